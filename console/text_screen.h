@@ -1,0 +1,37 @@
+// Text-screen primitives: they write straight into the cells of the
+// 80x25 screen (character byte, then attribute byte). Rows and columns are
+// counted from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace console {
+
+// The program's own record of where the cursor is.
+extern int16_t CursorCol;
+extern int16_t CursorRow;
+// The cursor shape the display had at start-up.
+extern uint16_t SavedCursorShape;
+
+inline constexpr uint16_t kCursorHidden = 0x2000;
+
+// Writes text from (row, column) on, every cell in the attribute the first
+// cell had. Runs on past column 80 into the next row.
+void WriteAt(const std::string& text, int16_t column, int16_t row);
+// Sets the attribute of count cells from (row, column) on.
+void PaintAttr(uint16_t attribute, int16_t count, int16_t row, int16_t column);
+// Clamps to the screen, records and moves the display cursor.
+void GotoCell(int16_t column, int16_t row);
+// Writes one character at the cursor (keeping the attribute) and steps right.
+void CursorPut(char character);
+void SaveCursorShape();
+void SetCursorShape(uint16_t shape);
+
+// Cell access for the few places that read the screen back.
+uint8_t CharAt(int16_t column, int16_t row);
+uint8_t AttrAt(int16_t column, int16_t row);
+
+void ResetTextScreenState();
+
+}  // namespace console

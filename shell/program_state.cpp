@@ -1,0 +1,18 @@
+#include "shell/program_state.h"
+
+#include "console/input.h"
+#include "console/settings.h"
+#include "console/text_screen.h"
+#include "shell/screen_library.h"
+
+namespace shell {
+
+void ResetAllState() {
+  ResetScreenLibrary();
+  console::ResetInputState();
+  console::ResetTextScreenState();
+  console::ResetSettingsState();
+  // Each subsystem with global state adds its reset here.
+}
+
+}  // namespace shell

@@ -1,0 +1,41 @@
+// The screen library: the 97 stored pictures of VALMOR.HET, loaded once,
+// and ShowScreen, which puts them up and takes them down.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace shell {
+
+inline constexpr int kScreenCount = 97;
+inline constexpr int kChunkBytes = 2048;
+
+// Length in bytes minus one of every entry: the only thing that divides
+// the file into entries.
+extern const std::array<int16_t, kScreenCount> ScreenLengths;
+
+enum ShowMode : uint8_t {
+  Show = 0,
+  Hide = 1,
+  Toggle = 2,
+  Paint = 3,
+  ShowOverScreen = 4,
+  HideOverScreen = 5,
+};
+
+// Entry bytes: save flag, width, height, left, top, then the cells.
+extern std::array<std::vector<uint8_t>, kScreenCount> ScreenImage;
+extern std::array<std::vector<uint8_t>, kScreenCount> ScreenSave;
+extern std::array<uint8_t, kScreenCount> ScreenShown;
+extern std::array<uint8_t, 4000> FullScreenSave;
+
+// Reads "valmor.het" from the current directory, showing entry 0 from the
+// first two chunks. A missing or short file stops the program with a
+// run-time error.
+void LoadScreenLibrary();
+void ShowScreen(int16_t entry, uint8_t mode);
+
+void ResetScreenLibrary();
+
+}  // namespace shell

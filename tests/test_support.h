@@ -1,0 +1,41 @@
+// A headless program: a fresh temporary directory as drive A (the current
+// drive), the in-memory platform installed, and all global state reset.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/headless/headless_platform.h"
+
+namespace valm_test {
+
+// Makes and removes a temporary directory.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file with the given bytes.
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest();
+  ~ProgramTest() override;
+  // Copies a distributed data file (VALMOR.HET, VALMOR.DTA, ...) from the
+  // built program directory into drive A.
+  void CopyDistributed(const std::string& name) const;
+
+  TempDir dir_;
+  std::unique_ptr<platform::HeadlessPlatform> io_;
+};
+
+}  // namespace valm_test

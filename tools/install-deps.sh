@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian packages of tools/packages.txt that are missing.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+missing=""
+for pkg in $(grep -v '^#' "$here/packages.txt"); do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $pkg"
+  fi
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
