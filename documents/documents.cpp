@@ -1,0 +1,8 @@
+#include "documents/documents.h"
+
+namespace documents {
+
+void TwoPageNotice() {}
+void PrintReadMe() {}
+
+}  // namespace documents

@@ -1,0 +1,7 @@
+#include "reader/information_reader.h"
+
+namespace reader {
+
+void InformationReader() {}
+
+}  // namespace reader

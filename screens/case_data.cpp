@@ -1,0 +1,7 @@
+#include "screens/case_data.h"
+
+namespace screens {
+
+void CaseDataScreen() {}
+
+}  // namespace screens

@@ -1,0 +1,10 @@
+// The population and reported-case entry screen of main-menu item 1.
+#pragma once
+
+namespace screens {
+
+// Lets the user enter decade populations and reported cases; saves the
+// settings block on leaving when any entry was started.
+void CaseDataScreen();
+
+}  // namespace screens

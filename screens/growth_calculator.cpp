@@ -1,0 +1,7 @@
+#include "screens/growth_calculator.h"
+
+namespace screens {
+
+void GrowthCalculator() {}
+
+}  // namespace screens
