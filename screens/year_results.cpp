@@ -1,0 +1,7 @@
+#include "screens/year_results.h"
+
+namespace screens {
+
+void YearResultsScreen() {}
+
+}  // namespace screens
