@@ -1,0 +1,114 @@
+// The year-by-year projection of the epidemic: the per-year result series,
+// the progression pipelines, and the run that fills them for the current
+// scenario. Every run clears and refills all of them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/model_data.h"
+
+namespace model {
+
+inline constexpr int16_t kLastIndex = 100;  // series hold indexes 0..100
+inline constexpr int kSeriesLength = kLastIndex + 1;
+inline constexpr int kTenths = 10;  // slots per projected year
+inline constexpr int kStages = 3;   // infections, new cases, deaths
+inline constexpr int kSlots = kSeriesLength * kTenths;
+
+// The start years the population history supports. A stored StartYear
+// outside them projects from the nearer of the two.
+inline constexpr int16_t kFirstStartYear = 1940;
+inline constexpr int16_t kLastStartYear = 1979;
+int16_t ProjectionStartYear(int16_t stored_start_year);
+
+using Series = std::array<double, kSeriesLength>;
+
+extern std::array<int16_t, kSeriesLength> Year;
+extern Series Population;
+extern Series ExcludedPop;
+extern Series HighRiskPop;
+extern Series GeneralPop;
+extern Series HighRiskNewInfections;
+extern Series GeneralNewInfections;  // includes CaseInfections
+extern Series CaseInfections;
+extern Series HighRiskInfected;
+extern Series GeneralInfected;
+extern Series HighRiskNewCases;
+extern Series GeneralNewCases;
+extern Series HighRiskLivingCases;
+extern Series GeneralLivingCases;
+extern Series HighRiskDeaths;
+extern Series GeneralDeaths;
+extern Series TotalNewInfections;
+extern Series TotalNewCases;
+extern Series TotalLivingCases;
+extern Series TotalInfected;
+extern Series TotalDeaths;
+extern Series CumulativeDeaths;
+extern Series CareCostPerCase;
+extern Series AnnualCareCost;
+extern Series CumulativeCareCost;
+extern std::array<uint8_t, kSeriesLength> YearEvent;
+
+// The real series by name, in the order of the model's table.
+struct SeriesInfo {
+  const char* name;
+  const Series* values;
+};
+inline constexpr int kRealSeriesCount = 24;
+extern const std::array<SeriesInfo, kRealSeriesCount> RealSeries;
+
+// YearEvent codes.
+enum YearEventCode : uint8_t {
+  kNoEvent = 0,
+  kPopulationFalls = 1,
+  kDeathsPast53402 = 2,
+  kDeathsPast150000 = 3,
+  kDeathsPast291557 = 4,
+  kDeathsPastMillion = 5,
+  kDeathsPastTenMillion = 6,
+  kCarePastTrillion = 7,
+  kCarePastTenTrillion = 8,
+  kCarePastFourTrillion = 9,
+};
+
+// [stage][year index][tenth]; slot = 10 x year index + tenth.
+using Pipeline = std::array<std::array<std::array<double, kTenths>, kSeriesLength>, kStages>;
+extern Pipeline HighRiskPipeline;
+extern Pipeline GeneralPipeline;
+
+// Projects Scenarios[CurrentScenario] with Interventions[CurrentScenario].
+void RunProjection();
+
+// --- the pieces of a run, in the order RunProjection performs them -------
+
+// The values one run carries from step to step, with the scenario and its
+// interventions decoded once from the settings block.
+struct RunValues {
+  ScenarioParams Params;
+  InterventionTable Interventions;
+  int16_t LastCensusIndex = 0;
+  double LastGrowth = 0;
+  double IncubationTenths = 0;
+  double SurvivalTenths = 0;
+  std::array<double, kGroupCount> EffectiveRate{};
+};
+
+// Clearing, calendar, care cost per case, population history and the
+// starting state of index 0.
+RunValues StartProjection(const ScenarioParams& params, const InterventionTable& interventions);
+// The yearly step for index i, 1..100.
+void YearlyStep(int16_t i, RunValues& run);
+// Fills YearEvent[0..100] from the finished series.
+void ScanEvents();
+
+// Places the new infections of year index i into a pipeline with the
+// delays of that year (tenths, rounded halves away from zero).
+void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double incubation_tenths,
+                  double survival_tenths);
+
+// Series, pipelines and events back to 0.
+void ResetProjectionState();
+
+}  // namespace model
