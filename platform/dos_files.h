@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@ using CriticalErrorHandler = void (*)(const CriticalError&);
 // The mapping of drive letters to host directories and the default drive.
 struct DriveMap {
   std::map<char, std::filesystem::path> drives;  // upper-case letters
+  std::set<char> create_on_use;  // directories made when first used
   char current = 'A';
 };
 
@@ -79,6 +81,7 @@ class DosFiles {
   // name and moved into place by a successful Close, so a failed write
   // never destroys the old file.
   FileHandle Open(std::string_view dos_name);
+  // A created name ending in ".EXE" is made executable: it is a program.
   FileHandle Create(std::string_view dos_name);
 
   // Reads up to count records of record_size bytes into buffer. A last
@@ -96,6 +99,8 @@ class DosFiles {
   // Closes a file; for a created file, moves it into place. False when the
   // file could not be completed.
   bool Close(FileHandle file);
+  // Closes a created file without putting it in place.
+  void Discard(FileHandle file);
   bool Delete(std::string_view dos_name);
 
   // Host path of an existing file or directory, for the program's own

@@ -87,6 +87,11 @@ void Install(Platform* platform);
 inline uint8_t* Video() { return Current().Video(); }
 inline DosFiles& Files() { return Current().Files(); }
 
+// The program's end and the run-time error stop through the platform in
+// force; they never return.
+[[noreturn]] void ExitProgram(int code);
+[[noreturn]] void RunTimeError(int code, std::string_view what);
+
 // Run-time error codes as the report names them.
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kDiskReadError = 100;

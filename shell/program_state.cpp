@@ -3,6 +3,7 @@
 #include "console/input.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
+#include "shell/main_menu.h"
 #include "shell/screen_library.h"
 
 namespace shell {
@@ -12,6 +13,7 @@ void ResetAllState() {
   console::ResetInputState();
   console::ResetTextScreenState();
   console::ResetSettingsState();
+  ResetMenuState();
   // Each subsystem with global state adds its reset here.
 }
 

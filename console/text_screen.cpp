@@ -1,0 +1,70 @@
+#include "console/text_screen.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace console {
+
+int16_t CursorCol = 1;
+int16_t CursorRow = 1;
+uint16_t SavedCursorShape = 0;
+
+namespace {
+// Linear cell index of (row, column); positions past column 80 run on
+// into the next row.
+int CellIndex(int16_t column, int16_t row) { return (row - 1) * 80 + (column - 1); }
+}  // namespace
+
+void WriteAt(const std::string& text, int16_t column, int16_t row) {
+  uint8_t* video = platform::Video();
+  int start = CellIndex(column, row);
+  if (start < 0 || start >= 2000) return;  // outside the screen: nothing to write
+  uint8_t attribute = video[start * 2 + 1];
+  for (std::size_t i = 0; i < text.size() && start + static_cast<int>(i) < 2000; ++i) {
+    int cell = start + static_cast<int>(i);
+    video[cell * 2] = static_cast<uint8_t>(text[i]);
+    video[cell * 2 + 1] = attribute;
+  }
+}
+
+void PaintAttr(uint16_t attribute, int16_t count, int16_t row, int16_t column) {
+  uint8_t* video = platform::Video();
+  int start = CellIndex(column, row);
+  for (int i = 0; i < count; ++i) {
+    int cell = start + i;
+    if (cell < 0 || cell >= 2000) break;
+    video[cell * 2 + 1] = static_cast<uint8_t>(attribute & 0xFF);
+  }
+}
+
+void GotoCell(int16_t column, int16_t row) {
+  CursorRow = std::clamp<int16_t>(row, 1, 25);
+  CursorCol = std::clamp<int16_t>(column, 1, 80);
+  platform::Current().SetCursorPosition(CursorRow - 1, CursorCol - 1);
+}
+
+void CursorPut(char character) {
+  platform::Video()[CellIndex(CursorCol, CursorRow) * 2] = static_cast<uint8_t>(character);
+  GotoCell(static_cast<int16_t>(CursorCol + 1), CursorRow);
+}
+
+void SaveCursorShape() { SavedCursorShape = platform::Current().CursorShape(); }
+
+void SetCursorShape(uint16_t shape) { platform::Current().SetCursorShape(shape); }
+
+uint8_t CharAt(int16_t column, int16_t row) {
+  return platform::Video()[CellIndex(column, row) * 2];
+}
+
+uint8_t AttrAt(int16_t column, int16_t row) {
+  return platform::Video()[CellIndex(column, row) * 2 + 1];
+}
+
+void ResetTextScreenState() {
+  CursorCol = 1;
+  CursorRow = 1;
+  SavedCursorShape = 0;
+}
+
+}  // namespace console

@@ -1,0 +1,177 @@
+#include "shell/main_menu.h"
+
+#include <array>
+
+#include "console/input.h"
+#include "console/settings.h"
+#include "console/text_screen.h"
+#include "documents/documents.h"
+#include "installer/installer.h"
+#include "model/model_data.h"
+#include "model_screens/scenario_screen.h"
+#include "platform/platform.h"
+#include "reader/information_reader.h"
+#include "screens/case_data.h"
+#include "screens/growth_calculator.h"
+#include "screens/year_results.h"
+#include "shell/screen_library.h"
+
+namespace shell {
+
+int16_t MenuSel = 10;
+
+namespace {
+
+constexpr int16_t kLastItem = 10;
+constexpr int16_t kQuit = 99;
+constexpr int16_t kTitleScreen = 52;
+constexpr int16_t kMainMenu = 75;
+constexpr int16_t kStartupNotice = 26;
+constexpr uint8_t kSelected = 0x3F;
+constexpr uint8_t kNormal = 0x1E;
+constexpr int16_t kBarColumn = 29;
+constexpr int16_t kBarWidth = 29;
+constexpr int16_t kMouseColumn = 40;
+
+// Item k sits on screen row 10 + k.
+constexpr std::array<int16_t, 11> MenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+
+// The help window of each item on "?"; 0 where "?" runs the item itself.
+constexpr std::array<int16_t, 11> MenuHelp = {28, 29, 30, 80, 85, 83, 84, 0, 81, 0, 79};
+
+// Every window that "?" can leave up, taken down before the next input is
+// acted on (and the notice's first page, should it still count as shown).
+constexpr std::array<int16_t, 10> PopupWindows = {28, 29, 30, 80, 85, 83, 84, 82, 81, 79};
+
+void HidePopups() {
+  ShowScreen(kStartupNotice, Hide);
+  for (int16_t entry : PopupWindows) ShowScreen(entry, HideOverScreen);
+}
+
+void PaintItem(int16_t item, uint8_t attribute) {
+  console::PaintAttr(attribute, kBarWidth, MenuRows[static_cast<std::size_t>(item)], kBarColumn);
+}
+
+void MenuUp() {
+  HidePopups();
+  PaintItem(MenuSel, kNormal);
+  if (MenuSel > 0) --MenuSel;
+  PaintItem(MenuSel, kSelected);
+  console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(MenuSel)]);
+}
+
+void MenuDown() {
+  HidePopups();
+  PaintItem(MenuSel, kNormal);
+  if (MenuSel < kLastItem) ++MenuSel;
+  PaintItem(MenuSel, kSelected);
+  console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(MenuSel)]);
+}
+
+void MenuSelect(int16_t item) {
+  HidePopups();
+  PaintItem(MenuSel, kNormal);
+  MenuSel = item;
+  PaintItem(item, kSelected);
+  console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(item)]);
+}
+
+void RunItem(int16_t item) {
+  switch (item) {
+    case 0: screens::YearResultsScreen(); break;
+    case 1: screens::CaseDataScreen(); break;
+    case 2: model_screens::ScenarioScreen(); break;
+    case 3: screens::GrowthCalculator(); break;
+    case 4: installer::Installer(2); break;
+    case 5: installer::Installer(1); break;
+    case 6: installer::Installer(3); break;
+    case 7: documents::TwoPageNotice(); break;
+    case 8: documents::PrintReadMe(); break;
+    case 9: reader::InformationReader(); break;
+    default: MenuSel = kQuit; break;
+  }
+}
+
+void ActOn(uint8_t code) {
+  switch (code) {
+    case console::kUp:
+    case console::kMouseUp:
+      MenuUp();
+      return;
+    case console::kDown:
+    case console::kMouseDown:
+      MenuDown();
+      return;
+    case console::kEsc:
+      MenuSel = kQuit;
+      return;
+    case console::kEnter:
+      RunItem(MenuSel);
+      return;
+    case console::kHelp:
+      if (MenuHelp[static_cast<std::size_t>(MenuSel)] == 0) {
+        RunItem(MenuSel);
+      } else {
+        ShowScreen(MenuHelp[static_cast<std::size_t>(MenuSel)], ShowOverScreen);
+      }
+      return;
+    default:
+      break;
+  }
+  if (code >= console::kF1 && code <= console::kF10) {
+    auto item = static_cast<int16_t>(code - console::kF1);
+    MenuSelect(item);
+    RunItem(item);
+  }
+}
+
+[[noreturn]] void EndProgram() {
+  HidePopups();
+  console::SetCursorShape(console::SavedCursorShape);
+  // Blank cells in the display's default text colour.
+  uint8_t* video = platform::Video();
+  for (int i = 0; i < platform::kScreenBytes; i += 2) {
+    video[i] = ' ';
+    video[i + 1] = 0x07;
+  }
+  console::GotoCell(1, 20);
+  platform::ExitProgram(0);
+}
+
+}  // namespace
+
+void ProgramMain() {
+  LoadScreenLibrary();
+  console::MouseReset();
+  model::CurrentScenario = 0;
+  model::SetScenarioDefaults(0, 0);
+  console::SaveCursorShape();
+  console::SetCursorShape(console::kCursorHidden);
+  if (!console::LoadSettings()) EndProgram();
+  // Scenario 0 always starts from its defaults, whatever the file held.
+  model::SetScenarioDefaults(0, 0);
+  model::ResultYear = console::DefaultResultYear();
+  if (console::ReaderColour() < 3) console::SetReaderColour(11);
+
+  ShowScreen(kTitleScreen, Paint);
+  console::ReadKey();
+  ShowScreen(kMainMenu, Paint);
+  MenuSel = kLastItem;
+  MenuDown();
+  ShowScreen(kStartupNotice, Show);
+  console::MouseReset();
+  console::ReadInput();  // only takes the notice down
+
+  while (MenuSel != kQuit) {
+    ShowScreen(kStartupNotice, Hide);
+    console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(MenuSel)]);
+    console::LastKey = console::ReadInput();
+    HidePopups();
+    ActOn(console::LastKey);
+  }
+  EndProgram();
+}
+
+void ResetMenuState() { MenuSel = kLastItem; }
+
+}  // namespace shell
