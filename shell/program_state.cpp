@@ -3,6 +3,8 @@
 #include "console/input.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
+#include "model/model_data.h"
+#include "model/projection.h"
 #include "shell/main_menu.h"
 #include "shell/screen_library.h"
 
@@ -14,6 +16,8 @@ void ResetAllState() {
   console::ResetTextScreenState();
   console::ResetSettingsState();
   ResetMenuState();
+  model::ResetModelState();
+  model::ResetProjectionState();
   // Each subsystem with global state adds its reset here.
 }
 

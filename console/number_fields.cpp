@@ -1,0 +1,166 @@
+#include "console/number_fields.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "console/input.h"
+#include "console/text_screen.h"
+
+namespace console {
+
+namespace {
+
+constexpr double kMillionsAbove = 1e9;
+constexpr std::size_t kFormatWidth = 18;
+constexpr int kScreenCells = 80 * 25;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The 18-character text of WriteNumber before it is cut to the field.
+std::string FormatNumber(double value) {
+  std::string text;
+  if (!std::isfinite(value)) {
+    // Nothing to round or group: the word, right-aligned.
+    text = std::isnan(value) ? "NaN" : (value > 0 ? "Inf" : "-Inf");
+    return std::string(kFormatWidth - text.size(), ' ') + text;
+  }
+  const bool millions = value > kMillionsAbove;
+  if (millions) value /= 1e6;
+  double whole = std::nearbyint(value);  // halves to even
+  if (whole == 0) whole = 0;             // never "-0"
+  // A double has at most 309 digits before the point.
+  char buffer[400];
+  const int length = std::snprintf(buffer, sizeof buffer, "%18.0f", whole);
+  text.assign(buffer, static_cast<std::size_t>(length));
+
+  int digits = 0;
+  for (char c : text) digits += IsDigit(c) ? 1 : 0;
+  for (int k = 1; k <= 4 && digits >= 3 * k + 1; ++k) {
+    text.erase(0, 1);
+    // Before the last 3k digits and the k - 1 commas among them.
+    text.insert(text.size() - static_cast<std::size_t>(4 * k - 1), 1, ',');
+  }
+  if (millions) {
+    text.erase(0, 1);
+    text.push_back('M');
+  }
+  return text;
+}
+
+// Decimal text to a double; the grammar has been checked by the caller.
+double ParseDouble(const std::string& text) {
+  double value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error == std::errc::result_out_of_range) {
+    // Too large or too small for a double; which one, the exponent tells.
+    const std::size_t e = text.find_first_of("eE");
+    const bool tiny = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
+    const bool negative = text[0] == '-';
+    if (tiny) return negative ? -0.0 : 0.0;
+    return negative ? -HUGE_VAL : HUGE_VAL;
+  }
+  if (error != std::errc() || end != last) return 0;
+  return value;
+}
+
+// An optional "-", digits with at most one point among them, then an
+// optional exponent of one or two digits.
+bool IsDecimalNumber(const std::string& text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && text[i] == '-') ++i;
+  int digits = 0;
+  int points = 0;
+  for (; i < n && (IsDigit(text[i]) || text[i] == '.'); ++i) {
+    if (text[i] == '.') {
+      ++points;
+    } else {
+      ++digits;
+    }
+  }
+  if (digits == 0 || points > 1) return false;
+  if (i == n) return true;
+  if (text[i] != 'e' && text[i] != 'E') return false;
+  ++i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  int exponent_digits = 0;
+  for (; i < n && IsDigit(text[i]); ++i) ++exponent_digits;
+  return i == n && exponent_digits >= 1 && exponent_digits <= 2;
+}
+
+}  // namespace
+
+void WriteNumber(double value, int16_t column, int16_t row, int16_t width) {
+  std::string text = FormatNumber(value);
+  const std::size_t keep = width > 0 ? static_cast<std::size_t>(width) : 0;
+  if (text.size() > keep) text.erase(0, text.size() - keep);
+  WriteAt(text, column, row);
+}
+
+bool EditField(std::string& text, int16_t width, int16_t column, int16_t row) {
+  SetCursorShape(SavedCursorShape);
+  const uint8_t attribute = AttrAt(column, row);
+  GotoCell(column, row);
+  uint8_t key = 0;
+  do {
+    key = ReadInput();
+    if (key == kBackspace) {
+      if (CursorCol > column) {
+        GotoCell(static_cast<int16_t>(CursorCol - 1), CursorRow);
+        WriteAt(" ", CursorCol, CursorRow);
+        PaintAttr(attribute, 1, CursorRow, CursorCol);
+      }
+    } else if (IsDigit(static_cast<char>(key)) || key == ',' || key == '.') {
+      if (CursorCol < column + width) {
+        WriteAt(std::string(1, static_cast<char>(key)), CursorCol, CursorRow);
+        PaintAttr(attribute, 1, CursorRow, CursorCol);
+        GotoCell(static_cast<int16_t>(CursorCol + 1), CursorRow);
+      }
+    }
+  } while (key != kEnter && key != kEsc);
+
+  bool accepted = false;
+  text.clear();
+  if (key == kEnter) {
+    const int first = (row - 1) * 80 + (column - 1);
+    for (int k = 0; k < width; ++k) {
+      const int cell = first + k;
+      if (cell < 0 || cell >= kScreenCells) break;
+      text.push_back(static_cast<char>(
+          CharAt(static_cast<int16_t>(cell % 80 + 1), static_cast<int16_t>(cell / 80 + 1))));
+    }
+    const std::size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    accepted = true;
+  }
+  SetCursorShape(kCursorHidden);
+  return accepted;
+}
+
+double ReadWholeNumber(std::string& text) {
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.erase(point);
+  std::string digits;
+  for (char c : text) {
+    if (IsDigit(c)) digits.push_back(c);
+  }
+  text = digits;
+  if (text.empty()) return 0;
+  return ParseDouble(text);
+}
+
+double ReadDecimalNumber(std::string& text) {
+  std::string plain;
+  for (char c : text) {
+    if (c != ',') plain.push_back(c);
+  }
+  text = plain;
+  if (text.empty() || !IsDecimalNumber(text)) return 0;
+  return ParseDouble(text);
+}
+
+}  // namespace console
