@@ -1,7 +1,251 @@
 #include "screens/year_results.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/input.h"
+#include "console/number_fields.h"
+#include "console/settings.h"
+#include "console/text_screen.h"
+#include "model/model_data.h"
+#include "model/projection.h"
+#include "model/result_tables.h"
+#include "model_screens/year_detail.h"
+#include "shell/screen_library.h"
+
 namespace screens {
 
-void YearResultsScreen() {}
+namespace {
+
+constexpr int16_t kFrameEntry = 2;
+constexpr int16_t kLeave = 99;
+constexpr int16_t kLastRow = 12;    // selection of the last table row
+constexpr int16_t kButtonBar = 13;  // selection of the button bar
+constexpr int16_t kLastButton = 4;
+
+// Selection -> screen row; the last one is the button bar.
+constexpr std::array<int16_t, 14> kRows = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
+// Table row -> explanation pop-up.
+constexpr std::array<int16_t, 13> kExplanation = {7, 43, 8, 9, 10, 11, 12, 34, 35, 36, 37, 38, 39};
+constexpr std::array<int16_t, 13> kExplanationCloseOrder = {7,  8,  9,  10, 11, 12, 34,
+                                                            35, 36, 37, 38, 39, 43};
+// YearEvent code -> milestone note (code 0 has none).
+constexpr std::array<int16_t, 10> kNotes = {-1, 42, 44, 45, 46, 47, 48, 49, 50, 51};
+constexpr std::array<int16_t, 9> kNoteCloseOrder = {42, 44, 45, 46, 47, 48, 49, 50, 51};
+
+enum Button : int16_t { kPrevious = 0, kNext = 1, kTypeYear = 2, kDetail = 3, kLeaveButton = 4 };
+// Button -> the entry that draws it highlighted.
+constexpr std::array<int16_t, 5> kButtons = {3, 4, 6, 53, 5};
+constexpr std::array<int16_t, 5> kButtonHideOrder = {3, 4, 5, 6, 53};
+
+constexpr uint16_t kSelected = 0x6B;
+constexpr uint16_t kUnselected = 0x1B;
+constexpr int16_t kBarColumn = 9;
+constexpr int16_t kBarWidth = 41;
+
+constexpr int16_t kYearFieldColumn = 36;
+constexpr int16_t kYearFieldRow = 23;
+constexpr int16_t kYearFieldWidth = 4;
+
+struct ScreenState {
+  int16_t selection = kLastRow;
+  int16_t button = kLeaveButton;
+};
+
+int16_t FirstYear() { return model::Year[0]; }
+int16_t LastYear() { return model::Year[model::kLastIndex]; }
+
+void ClosePopups() {
+  for (int16_t entry : kExplanationCloseOrder) shell::ShowScreen(entry, shell::HideOverScreen);
+  for (int16_t entry : kNoteCloseOrder) shell::ShowScreen(entry, shell::Hide);
+}
+
+void HideButtons() {
+  for (int16_t entry : kButtonHideOrder) shell::ShowScreen(entry, shell::Hide);
+}
+
+void ParkMouse(const ScreenState& s) { console::MouseMoveTo(40, kRows[s.selection]); }
+void PaintRow(int16_t selection, uint16_t attribute) {
+  console::PaintAttr(attribute, kBarWidth, kRows[selection], kBarColumn);
+}
+void ShowTheYear() { model::ShowYearSummary(model::ResultYear); }
+
+void MoveSideways(ScreenState& s, bool left) {
+  ClosePopups();
+  HideButtons();
+  if (left && s.button > 0) --s.button;
+  if (!left && s.button < kLastButton) ++s.button;
+  shell::ShowScreen(kButtons[s.button], shell::Show);
+  ParkMouse(s);
+}
+
+void MoveUp(ScreenState& s) {
+  ClosePopups();
+  if (s.selection == kButtonBar) HideButtons();
+  if (s.selection > 0 && s.selection < kButtonBar) PaintRow(s.selection, kUnselected);
+  if (s.selection > 0) {
+    --s.selection;
+    PaintRow(s.selection, kSelected);
+  }
+  ParkMouse(s);
+}
+
+void MoveDown(ScreenState& s) {
+  ClosePopups();
+  if (s.selection < kLastRow) {
+    PaintRow(s.selection, kUnselected);
+    ++s.selection;
+    PaintRow(s.selection, kSelected);
+  } else if (s.selection == kLastRow) {
+    // Entering the bar from the table always lands on the leave button.
+    PaintRow(s.selection, kUnselected);
+    s.button = kDetail;
+    s.selection = kButtonBar;
+    MoveSideways(s, false);
+  }
+  ParkMouse(s);
+}
+
+void PreviousYear(ScreenState& s) {
+  s.button = kPrevious;
+  ClosePopups();
+  HideButtons();
+  if (model::ResultYear > FirstYear()) --model::ResultYear;
+  ShowTheYear();
+  shell::ShowScreen(kButtons[kPrevious], shell::Show);
+}
+
+// The only step that shows milestone notes.
+void NextYear(ScreenState& s) {
+  s.button = kNext;
+  ClosePopups();
+  HideButtons();
+  shell::ShowScreen(kButtons[kNext], shell::Show);
+  if (model::ResultYear < LastYear()) ++model::ResultYear;
+  ShowTheYear();
+  uint8_t event = model::YearEvent[model::ResultIndex];
+  if (event >= 1 && event < kNotes.size()) shell::ShowScreen(kNotes[event], shell::Show);
+}
+
+void TypeAYear(ScreenState& s) {
+  s.button = kTypeYear;
+  console::SetCursorShape(console::SavedCursorShape);
+  std::string text;
+  if (console::EditField(text, kYearFieldWidth, kYearFieldColumn, kYearFieldRow)) {
+    double value = console::ReadWholeNumber(text);
+    value = std::clamp<double>(value, FirstYear(), LastYear());
+    model::ResultYear = static_cast<int16_t>(value);
+  }
+  // Digits left in the field after Escape would be read back by the next
+  // entry and give another year than the one typed, so the field is
+  // cleared either way.
+  console::WriteAt(std::string(kYearFieldWidth, ' '), kYearFieldColumn, kYearFieldRow);
+  console::SetCursorShape(console::kCursorHidden);
+  ClosePopups();
+  HideButtons();
+  ShowTheYear();
+  shell::ShowScreen(kButtons[kTypeYear], shell::Show);
+}
+
+void ActivateButton(ScreenState& s) {
+  switch (s.button) {
+    case kPrevious:
+      PreviousYear(s);
+      break;
+    case kNext:
+      NextYear(s);
+      break;
+    case kTypeYear:
+      TypeAYear(s);
+      s.button = kDetail;
+      MoveSideways(s, true);
+      break;
+    case kDetail:
+      model_screens::YearDetailScreen();
+      // The detail screen was painted over the frame without saving it.
+      shell::ShowScreen(kFrameEntry, shell::Paint);
+      ShowTheYear();
+      s.button = kLeaveButton;
+      MoveSideways(s, true);
+      break;
+    default:
+      s.selection = kLeave;
+      break;
+  }
+}
+
+void Act(ScreenState& s, uint8_t code) {
+  const bool on_table = s.selection >= 0 && s.selection <= kLastRow;
+  switch (code) {
+    case console::kMouseUp:
+      if (s.selection != 0) MoveUp(s);
+      break;
+    case console::kMouseDown:
+      if (s.selection < kButtonBar) {
+        MoveDown(s);
+      } else {
+        ParkMouse(s);
+      }
+      break;
+    case console::kMouseLeft:
+    case console::kLeft:
+      if (s.selection == kButtonBar) MoveSideways(s, true);
+      break;
+    case console::kMouseRight:
+    case console::kRight:
+      if (s.selection == kButtonBar) MoveSideways(s, false);
+      break;
+    case console::kUp:
+      MoveUp(s);
+      break;
+    case console::kDown:
+      MoveDown(s);
+      break;
+    case console::kPageUp:
+      PreviousYear(s);
+      break;
+    case console::kPageDown:
+      NextYear(s);
+      break;
+    case console::kEsc:
+      s.selection = kLeave;
+      break;
+    case console::kHelp:
+      if (on_table) shell::ShowScreen(kExplanation[s.selection], shell::ShowOverScreen);
+      break;
+    case console::kEnter:
+      if (on_table) {
+        shell::ShowScreen(kExplanation[s.selection], shell::ShowOverScreen);
+      } else {
+        ActivateButton(s);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void YearResultsScreen() {
+  shell::ShowScreen(kFrameEntry, shell::Show);
+  ScreenState s;
+  s.selection = kLastRow;
+  MoveDown(s);
+  console::MouseReset();
+  model::RunProjection();
+  model::ResultYear = std::clamp<int16_t>(console::DefaultResultYear(), FirstYear(), LastYear());
+  ShowTheYear();
+  while (s.selection != kLeave) {
+    ParkMouse(s);
+    console::LastKey = console::ReadInput();
+    ClosePopups();
+    Act(s, console::LastKey);
+  }
+  ClosePopups();
+  shell::ShowScreen(kFrameEntry, shell::Hide);
+}
 
 }  // namespace screens

@@ -1,0 +1,11 @@
+// The intervention screen of the current scenario, reached from the
+// scenario parameter screen.
+#pragma once
+
+namespace model_screens {
+
+// Shows the current scenario's intervention table as a grid the user
+// types over; on Escape the grid is read back, checked and stored.
+void InterventionScreen();
+
+}  // namespace model_screens
