@@ -1,0 +1,286 @@
+// valm-project: runs the projection of one scenario of a settings file and
+// prints every series of the 101 years as CSV.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "console/settings.h"
+#include "model/model_data.h"
+#include "model/projection.h"
+
+namespace {
+
+constexpr int kBadArguments = 2;
+constexpr int kUnreadableSettings = 1;
+// Like the program's own load: a short last record is completed with zeros.
+constexpr std::size_t kShortestSettingsFile = console::kSettingsBytes - 127;
+
+constexpr const char* kUsage =
+    "usage: valm-project [--settings FILE] [--scenario N] [--set FIELD=VALUE]...\n"
+    "                    [--intervention GROUP,ENTRY,FROM,FACTOR,TO]...\n"
+    "\n"
+    "Runs the 101-year projection of one scenario and prints it as CSV: a header\n"
+    "of the series names, then one row per year. Years and event codes are\n"
+    "integers; every other value is printed with 17 significant digits.\n"
+    "\n"
+    "  --settings FILE   the settings file (default: the distributed VALMOR.DTA,\n"
+    "                    looked for beside this program, in run/ beside it, then\n"
+    "                    in the installed data directory)\n"
+    "  --scenario N      scenario 0..9 (default 0; scenario 0 gets its standard\n"
+    "                    defaults, as at the start of the program)\n"
+    "  --set FIELD=VALUE a parameter of the scenario, within the range of the\n"
+    "                    scenario form:\n"
+    "%s"
+    "                      StartYear        1940 .. 1979 (whole)\n"
+    "  --intervention GROUP,ENTRY,FROM,FACTOR,TO\n"
+    "                    an intervention entry of the scenario: GROUP 0 scales\n"
+    "                    HighRiskRate, 1 GeneralRate, 2 CaseRate; ENTRY 0..4;\n"
+    "                    FROM 1960..2060, FACTOR 0..9.999, TO 1961..2060;\n"
+    "                    FROM 0 or FACTOR 0 empties the entry\n"
+    "  --help            this text\n"
+    "\n"
+    "Exit codes: 0 done, 1 the settings file cannot be read, 2 bad arguments.\n";
+
+struct Failure {
+  int code;
+  std::string message;
+};
+
+void PrintUsage() {
+  std::string fields;
+  for (const model::ScenarioFieldInfo& f : model::kScenarioFields) {
+    char line[128];
+    std::snprintf(line, sizeof line, "                      %-16s %g .. %g%s\n", f.name, f.lower,
+                  f.upper, f.whole ? " (whole)" : "");
+    fields += line;
+  }
+  std::printf(kUsage, fields.c_str());
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<long> ParseInteger(std::string_view text) {
+  long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::string Text(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
+}
+
+struct Options {
+  std::optional<std::string> settings;
+  int16_t scenario = 0;
+  std::vector<std::string> sets;
+  std::vector<std::string> interventions;
+};
+
+// --name VALUE or --name=VALUE.
+bool TakeValue(std::string_view name, int argc, char** argv, int& i, std::string& value) {
+  const std::string_view arg = argv[i];
+  if (arg == name) {
+    if (i + 1 >= argc) throw Failure{kBadArguments, std::string(name) + " needs a value"};
+    value = argv[++i];
+    return true;
+  }
+  if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+    value = std::string(arg.substr(name.size() + 1));
+    return true;
+  }
+  return false;
+}
+
+Options ParseArguments(int argc, char** argv, bool& help) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string value;
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (TakeValue("--settings", argc, argv, i, value)) {
+      options.settings = value;
+    } else if (TakeValue("--scenario", argc, argv, i, value)) {
+      const auto n = ParseInteger(value);
+      if (!n || *n < 0 || *n >= model::kScenarioCount) {
+        throw Failure{kBadArguments, "--scenario takes a number from 0 to 9, not '" + value + "'"};
+      }
+      options.scenario = static_cast<int16_t>(*n);
+    } else if (TakeValue("--set", argc, argv, i, value)) {
+      options.sets.push_back(value);
+    } else if (TakeValue("--intervention", argc, argv, i, value)) {
+      options.interventions.push_back(value);
+    } else {
+      throw Failure{kBadArguments, "unknown argument '" + std::string(arg) + "' (see --help)"};
+    }
+  }
+  return options;
+}
+
+std::filesystem::path DefaultSettingsFile() {
+  std::vector<std::filesystem::path> places;
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    places.push_back(self.parent_path() / "VALMOR.DTA");
+    places.push_back(self.parent_path() / "run" / "VALMOR.DTA");
+  }
+  places.emplace_back(VALM_INSTALLED_SETTINGS);
+  for (const auto& place : places) {
+    if (std::filesystem::is_regular_file(place, error)) return place;
+  }
+  throw Failure{kUnreadableSettings,
+                "no distributed VALMOR.DTA found (looked beside the program and in " +
+                    std::string(VALM_INSTALLED_SETTINGS) + "); name one with --settings"};
+}
+
+void LoadSettingsFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure{kUnreadableSettings, "cannot open settings file " + path.string()};
+  console::SettingsBlock.fill(0);
+  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()),
+          static_cast<std::streamsize>(console::SettingsBlock.size()));
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.bad() || got < kShortestSettingsFile) {
+    throw Failure{kUnreadableSettings, "settings file " + path.string() + " is too short (" +
+                                           std::to_string(got) + " bytes, at least " +
+                                           std::to_string(kShortestSettingsFile) + " needed)"};
+  }
+}
+
+void ApplySet(int16_t scenario, const std::string& assignment) {
+  const std::size_t equals = assignment.find('=');
+  if (equals == std::string::npos) {
+    throw Failure{kBadArguments, "--set takes FIELD=VALUE, not '" + assignment + "'"};
+  }
+  const std::string field = assignment.substr(0, equals);
+  const std::string text = assignment.substr(equals + 1);
+  if (field == "StartYear") {
+    const auto year = ParseInteger(text);
+    if (!year || *year < model::kFirstStartYear || *year > model::kLastStartYear) {
+      throw Failure{kBadArguments,
+                    "StartYear takes a whole year from 1940 to 1979, not '" + text + "'"};
+    }
+    model::SetScenarioStartYear(scenario, static_cast<int16_t>(*year));
+    return;
+  }
+  for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
+    const model::ScenarioFieldInfo& info = model::kScenarioFields[k];
+    if (field != info.name) continue;
+    const auto value = ParseReal(text);
+    if (!value || *value < info.lower || *value > info.upper ||
+        (info.whole && *value != std::floor(*value))) {
+      throw Failure{kBadArguments,
+                    field + " takes " + (info.whole ? "a whole number" : "a number") + " from " +
+                        Text(info.lower) + " to " + Text(info.upper) + ", not '" + text + "'"};
+    }
+    model::SetScenarioValue(scenario, k, *value);
+    return;
+  }
+  throw Failure{kBadArguments, "unknown field '" + field + "' (see --help)"};
+}
+
+void ApplyIntervention(int16_t scenario, const std::string& spec) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = spec.find(',', from);
+    parts.push_back(spec.substr(from, comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  const std::string form = "--intervention takes GROUP,ENTRY,FROM,FACTOR,TO";
+  if (parts.size() != 5) throw Failure{kBadArguments, form + ", not '" + spec + "'"};
+  const auto group = ParseInteger(parts[0]);
+  const auto entry = ParseInteger(parts[1]);
+  const auto first = ParseInteger(parts[2]);
+  const auto factor = ParseReal(parts[3]);
+  const auto last = ParseInteger(parts[4]);
+  if (!group || !entry || !first || !factor || !last) {
+    throw Failure{kBadArguments, form + " with numbers, not '" + spec + "'"};
+  }
+  if (*group < 0 || *group >= model::kGroupCount) {
+    throw Failure{kBadArguments, "intervention GROUP is 0, 1 or 2, not " + parts[0]};
+  }
+  if (*entry < 0 || *entry >= model::kEntriesPerGroup) {
+    throw Failure{kBadArguments, "intervention ENTRY is 0 to 4, not " + parts[1]};
+  }
+  const auto g = static_cast<int16_t>(*group);
+  const auto e = static_cast<int16_t>(*entry);
+  if (*first == 0 || *factor == 0) {
+    model::ClearIntervention(scenario, g, e);
+    return;
+  }
+  if (*first < 1960 || *first > 2060) {
+    throw Failure{kBadArguments, "intervention FROM is 1960 to 2060 (or 0), not " + parts[2]};
+  }
+  if (*factor < 0 || *factor > 9.999) {
+    throw Failure{kBadArguments, "intervention FACTOR is 0 to 9.999, not " + parts[3]};
+  }
+  if (*last < 1961 || *last > 2060) {
+    throw Failure{kBadArguments, "intervention TO is 1961 to 2060, not " + parts[4]};
+  }
+  model::StoreIntervention(scenario, g, e,
+                           {static_cast<int16_t>(*first), *factor, static_cast<int16_t>(*last)});
+}
+
+void PrintProjection() {
+  std::string line = "Year";
+  for (const model::SeriesInfo& s : model::RealSeries) line += std::string(",") + s.name;
+  line += ",YearEvent\n";
+  std::fputs(line.c_str(), stdout);
+  for (int i = 0; i <= model::kLastIndex; ++i) {
+    std::printf("%d", static_cast<int>(model::Year[i]));
+    for (const model::SeriesInfo& s : model::RealSeries) std::printf(",%.17g", (*s.values)[i]);
+    std::printf(",%d\n", static_cast<int>(model::YearEvent[i]));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    bool help = false;
+    const Options options = ParseArguments(argc, argv, help);
+    if (help) {
+      PrintUsage();
+      return 0;
+    }
+    LoadSettingsFile(options.settings ? std::filesystem::path(*options.settings)
+                                      : DefaultSettingsFile());
+    const int16_t scenario = options.scenario;
+    // Scenario 0 always starts from its standard defaults.
+    if (scenario == 0) model::SetScenarioDefaults(0, 0);
+    for (const std::string& s : options.sets) ApplySet(scenario, s);
+    for (const std::string& s : options.interventions) ApplyIntervention(scenario, s);
+    model::CurrentScenario = scenario;
+    model::RunProjection();
+    PrintProjection();
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "valm-project: error: cannot write the output\n");
+      return 1;
+    }
+    return 0;
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "valm-project: error: %s\n", failure.message.c_str());
+    return failure.code;
+  }
+}

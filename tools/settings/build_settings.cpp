@@ -1,0 +1,37 @@
+// Writes the distributed settings file: scenario 1 with the alternative
+// defaults and the other nine with the standard ones, the standard
+// reported cases, the built-in decade populations in the editable table,
+// the results opening at 1993 and the reader in yellow on blue.
+#include <cstdio>
+#include <fstream>
+
+#include "console/settings.h"
+#include "model/model_data.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
+    return 2;
+  }
+  console::SettingsBlock.fill(0);
+  for (int16_t scenario = 0; scenario < model::kScenarioCount; ++scenario) {
+    model::SetScenarioDefaults(scenario == 1 ? 1 : 0, scenario);
+  }
+  model::FillReportedCases();
+  for (int16_t decade = model::kFirstDecade; decade <= model::kLastDecade; ++decade) {
+    model::SetEditableDecadePopulation(decade,
+                                       model::DecadePopulation[decade - model::kFirstDecade]);
+  }
+  console::SetDefaultResultYear(1993);
+  console::SetReaderColour(0x1E);
+
+  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(console::SettingsBlock.data()),
+            static_cast<std::streamsize>(console::SettingsBlock.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  return 0;
+}
