@@ -46,7 +46,8 @@ double DecodeReal48(const uint8_t* bytes) {
   for (int i = 5; i >= 1; --i) field = (field << 8) | bytes[i];
   bool negative = ((field >> kFractionBits) & 1) != 0;
   uint64_t fraction = field & kFractionMask;
-  double mantissa = 1.0 + std::ldexp(static_cast<double>(fraction), -static_cast<int>(kFractionBits));
+  double mantissa =
+      1.0 + std::ldexp(static_cast<double>(fraction), -static_cast<int>(kFractionBits));
   double value = std::ldexp(mantissa, exponent - 129);
   return negative ? -value : value;
 }

@@ -81,17 +81,17 @@ std::optional<std::string> FindEntry(const fs::path& dir, const std::string& par
 }
 
 bool IsDirectory(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsRegularFile(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsLink(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 

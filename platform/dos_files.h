@@ -40,7 +40,7 @@ using CriticalErrorHandler = void (*)(const CriticalError&);
 // The mapping of drive letters to host directories and the default drive.
 struct DriveMap {
   std::map<char, std::filesystem::path> drives;  // upper-case letters
-  std::set<char> create_on_use;  // directories made when first used
+  std::set<char> create_on_use;                  // directories made when first used
   char current = 'A';
 };
 

@@ -78,17 +78,39 @@ void MenuSelect(int16_t item) {
 
 void RunItem(int16_t item) {
   switch (item) {
-    case 0: screens::YearResultsScreen(); break;
-    case 1: screens::CaseDataScreen(); break;
-    case 2: model_screens::ScenarioScreen(); break;
-    case 3: screens::GrowthCalculator(); break;
-    case 4: installer::Installer(2); break;
-    case 5: installer::Installer(1); break;
-    case 6: installer::Installer(3); break;
-    case 7: documents::TwoPageNotice(); break;
-    case 8: documents::PrintReadMe(); break;
-    case 9: reader::InformationReader(); break;
-    default: MenuSel = kQuit; break;
+    case 0:
+      screens::YearResultsScreen();
+      break;
+    case 1:
+      screens::CaseDataScreen();
+      break;
+    case 2:
+      model_screens::ScenarioScreen();
+      break;
+    case 3:
+      screens::GrowthCalculator();
+      break;
+    case 4:
+      installer::Installer(2);
+      break;
+    case 5:
+      installer::Installer(1);
+      break;
+    case 6:
+      installer::Installer(3);
+      break;
+    case 7:
+      documents::TwoPageNotice();
+      break;
+    case 8:
+      documents::PrintReadMe();
+      break;
+    case 9:
+      reader::InformationReader();
+      break;
+    default:
+      MenuSel = kQuit;
+      break;
   }
 }
 

@@ -81,7 +81,9 @@ void CopyCells(int entry, Copy direction) {
 
 }  // namespace
 
-void LoadScreenLibrary() {
+void LoadScreenLibrary() { LoadScreenLibrary(ScreenLengths); }
+
+void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths) {
   for (int i = 0; i < kScreenCount; ++i) {
     ScreenImage[static_cast<std::size_t>(i)].clear();
     ScreenSave[static_cast<std::size_t>(i)].clear();
@@ -104,14 +106,15 @@ void LoadScreenLibrary() {
   int position = 0;
   for (int i = 0; i < kScreenCount; ++i) {
     std::vector<uint8_t>& entry = ScreenImage[static_cast<std::size_t>(i)];
-    entry.resize(static_cast<std::size_t>(ScreenLengths[static_cast<std::size_t>(i)]) + 1);
+    entry.resize(static_cast<std::size_t>(lengths[static_cast<std::size_t>(i)]) + 1);
     std::size_t filled = 0;
     while (filled < entry.size()) {
       if (position == kChunkBytes) {
         ReadChunk(files, file, chunk);
         position = 0;
       }
-      std::size_t take = std::min(entry.size() - filled, static_cast<std::size_t>(kChunkBytes - position));
+      std::size_t take =
+          std::min(entry.size() - filled, static_cast<std::size_t>(kChunkBytes - position));
       std::memcpy(entry.data() + filled, chunk + position, take);
       filled += take;
       position += static_cast<int>(take);

@@ -34,6 +34,8 @@ extern std::array<uint8_t, 4000> FullScreenSave;
 // first two chunks. A missing or short file stops the program with a
 // run-time error.
 void LoadScreenLibrary();
+// The same with another table of lengths, for libraries of other layouts.
+void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths);
 void ShowScreen(int16_t entry, uint8_t mode);
 
 void ResetScreenLibrary();

@@ -16,7 +16,8 @@ DriveMap MapOf(const std::filesystem::path& directory) {
 HeadlessPlatform::HeadlessPlatform(const std::filesystem::path& directory)
     : HeadlessPlatform(MapOf(directory)) {}
 
-HeadlessPlatform::HeadlessPlatform(DriveMap map) : files_(std::make_unique<DosFiles>(std::move(map))) {
+HeadlessPlatform::HeadlessPlatform(DriveMap map)
+    : files_(std::make_unique<DosFiles>(std::move(map))) {
   // A blank screen in the display's default colours.
   for (int i = 0; i < kScreenBytes; i += 2) {
     video_[static_cast<std::size_t>(i)] = ' ';
@@ -41,11 +42,16 @@ HeadlessPlatform& HeadlessPlatform::Type(std::string_view text) {
 
 HeadlessPlatform& HeadlessPlatform::Code(uint8_t code) {
   switch (code) {
-    case 200: return MouseMove(0, -16);
-    case 201: return MouseMove(-24, 0);
-    case 202: return MouseMove(24, 0);
-    case 203: return MouseMove(0, 16);
-    default: break;
+    case 200:
+      return MouseMove(0, -16);
+    case 201:
+      return MouseMove(-24, 0);
+    case 202:
+      return MouseMove(24, 0);
+    case 203:
+      return MouseMove(0, 16);
+    default:
+      break;
   }
   if (code >= 159 && code <= 181) return ScanKey(static_cast<uint8_t>(code - 100));
   return Key(code);
@@ -64,6 +70,23 @@ HeadlessPlatform& HeadlessPlatform::MouseButtons(uint16_t buttons) {
   e.buttons = buttons;
   script_.push_back(e);
   return *this;
+}
+
+HeadlessPlatform& HeadlessPlatform::MouseMoveWithButtons(int dx, int dy, uint16_t buttons) {
+  Event e{Event::kMouseBoth, {}};
+  e.dx = dx;
+  e.dy = dy;
+  e.buttons = buttons;
+  script_.push_back(e);
+  return *this;
+}
+
+void HeadlessPlatform::Apply(const Event& e) {
+  if (e.kind == Event::kMouseMove || e.kind == Event::kMouseBoth) {
+    mouse_.x = static_cast<int16_t>(mouse_.x + e.dx);
+    mouse_.y = static_cast<int16_t>(mouse_.y + e.dy);
+  }
+  if (e.kind == Event::kMouseButtons || e.kind == Event::kMouseBoth) mouse_.buttons = e.buttons;
 }
 
 HeadlessPlatform& HeadlessPlatform::LeftClick() { return MouseButtons(1).MouseButtons(0); }
@@ -130,12 +153,7 @@ KeyStroke HeadlessPlatform::ReadKey() {
     Event e = script_.front();
     script_.pop_front();
     if (e.kind == Event::kKey) return e.key;
-    if (e.kind == Event::kMouseMove) {
-      mouse_.x = static_cast<int16_t>(mouse_.x + e.dx);
-      mouse_.y = static_cast<int16_t>(mouse_.y + e.dy);
-    } else {
-      mouse_.buttons = e.buttons;
-    }
+    Apply(e);
   }
   throw ScriptExhausted();
 }
@@ -149,12 +167,7 @@ MouseStatus HeadlessPlatform::MouseRead() {
   if (!script_.empty() && script_.front().kind != Event::kKey) {
     Event e = script_.front();
     script_.pop_front();
-    if (e.kind == Event::kMouseMove) {
-      mouse_.x = static_cast<int16_t>(mouse_.x + e.dx);
-      mouse_.y = static_cast<int16_t>(mouse_.y + e.dy);
-    } else {
-      mouse_.buttons = e.buttons;
-    }
+    Apply(e);
   }
   return mouse_;
 }

@@ -52,6 +52,8 @@ class HeadlessPlatform : public Platform {
   // Mouse events, each applied by one read of the driver.
   HeadlessPlatform& MouseMove(int dx, int dy);
   HeadlessPlatform& MouseButtons(uint16_t buttons);
+  // A movement and a change of buttons seen by the same read.
+  HeadlessPlatform& MouseMoveWithButtons(int dx, int dy, uint16_t buttons);
   HeadlessPlatform& LeftClick();   // press, then release
   HeadlessPlatform& RightClick();  // press, then release
   // A key that is already in the keyboard buffer, ahead of the script.
@@ -100,7 +102,7 @@ class HeadlessPlatform : public Platform {
 
  private:
   struct Event {
-    enum Kind { kKey, kMouseMove, kMouseButtons } kind;
+    enum Kind { kKey, kMouseMove, kMouseButtons, kMouseBoth } kind;
     KeyStroke key;
     int dx = 0, dy = 0;
     uint16_t buttons = 0;
@@ -115,6 +117,7 @@ class HeadlessPlatform : public Platform {
   std::string printed_;
   int print_jobs_ = 0;
   std::unique_ptr<DosFiles> files_;
+  void Apply(const Event& e);
 };
 
 }  // namespace platform

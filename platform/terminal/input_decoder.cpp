@@ -1,0 +1,372 @@
+#include "platform/terminal/input_decoder.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/terminal/cp437.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+
+// Keys without a character, and their PC scan codes plain, with Shift,
+// with Ctrl and with Alt.
+enum NamedKey {
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kHome, kUp, kPageUp, kLeft, kRight, kEnd, kDown, kPageDown, kInsert, kDelete,
+};
+struct ScanCodes {
+  uint8_t plain, shift, ctrl, alt;
+};
+constexpr std::array<ScanCodes, 22> kScanCodes = {{
+    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106}, {62, 87, 97, 107},
+    {63, 88, 98, 108}, {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153}, {75, 75, 115, 155},
+    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160}, {81, 81, 118, 161},
+    {82, 82, 146, 162}, {83, 83, 147, 163},
+}};
+
+// Modifier bits as xterm numbers them in "1 + bits".
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
+constexpr int kMeta = 8;
+
+// PC scan codes of the letter keys, for Alt+letter.
+constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                 31, 20, 22, 47, 17, 45, 21, 44};
+
+InputEvent Key(uint8_t character, uint8_t scan = 0) {
+  InputEvent e;
+  e.kind = InputEvent::kKey;
+  e.key = {character, scan};
+  return e;
+}
+
+InputEvent Named(NamedKey key, int mods) {
+  const ScanCodes& s = kScanCodes[key];
+  if ((mods & kCtrl) != 0) return Key(0, s.ctrl);
+  if ((mods & (kAlt | kMeta)) != 0) return Key(0, s.alt);
+  if ((mods & kShift) != 0) return Key(0, s.shift);
+  return Key(0, s.plain);
+}
+
+InputEvent Mouse(MouseReport::Action action, int button, int column, int row) {
+  InputEvent e;
+  e.kind = InputEvent::kMouse;
+  e.mouse = {action, button, column, row};
+  return e;
+}
+
+// Escape followed by a character: Alt and that key. Alt+1 .. Alt+0 stand
+// for F1 .. F10, for terminals that keep function keys for themselves.
+InputEvent AltKey(uint8_t c) {
+  if (c >= '1' && c <= '9') return Key(0, static_cast<uint8_t>(59 + (c - '1')));
+  if (c == '0') return Key(0, 68);
+  if (c >= 'a' && c <= 'z') return Key(0, kLetterScan[c - 'a']);
+  if (c >= 'A' && c <= 'Z') return Key(0, kLetterScan[c - 'A']);
+  if (c == 0x7F || c == 0x08) return Key(0, 14);
+  return Key(c);
+}
+
+InputEvent PlainByte(uint8_t c) {
+  switch (c) {
+    case 0x7F:
+    case 0x08:
+      return Key(8, 14);  // Backspace, whichever the terminal sends
+    case 0x0D:
+      return Key(13, 28);
+    case 0x0A:
+      return Key(10, 28);
+    case 0x09:
+      return Key(9, 15);
+    default:
+      return Key(c);
+  }
+}
+
+struct Parsed {
+  bool complete = false;  // false: the bytes so far may still become a sequence
+  std::size_t length = 0;
+  std::optional<InputEvent> event;  // nullopt: recognised and dropped
+};
+
+Parsed NeedMore() { return {}; }
+Parsed Done(std::size_t length, std::optional<InputEvent> event) {
+  return {true, length, std::move(event)};
+}
+
+// The parameters of a control sequence: numbers split at ';'.
+struct Params {
+  std::array<int, 8> values{};
+  int count = 0;
+  char prefix = 0;  // '<', '?', '>' or '='
+  int Get(int i, int fallback) const {
+    return i < count && values[i] > 0 ? values[i] : fallback;
+  }
+};
+
+Params ParseParams(std::string_view body) {
+  Params p;
+  if (!body.empty() && (body[0] == '<' || body[0] == '?' || body[0] == '>' || body[0] == '=')) {
+    p.prefix = body[0];
+    body.remove_prefix(1);
+  }
+  if (body.empty()) return p;
+  p.count = 1;
+  for (char c : body) {
+    if (c == ';' || c == ':') {
+      if (p.count < static_cast<int>(p.values.size())) ++p.count;
+    } else if (c >= '0' && c <= '9' && p.values[p.count - 1] < 100000) {
+      p.values[p.count - 1] = p.values[p.count - 1] * 10 + (c - '0');
+    }
+  }
+  return p;
+}
+
+std::optional<InputEvent> MouseButtonEvent(int b, bool release, int column, int row) {
+  if ((b & 64) != 0) {
+    if ((b & 3) == 0) return Mouse(MouseReport::kWheelUp, 0, column, row);
+    if ((b & 3) == 1) return Mouse(MouseReport::kWheelDown, 0, column, row);
+    return std::nullopt;  // sideways wheel
+  }
+  if ((b & 128) != 0) return std::nullopt;  // extra buttons
+  if ((b & 32) != 0) return Mouse(MouseReport::kMotion, b & 3, column, row);
+  if (release) return Mouse(MouseReport::kRelease, b & 3, column, row);
+  if ((b & 3) == 3) return Mouse(MouseReport::kRelease, -1, column, row);  // X10: no button named
+  return Mouse(MouseReport::kPress, b & 3, column, row);
+}
+
+// "ESC [ n ~" numbers.
+std::optional<InputEvent> TildeKey(int n, int mods) {
+  switch (n) {
+    case 1: case 7: return Named(kHome, mods);
+    case 2: return Named(kInsert, mods);
+    case 3: return Named(kDelete, mods);
+    case 4: case 8: return Named(kEnd, mods);
+    case 5: return Named(kPageUp, mods);
+    case 6: return Named(kPageDown, mods);
+    case 11: case 12: case 13: case 14: case 15:
+      return Named(static_cast<NamedKey>(kF1 + n - 11), mods);
+    case 17: case 18: case 19: case 20: case 21:
+      return Named(static_cast<NamedKey>(kF6 + n - 17), mods);
+    case 23: return Named(kF11, mods);
+    case 24: return Named(kF12, mods);
+    // rxvt and the Linux console send Shift+F3 .. Shift+F10 as F13 .. F20.
+    case 25: case 26: return Named(static_cast<NamedKey>(kF3 + n - 25), mods | kShift);
+    case 28: case 29: return Named(static_cast<NamedKey>(kF5 + n - 28), mods | kShift);
+    case 31: case 32: case 33: case 34:
+      return Named(static_cast<NamedKey>(kF7 + n - 31), mods | kShift);
+    default: return std::nullopt;
+  }
+}
+
+// Final letters of "ESC [ ... X" and "ESC O X".
+std::optional<InputEvent> LetterKey(char final, int mods) {
+  switch (final) {
+    case 'A': return Named(kUp, mods);
+    case 'B': return Named(kDown, mods);
+    case 'C': return Named(kRight, mods);
+    case 'D': return Named(kLeft, mods);
+    case 'H': return Named(kHome, mods);
+    case 'F': return Named(kEnd, mods);
+    case 'P': return Named(kF1, mods);
+    case 'Q': return Named(kF2, mods);
+    case 'R': return Named(kF3, mods);
+    case 'S': return Named(kF4, mods);
+    case 'Z': return Key(0, 15);  // Shift+Tab
+    // rxvt: Shift+arrows as "ESC [ a", Ctrl+arrows as "ESC O a".
+    case 'a': return Named(kUp, mods);
+    case 'b': return Named(kDown, mods);
+    case 'c': return Named(kRight, mods);
+    case 'd': return Named(kLeft, mods);
+    default: return std::nullopt;
+  }
+}
+
+int ModsOf(int param) { return param > 1 ? param - 1 : 0; }
+
+// Bytes from "ESC [".
+Parsed ParseCsi(std::string_view buf) {
+  if (buf.size() < 3) return NeedMore();
+  if (buf[2] == '[') {  // Linux console F1-F5: ESC [ [ A .. E
+    if (buf.size() < 4) return NeedMore();
+    char c = buf[3];
+    if (c >= 'A' && c <= 'E') return Done(4, Named(static_cast<NamedKey>(kF1 + (c - 'A')), 0));
+    return Done(4, std::nullopt);
+  }
+  if (buf[2] == 'M') {  // X10 mouse: three bytes of button, column, row, each + 32
+    if (buf.size() < 6) return NeedMore();
+    int b = static_cast<uint8_t>(buf[3]) - 32;
+    int column = static_cast<uint8_t>(buf[4]) - 32;
+    int row = static_cast<uint8_t>(buf[5]) - 32;
+    return Done(6, MouseButtonEvent(b, false, column, row));
+  }
+  std::size_t i = 2;
+  while (i < buf.size() && static_cast<uint8_t>(buf[i]) >= 0x30 && static_cast<uint8_t>(buf[i]) <= 0x3F) ++i;
+  while (i < buf.size() && static_cast<uint8_t>(buf[i]) >= 0x20 && static_cast<uint8_t>(buf[i]) <= 0x2F &&
+         buf[i] != '$') {
+    ++i;
+  }
+  if (i >= buf.size()) return buf.size() > 40 ? Done(buf.size(), std::nullopt) : NeedMore();
+  char final = buf[i];
+  std::size_t length = i + 1;
+  if (static_cast<uint8_t>(final) < 0x40 && final != '$') return Done(length, std::nullopt);
+  Params p = ParseParams(buf.substr(2, i - 2));
+  if (p.prefix == '<' && (final == 'M' || final == 'm')) {  // SGR mouse
+    return Done(length, MouseButtonEvent(p.values[0], final == 'm', p.Get(1, 1), p.Get(2, 1)));
+  }
+  if (p.prefix != 0) return Done(length, std::nullopt);
+  if (final == 'M' && p.count == 3) {  // rxvt 1015 mouse
+    return Done(length, MouseButtonEvent(p.values[0] - 32, false, p.Get(1, 1), p.Get(2, 1)));
+  }
+  switch (final) {
+    case '~': return Done(length, TildeKey(p.Get(0, 0), ModsOf(p.Get(1, 1))));
+    case '$': return Done(length, TildeKey(p.Get(0, 0), kShift));  // rxvt
+    case '^': return Done(length, TildeKey(p.Get(0, 0), kCtrl));
+    case '@': return Done(length, TildeKey(p.Get(0, 0), kCtrl | kShift));
+    default: break;
+  }
+  int mods = ModsOf(p.Get(1, 1));
+  if (final >= 'a' && final <= 'd') mods |= kShift;
+  return Done(length, LetterKey(final, mods));
+}
+
+// Bytes from "ESC O": SS3 keys, maybe with a modifier digit before the
+// final (older xterm and Konsole: ESC O 2 P for Shift+F1).
+Parsed ParseSs3(std::string_view buf) {
+  if (buf.size() < 3) return NeedMore();
+  std::size_t i = 2;
+  int mods = 0;
+  while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9') {
+    mods = ModsOf(buf[i] - '0');
+    ++i;
+  }
+  if (i >= buf.size()) return i > 6 ? Done(i, std::nullopt) : NeedMore();
+  char final = buf[i];
+  std::size_t length = i + 1;
+  if (final >= 'a' && final <= 'd') return Done(length, LetterKey(final, mods | kCtrl));
+  if (final == 'M') return Done(length, Key(13, 28));  // keypad Enter
+  if (final >= 'p' && final <= 'y') return Done(length, Key(static_cast<uint8_t>('0' + final - 'p')));
+  switch (final) {
+    case 'j': return Done(length, Key('*'));
+    case 'k': return Done(length, Key('+'));
+    case 'm': return Done(length, Key('-'));
+    case 'n': return Done(length, Key('.'));
+    case 'o': return Done(length, Key('/'));
+    default: return Done(length, LetterKey(final, mods));
+  }
+}
+
+// One UTF-8 character; invalid bytes are dropped one at a time.
+Parsed ParseUtf8(std::string_view buf) {
+  auto lead = static_cast<uint8_t>(buf[0]);
+  std::size_t need = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (need == 0 || lead >= 0xF8) return Done(1, std::nullopt);
+  char32_t cp = lead & (0x7F >> need);
+  for (std::size_t k = 1; k < need; ++k) {
+    if (k >= buf.size()) return NeedMore();
+    auto c = static_cast<uint8_t>(buf[k]);
+    if ((c & 0xC0) != 0x80) return Done(k, std::nullopt);
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  std::optional<uint8_t> byte = UnicodeToCp437(cp);
+  if (!byte) return Done(need, std::nullopt);
+  return Done(need, Key(*byte));
+}
+
+Parsed ParseEscape(std::string_view buf) {
+  if (buf.size() < 2) return NeedMore();
+  auto b1 = static_cast<uint8_t>(buf[1]);
+  if (b1 == '[') return ParseCsi(buf);
+  if (b1 == 'O') return ParseSs3(buf);
+  if (b1 == kEsc) {
+    // rxvt sends Alt with a key sequence as Escape before it.
+    if (buf.size() < 3) return NeedMore();
+    if (buf[2] == '[' || buf[2] == 'O') {
+      Parsed inner = ParseEscape(buf.substr(1));
+      if (!inner.complete) return inner;
+      if (inner.event && inner.event->kind == InputEvent::kKey && inner.event->key.character == 0) {
+        for (const ScanCodes& s : kScanCodes) {
+          if (inner.event->key.scan == s.plain) inner.event->key.scan = s.alt;
+        }
+      }
+      return Done(inner.length + 1, inner.event);
+    }
+    return Done(1, Key(27, 1));
+  }
+  if (b1 >= 0x20 || b1 == 0x08) return Done(2, AltKey(b1));
+  return Done(1, Key(27, 1));  // Escape, then a control key of its own
+}
+
+Parsed Parse(std::string_view buf, bool utf8) {
+  auto b0 = static_cast<uint8_t>(buf[0]);
+  if (b0 == kEsc) return ParseEscape(buf);
+  if (b0 < 0x80) return Done(1, PlainByte(b0));
+  if (utf8) return ParseUtf8(buf);
+  // A single-byte locale: take the byte as Latin-1.
+  std::optional<uint8_t> byte = UnicodeToCp437(b0);
+  return Done(1, byte ? std::optional(Key(*byte)) : std::nullopt);
+}
+
+}  // namespace
+
+InputDecoder::InputDecoder(bool utf8, std::vector<KeyString> extra_keys)
+    : utf8_(utf8), extra_keys_(std::move(extra_keys)) {}
+
+void InputDecoder::Feed(std::string_view bytes, int64_t now_ms, std::vector<InputEvent>& out) {
+  if (bytes.empty()) return;
+  pending_ += bytes;
+  last_byte_ms_ = now_ms;
+  Decode(out);
+}
+
+void InputDecoder::Decode(std::vector<InputEvent>& out) {
+  while (!pending_.empty()) {
+    std::string_view buf = pending_;
+    Parsed parsed = Parse(buf, utf8_);
+    if (!parsed.complete) {
+      // The terminal's own key strings from terminfo, when complete.
+      bool found = false;
+      for (const KeyString& k : extra_keys_) {
+        if (buf == k.bytes) {
+          out.push_back(Key(k.key.character, k.key.scan));
+          pending_.clear();
+          found = true;
+        }
+      }
+      if (!found) return;
+      continue;
+    }
+    if (buf[0] == kEsc && parsed.length > 2) {
+      for (const KeyString& k : extra_keys_) {
+        if (buf.substr(0, parsed.length) == k.bytes) parsed.event = Key(k.key.character, k.key.scan);
+      }
+    }
+    if (parsed.event) out.push_back(*parsed.event);
+    pending_.erase(0, parsed.length);
+  }
+}
+
+void InputDecoder::Expire(int64_t now_ms, std::vector<InputEvent>& out) {
+  std::optional<int64_t> deadline = Deadline();
+  if (!deadline || now_ms < *deadline) return;
+  // A lone Escape (or two) is the key itself; a sequence that stopped
+  // half-way is dropped rather than read as keys it is not.
+  if (pending_ == "\x1b" || pending_ == "\x1b\x1b") {
+    for (std::size_t i = 0; i < pending_.size(); ++i) out.push_back(Key(27, 1));
+  }
+  pending_.clear();
+}
+
+std::optional<int64_t> InputDecoder::Deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  if (pending_ == "\x1b" || pending_ == "\x1b\x1b") return last_byte_ms_ + kEscapeMs;
+  return last_byte_ms_ + kSequenceMs;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,68 @@
+// The input decoder: a state machine over the bytes a terminal sends and
+// the time they arrive, giving PC key strokes (character and scan code, as
+// the keyboard BIOS gives them) and mouse reports. Pure: the caller passes
+// bytes and the time, and asks when the next timer runs out.
+//
+// Every common encoding of a key is accepted whatever TERM says (xterm,
+// rxvt, the Linux console, screen and tmux); terminfo's key strings for
+// the terminal in use come on top. A lone Escape is told from the start of
+// a sequence by a short timer; once a sequence has begun a longer one lets
+// a sequence split over several reads arrive whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::terminal {
+
+// A mouse report in terminal cells (counted from 1).
+struct MouseReport {
+  enum Action { kPress, kRelease, kMotion, kWheelUp, kWheelDown };
+  Action action = kMotion;
+  int button = 0;  // 0 left, 1 middle, 2 right; -1 on a release that does not say which
+  int column = 1;
+  int row = 1;
+};
+
+struct InputEvent {
+  enum Kind { kKey, kMouse };
+  Kind kind = kKey;
+  KeyStroke key;
+  MouseReport mouse;
+};
+
+// A key string from terminfo and the key it stands for.
+struct KeyString {
+  std::string bytes;
+  KeyStroke key;
+};
+
+class InputDecoder {
+ public:
+  static constexpr int64_t kEscapeMs = 25;     // a lone Escape
+  static constexpr int64_t kSequenceMs = 300;  // the rest of a begun sequence
+
+  explicit InputDecoder(bool utf8, std::vector<KeyString> extra_keys = {});
+
+  // Decodes bytes that arrived at now_ms, appending what is complete.
+  void Feed(std::string_view bytes, int64_t now_ms, std::vector<InputEvent>& out);
+  // Gives what the timers decide once now_ms has reached Deadline().
+  void Expire(int64_t now_ms, std::vector<InputEvent>& out);
+  // When Expire has something to decide; nullopt when nothing is pending.
+  std::optional<int64_t> Deadline() const;
+
+ private:
+  void Decode(std::vector<InputEvent>& out);
+
+  bool utf8_;
+  std::vector<KeyString> extra_keys_;
+  std::string pending_;
+  int64_t last_byte_ms_ = 0;
+};
+
+}  // namespace platform::terminal
