@@ -1,8 +1,87 @@
 #include "documents/documents.h"
 
+#include <algorithm>
+#include <string>
+
+#include "console/input.h"
+#include "console/settings.h"
+#include "platform/platform.h"
+#include "shell/screen_library.h"
+
 namespace documents {
 
-void TwoPageNotice() {}
-void PrintReadMe() {}
+namespace {
+
+constexpr int16_t kNoticeFirstPage = 82;
+constexpr int16_t kNoticeSecondPage = 88;
+constexpr int16_t kReadMeMissingBox = 90;
+constexpr int16_t kPrinterPrompt = 96;
+
+constexpr char kReadMeFile[] = "valmread.me";
+constexpr std::size_t kLineChars = 80;  // the read-me is read in lines of up to 80
+constexpr std::size_t kMargin = 8;
+constexpr std::size_t kPrinterLineChars = 80;
+
+void WaitForKeyBox(int16_t entry) {
+  shell::ShowScreen(entry, shell::Show);
+  console::LastKey = console::ReadKey();
+  shell::ShowScreen(entry, shell::Hide);
+}
+
+}  // namespace
+
+std::string PrinterLine(const std::string& line) {
+  std::string printed(kMargin, ' ');
+  printed += line.substr(0, kLineChars);
+  printed += '\n';
+  printed.resize(std::min(printed.size(), kPrinterLineChars));
+  return printed;
+}
+
+void TwoPageNotice() {
+  shell::ShowScreen(kNoticeFirstPage, shell::ShowOverScreen);
+  uint8_t code = 0;
+  do {
+    code = console::ReadInput();
+    console::LastKey = code;
+    if (code == console::kPageDown || code == console::kEnter) {
+      shell::ShowScreen(kNoticeSecondPage, shell::Paint);
+    }
+  } while (code != console::kEsc);
+  shell::ShowScreen(kNoticeFirstPage, shell::HideOverScreen);
+}
+
+void PrintReadMe() {
+  platform::DosFiles& files = platform::Files();
+  console::GuardOn();
+  platform::FileHandle readme = files.Open(kReadMeFile);
+  const bool failed = readme == platform::kNoFile || console::CriticalErrorHappened();
+  console::GuardOff();
+  if (failed) {
+    if (readme != platform::kNoFile) files.Close(readme);
+    WaitForKeyBox(kReadMeMissingBox);
+    return;
+  }
+
+  shell::ShowScreen(kPrinterPrompt, shell::Show);
+  uint8_t key = 0;
+  do {
+    key = console::ReadKey();
+    console::LastKey = key;
+  } while (key != console::kEnter && key != console::kEsc);
+  shell::ShowScreen(kPrinterPrompt, shell::Hide);
+  if (key == console::kEsc) {
+    files.Close(readme);
+    return;
+  }
+
+  platform::Platform& printer = platform::Current();
+  std::string line;
+  while (files.ReadLine(readme, line)) {
+    for (char c : PrinterLine(line)) printer.PrintChar(static_cast<uint8_t>(c));
+  }
+  printer.EndPrintJob();
+  files.Close(readme);
+}
 
 }  // namespace documents

@@ -1,7 +1,172 @@
 #include "installer/installer.h"
 
+#include <array>
+#include <string>
+
+#include "console/input.h"
+#include "console/settings.h"
+#include "console/text_screen.h"
+#include "installer/file_copier.h"
+#include "platform/platform.h"
+#include "shell/screen_library.h"
+
 namespace installer {
 
-void Installer(int16_t mode) { (void)mode; }
+char ChosenDrive = ' ';
+bool InstallOk = false;
+
+namespace {
+
+constexpr int16_t kInstallerScreen = 87;
+constexpr int16_t kCopyPromptBox = 95;
+
+constexpr int16_t kDriveColumn = 72;
+constexpr int16_t kDriveRow = 13;
+
+// The launcher in the root directory of the chosen drive: three lines, each
+// ended by CR LF, and nothing after the last.
+constexpr char kLauncherText[] = "@ECHO OFF\r\nCD\\VALM > nul\r\nVALMOR > nul\r\n";
+
+constexpr std::array<const char*, 5> kInstalledFiles = {"VALMOR.EXE", "VALMOR.HET", "VALMOR.SCR",
+                                                        "VALMOR.DTA", "VALMREAD.ME"};
+
+int DriveNumber(char letter) { return letter - 'A'; }
+
+bool WriteLauncher() {
+  platform::DosFiles& files = platform::Files();
+  platform::FileHandle launcher = files.Create(std::string(1, ChosenDrive) + ":\\VALM.BAT");
+  if (launcher == platform::kNoFile) return false;
+  const bool written = files.Write(launcher, kLauncherText, sizeof kLauncherText - 1);
+  const bool closed = files.Close(launcher);
+  return written && closed;
+}
+
+void InstallOnHardDisk(char current_drive) {
+  console::WriteAt("   INSTALLING VALM ON HARD DISK", 45, 11);
+  console::WriteAt("  Do not install from hard disk", 45, 12);
+  InstallOk = AskDrive(kInstall) && ChosenDrive != current_drive;
+  if (!InstallOk) return;
+
+  // The guard stays on from the directory to the launcher; the copier's
+  // own GuardOn/GuardOff pairs nest inside it.
+  console::GuardOn();
+  platform::Files().MakeDirectory(std::string(1, ChosenDrive) + ":\\VALM");
+  // An existing directory is no failure; only a critical error is.
+  InstallOk = !console::CriticalErrorHappened();
+  if (InstallOk) CopyProgramFiles(kIntoInstallDirectory);
+  if (InstallOk) InstallOk = WriteLauncher();
+  console::GuardOff();
+}
+
+void CopyForFriend(char current_drive) {
+  console::WriteAt("MAKING A COPY FOR A FRIEND", 45, 11);
+  console::WriteAt("  Do not copy to same drive", 45, 12);
+  InstallOk = AskDrive(kCopyForFriend) && ChosenDrive != current_drive;
+  if (!InstallOk) return;
+
+  shell::ShowScreen(kCopyPromptBox, shell::Show);
+  uint8_t key = 0;
+  do {
+    key = console::ReadKey();
+  } while (key != console::kEnter && key != console::kEsc);
+  shell::ShowScreen(kCopyPromptBox, shell::Hide);
+  InstallOk = key == console::kEnter;
+  if (InstallOk) CopyProgramFiles(kIntoCurrentDirectory);
+}
+
+}  // namespace
+
+bool AskDrive(int16_t kind) {
+  console::SetCursorShape(console::SavedCursorShape);
+  console::WriteAt(
+      kind == kCopyForFriend ? "Enter receiving disk drive" : "     Enter hard disk drive", 45,
+      kDriveRow);
+  console::GotoCell(kDriveColumn, kDriveRow);
+  if (kind == kCopyForFriend) {
+    ChosenDrive = ' ';
+  } else {
+    ChosenDrive = 'C';
+    console::CursorPut(ChosenDrive);
+    console::GotoCell(kDriveColumn, kDriveRow);
+  }
+
+  uint8_t key = 0;
+  do {
+    key = console::ReadKey();
+    if ((key >= 'A' && key <= 'H') || (key >= 'a' && key <= 'h')) {
+      ChosenDrive = static_cast<char>(key >= 'a' ? key - 'a' + 'A' : key);
+      console::CursorPut(ChosenDrive);
+      console::GotoCell(kDriveColumn, kDriveRow);
+    }
+  } while (key != console::kEnter && key != console::kEsc);
+
+  console::SetCursorShape(console::kCursorHidden);
+  return key == console::kEnter && ChosenDrive != ' ';
+}
+
+void RemoveFromHardDisk() {
+  console::WriteAt("REMOVING VALM PROGRAM FROM HARD DISK", 44, 11);
+  if (AskDrive(kRemove)) {
+    platform::DosFiles& files = platform::Files();
+    // Where the program was started from, so that its own files (settings,
+    // topics) are found there again afterwards.
+    const int start_drive = files.GetDefaultDrive();
+    const std::string start_directory =
+        files.CurrentDirectory(static_cast<char>('A' + start_drive));
+
+    console::GuardOn();
+    files.SelectDrive(DriveNumber(ChosenDrive));
+    const bool found = files.ChangeDirectory("\\VALM");
+    console::GuardOff();
+
+    if (!found) {
+      console::WriteAt("CAN'T FIND SUB-DIRECTORY", 49, 14);
+    } else {
+      // Failures of deleting are not reported: what is gone is gone.
+      for (const char* name : kInstalledFiles) files.Delete(name);
+      console::GuardOn();
+      files.ChangeDirectory(std::string(1, ChosenDrive) + ":\\");
+      files.RemoveDirectory("\\VALM");
+      files.Delete("valm.bat");
+      console::GuardOff();
+    }
+
+    // A directory removed above cannot be gone back to; the drive's root
+    // stays current then.
+    console::GuardOn();
+    files.SelectDrive(start_drive);
+    files.ChangeDirectory(start_directory);
+    console::GuardOff();
+  }
+  InstallOk = true;
+}
+
+void Installer(int16_t mode) {
+  shell::ShowScreen(kInstallerScreen, shell::Show);
+  const char current_drive = static_cast<char>('A' + platform::Files().GetDefaultDrive());
+  switch (mode) {
+    case kInstall:
+      InstallOnHardDisk(current_drive);
+      break;
+    case kCopyForFriend:
+      CopyForFriend(current_drive);
+      break;
+    case kRemove:
+      RemoveFromHardDisk();
+      break;
+    default:
+      InstallOk = false;
+      break;
+  }
+  console::WriteAt(std::string(35, ' '), 45, 17);
+  if (InstallOk) {
+    console::WriteAt("COMPLETED", 57, 17);
+  } else {
+    console::WriteAt("UNABLE TO COMPLETE", 53, 17);
+  }
+  console::WriteAt("any key to exit", 63, 18);
+  console::ReadKey();
+  shell::ShowScreen(kInstallerScreen, shell::Hide);
+}
 
 }  // namespace installer

@@ -1,7 +1,265 @@
 #include "reader/information_reader.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "console/input.h"
+#include "console/number_fields.h"
+#include "console/settings.h"
+#include "console/text_screen.h"
+#include "platform/platform.h"
+#include "shell/screen_library.h"
+
 namespace reader {
 
-void InformationReader() {}
+namespace {
+
+constexpr int16_t kColourPrompt = 27;
+constexpr int16_t kMissingFileBox = 31;
+constexpr int16_t kTopicMenu = 92;
+constexpr int16_t kTopicHelp = 93;
+
+struct Topic {
+  const char* key;
+  int16_t first_record;
+  int16_t last_record;
+};
+
+// The only link between the topic menu and the contents of VALMOR.SCR.
+constexpr std::array<Topic, 10> kTopics = {{
+    {"ABOUTVAL", 0, 0},
+    {"CDCSUM", 1, 2},
+    {"ACCURACY", 3, 5},
+    {"AVOID", 6, 9},
+    {"NONSEX", 10, 10},
+    {"GSAFESEX", 11, 14},
+    {"TSAFESEX", 15, 16},
+    {"MATH", 17, 29},
+    {"POLIT", 30, 36},
+    {"PUBLIC", 37, 43},
+}};
+
+constexpr int16_t kLeaveItem = 10;
+constexpr int16_t kMenuFirstRow = 10;  // item k on row 10 + k
+constexpr int16_t kMenuBarColumn = 29;
+constexpr int16_t kMenuBarWidth = 33;
+constexpr uint16_t kMenuSelected = 0x3F;
+constexpr uint16_t kMenuUnselected = 0x1E;
+
+constexpr char kTopicFile[] = "VALMOR.SCR";
+constexpr std::size_t kRecordBytes = 1911;
+constexpr int kLineChars = 39;
+constexpr int kLeftLines = 25;
+constexpr int16_t kRightColumn = 42;
+constexpr uint8_t kDivider = 179;
+constexpr int16_t kDividerColumn = 40;
+constexpr char kKeyHint[] = "pgup    pgdn    esc   '?' for help";
+constexpr int16_t kKeyHintColumn = 45;
+constexpr int16_t kNoPage = 1000;
+
+constexpr int16_t kColourShownColumn = 26;
+constexpr int16_t kColourFieldColumn = 51;
+constexpr int16_t kColourRow = 21;
+
+using Screen = std::array<uint8_t, platform::kScreenBytes>;
+
+// The blank page in the reader's colours, and the screen under the open
+// topic (FullScreenSave holds the one under the topic menu).
+Screen PageFrame;
+Screen TopicSave;
+
+struct OpenTopic {
+  const Topic* topic = nullptr;
+  platform::FileHandle file = platform::kNoFile;
+  int16_t requested = kNoPage;
+  int16_t current = kNoPage;
+};
+
+uint8_t* Cell(Screen& screen, int row, int column) {
+  return screen.data() + ((row - 1) * 80 + (column - 1)) * 2;
+}
+
+uint8_t DimmedColour(uint8_t colour) { return (colour & 0x0F) > 8 ? colour - 8 : colour; }
+
+void BuildPageFrame() {
+  const uint8_t colour = console::ReaderColour();
+  for (std::size_t i = 0; i < PageFrame.size(); i += 2) {
+    PageFrame[i] = ' ';
+    PageFrame[i + 1] = colour;
+  }
+  for (int row = 1; row <= 25; ++row) *Cell(PageFrame, row, kDividerColumn) = kDivider;
+  const uint8_t dimmed = DimmedColour(colour);
+  for (std::size_t i = 0; i + 1 < sizeof kKeyHint; ++i) {
+    uint8_t* cell = Cell(PageFrame, 25, kKeyHintColumn + static_cast<int>(i));
+    cell[0] = static_cast<uint8_t>(kKeyHint[i]);
+    cell[1] = dimmed;
+  }
+}
+
+// Draws the requested page, brought into the topic's records, unless it is
+// the one already shown. A record that cannot be read stops the program.
+void ShowPage(OpenTopic& open) {
+  if (open.requested > open.topic->last_record) open.requested = open.topic->last_record;
+  if (open.requested < open.topic->first_record) open.requested = open.topic->first_record;
+  if (open.requested == open.current) return;
+
+  std::memcpy(platform::Video(), PageFrame.data(), PageFrame.size());
+  open.current = open.requested;
+  std::array<uint8_t, kRecordBytes> record{};
+  platform::DosFiles& files = platform::Files();
+  const bool read = files.Seek(open.file, kRecordBytes * static_cast<std::size_t>(open.current)) &&
+                    files.ReadRecords(open.file, record.data(), kRecordBytes, 1) == 1;
+  if (!read) {
+    platform::Current().RunTimeError(
+        platform::kDiskReadError,
+        "cannot read page " + std::to_string(open.current) + " of " + kTopicFile);
+  }
+  uint8_t* video = platform::Video();
+  for (int line = 0; line < 49; ++line) {
+    const int row = line < kLeftLines ? line + 1 : line - kLeftLines + 1;
+    const int column = line < kLeftLines ? 1 : kRightColumn;
+    uint8_t* cell = video + ((row - 1) * 80 + (column - 1)) * 2;
+    for (int c = 0; c < kLineChars; ++c) {
+      cell[2 * c] = record[static_cast<std::size_t>(line * kLineChars + c)];
+    }
+  }
+}
+
+bool ValidColour(const std::string& text, uint8_t& colour) {
+  if (text.empty() || text.size() > 3) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value >= 128) return false;
+  colour = static_cast<uint8_t>(value);
+  return true;
+}
+
+void ChangeColour(OpenTopic& open) {
+  shell::ShowScreen(kColourPrompt, shell::Paint);
+  console::SetCursorShape(console::SavedCursorShape);
+  const std::string shown = std::to_string(console::ReaderColour());
+  console::WriteAt(std::string(3 - shown.size(), ' ') + shown, kColourShownColumn, kColourRow);
+
+  std::string text;
+  uint8_t colour = 0;
+  if (console::EditField(text, 3, kColourFieldColumn, kColourRow) && ValidColour(text, colour)) {
+    console::SetReaderColour(colour);
+    console::SaveSettings();
+    BuildPageFrame();
+    open.requested = open.current;
+    open.current = kNoPage;
+    ShowPage(open);
+  }
+  console::SetCursorShape(console::kCursorHidden);
+}
+
+void ReadTopic(int16_t item) {
+  OpenTopic open;
+  open.topic = &kTopics[static_cast<std::size_t>(item)];
+
+  platform::DosFiles& files = platform::Files();
+  console::GuardOn();
+  open.file = files.Open(kTopicFile);
+  const bool failed = open.file == platform::kNoFile || console::CriticalErrorHappened();
+  console::GuardOff();
+  if (failed) {
+    if (open.file != platform::kNoFile) files.Close(open.file);
+    shell::ShowScreen(kMissingFileBox, shell::Show);
+    console::WriteAt(kTopicFile, 46, 2);
+    console::LastKey = console::ReadKey();
+    shell::ShowScreen(kMissingFileBox, shell::Hide);
+    return;
+  }
+
+  std::memcpy(TopicSave.data(), platform::Video(), TopicSave.size());
+  BuildPageFrame();
+  open.requested = open.topic->first_record;
+  ShowPage(open);
+
+  uint8_t code = 0;
+  do {
+    code = console::ReadInput();
+    console::LastKey = code;
+    shell::ShowScreen(kTopicHelp, shell::Hide);
+    switch (code) {
+      case console::kPageDown:
+        open.requested = static_cast<int16_t>(open.current + 1);
+        ShowPage(open);
+        break;
+      case console::kPageUp:
+        open.requested = static_cast<int16_t>(open.current - 1);
+        ShowPage(open);
+        break;
+      case console::kHome:
+        open.requested = open.topic->first_record;
+        ShowPage(open);
+        break;
+      case console::kEnd:
+        open.requested = open.topic->last_record;
+        ShowPage(open);
+        break;
+      case console::kF1:
+        ChangeColour(open);
+        break;
+      case console::kHelp:
+        shell::ShowScreen(kTopicHelp, shell::Show);
+        break;
+      default:
+        break;
+    }
+  } while (code != console::kEsc);
+
+  console::LastKey = console::kEscapeTaken;
+  files.Close(open.file);
+  std::memcpy(platform::Video(), TopicSave.data(), TopicSave.size());
+}
+
+void PaintMenuBar(int16_t item, uint16_t attribute) {
+  console::PaintAttr(attribute, kMenuBarWidth, static_cast<int16_t>(kMenuFirstRow + item),
+                     kMenuBarColumn);
+}
+
+void SelectItem(int16_t& selected, int16_t item) {
+  PaintMenuBar(selected, kMenuUnselected);
+  selected = item;
+  PaintMenuBar(selected, kMenuSelected);
+  console::MouseMoveTo(40, static_cast<int16_t>(kMenuFirstRow + selected));
+}
+
+}  // namespace
+
+void InformationReader() {
+  std::memcpy(shell::FullScreenSave.data(), platform::Video(), shell::FullScreenSave.size());
+  shell::ShowScreen(kTopicMenu, shell::Paint);
+  int16_t selected = kLeaveItem;
+  SelectItem(selected, kLeaveItem);
+
+  do {
+    uint8_t code = console::ReadInput();
+    console::LastKey = code;
+    if (code == console::kDown || code == console::kMouseDown) {
+      SelectItem(selected, selected < kLeaveItem ? static_cast<int16_t>(selected + 1) : selected);
+    } else if (code == console::kUp || code == console::kMouseUp) {
+      SelectItem(selected, selected > 0 ? static_cast<int16_t>(selected - 1) : selected);
+    } else if (code >= console::kF1 && code <= console::kF10) {
+      SelectItem(selected, static_cast<int16_t>(code - console::kF1));
+      ReadTopic(selected);
+    } else if (code == console::kEnter || code == console::kHelp) {
+      if (selected == kLeaveItem) {
+        console::LastKey = console::kEsc;
+      } else {
+        ReadTopic(selected);
+      }
+    }
+  } while (console::LastKey != console::kEsc);
+
+  console::LastKey = console::kEscapeTaken;
+  std::memcpy(platform::Video(), shell::FullScreenSave.data(), shell::FullScreenSave.size());
+}
 
 }  // namespace reader

@@ -1,7 +1,154 @@
 #include "screens/growth_calculator.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "console/input.h"
+#include "console/number_fields.h"
+#include "console/text_screen.h"
+#include "platform/platform.h"
+#include "shell/screen_library.h"
+
 namespace screens {
 
-void GrowthCalculator() {}
+namespace {
+
+constexpr int16_t kCalculatorScreen = 76;
+constexpr int16_t kYearInstruction = 77;
+constexpr int16_t kHelpPage = 78;
+constexpr int16_t kFinalValueLabel = 86;
+
+constexpr int16_t kYearColumn = 44;
+constexpr int16_t kYearRow = 13;
+constexpr int16_t kFieldWidth = 4;
+constexpr int16_t kLabelColumn = 5;
+constexpr int16_t kNumberColumn = 16;
+constexpr int16_t kPromptColumn = 21;
+constexpr int16_t kResultColumn = 24;
+constexpr int16_t kFinalColumn = 15;
+constexpr int16_t kFinalRow = 24;
+constexpr int16_t kFirstTableRow = 9;  // year line i is on row 8 + i
+constexpr int kLines = 10;
+constexpr int16_t kLastRefusedYear = 1992;
+
+constexpr char kPromptText[] = " <--enter number then <return> ";
+constexpr std::size_t kPromptCells = sizeof kPromptText - 1;
+static_assert(kPromptCells == 31);
+constexpr uint8_t kPromptAttribute = 0xEB;
+
+// A copy of the whole screen of its own: the help page uses FullScreenSave.
+std::array<uint8_t, platform::kScreenBytes> SavedScreen;
+
+uint8_t* CellAt(int16_t column, int16_t row) {
+  return platform::Video() + ((row - 1) * 80 + (column - 1)) * 2;
+}
+
+// The text as a year: the whole of it must be a decimal number. An empty
+// field gives no number and counts as an invalid year.
+bool ReadYear(const std::string& text, int16_t& year) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, year);
+  return error == std::errc() && stop == end;
+}
+
+// The leading digits, before the first comma or point; none gives 0.
+int16_t LeadingDigits(const std::string& text) {
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return static_cast<int16_t>(value);  // four cells hold at most 9999
+}
+
+void ShowResults(const std::array<int16_t, kLines>& numbers) {
+  double total = 0;
+  double last = 0;
+  for (int i = 0; i < kLines; ++i) {
+    total += numbers[static_cast<std::size_t>(i)];
+    // exp2 gives 2^total exactly for whole totals; e^(total ln 2) would
+    // carry a rounding error into the last digits.
+    last = std::exp2(total) - 1;
+    console::WriteAt(FormatGrowthResult(last), kResultColumn,
+                     static_cast<int16_t>(kFirstTableRow + i));
+  }
+  shell::ShowScreen(kFinalValueLabel, shell::Paint);
+  console::WriteAt(FormatGrowthResult(last * 0.2), kFinalColumn, kFinalRow);
+}
+
+void ShowHelpUntilEscape() {
+  uint8_t key = 0;
+  while ((key = console::ReadKey()) != console::kEsc) {
+    if (key == console::kHelp) {
+      shell::ShowScreen(kHelpPage, shell::ShowOverScreen);
+      console::ReadKey();
+      shell::ShowScreen(kHelpPage, shell::HideOverScreen);
+    }
+  }
+}
+
+}  // namespace
+
+std::string FormatGrowthResult(double value) {
+  static constexpr char kTooLarge[] = "> 100 BILLION ";
+  if (!(value < 1e11)) return kTooLarge;
+  const long long whole = std::llround(value);
+  if (whole >= 100000000000LL) return kTooLarge;
+  std::string digits = std::to_string(whole);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return std::string(14 - grouped.size(), ' ') + grouped;
+}
+
+void GrowthCalculator() {
+  std::memcpy(SavedScreen.data(), platform::Video(), SavedScreen.size());
+  shell::ShowScreen(kCalculatorScreen, shell::Paint);
+  shell::ShowScreen(kYearInstruction, shell::Show);
+
+  std::string text;
+  bool ok = console::EditField(text, kFieldWidth, kYearColumn, kYearRow);
+  shell::ShowScreen(kYearInstruction, shell::Hide);
+
+  int16_t year = 0;
+  if (ok) ok = ReadYear(text, year) && year > kLastRefusedYear;
+
+  std::array<int16_t, kLines> numbers{};
+  if (ok) {
+    for (int i = 0; i < kLines; ++i) {
+      const std::string label = std::to_string(year - kLines + i);
+      console::WriteAt(std::string(4 - label.size(), ' ') + label, kLabelColumn,
+                       static_cast<int16_t>(kFirstTableRow + i));
+    }
+    std::array<uint8_t, kPromptCells * 2> under_prompt{};
+    for (int i = 0; i < kLines && ok; ++i) {
+      const auto row = static_cast<int16_t>(kFirstTableRow + i);
+      uint8_t* prompt = CellAt(kPromptColumn, row);
+      std::memcpy(under_prompt.data(), prompt, under_prompt.size());
+      for (std::size_t c = 0; c < kPromptCells; ++c) {
+        prompt[2 * c] = static_cast<uint8_t>(kPromptText[c]);
+        prompt[2 * c + 1] = kPromptAttribute;
+      }
+      ok = console::EditField(text, kFieldWidth, kNumberColumn, row);
+      if (ok) {
+        numbers[static_cast<std::size_t>(i)] = LeadingDigits(text);
+        std::memcpy(prompt, under_prompt.data(), under_prompt.size());
+      }
+    }
+  }
+
+  if (ok) {
+    ShowResults(numbers);
+    ShowHelpUntilEscape();
+  }
+  std::memcpy(platform::Video(), SavedScreen.data(), SavedScreen.size());
+}
 
 }  // namespace screens

@@ -1,0 +1,144 @@
+#include "installer/file_copier.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/settings.h"
+#include "console/text_screen.h"
+#include "installer/installer.h"
+#include "platform/platform.h"
+
+namespace installer {
+
+namespace {
+
+enum class CopyKind { kBlocks, kRecords };
+
+struct ProgramFile {
+  const char* name;
+  CopyKind kind;
+};
+
+constexpr std::array<ProgramFile, 5> kProgramFiles = {{
+    {"VALMOR.EXE", CopyKind::kBlocks},
+    {"VALMOR.HET", CopyKind::kBlocks},
+    {"VALMOR.DTA", CopyKind::kBlocks},
+    {"VALMOR.SCR", CopyKind::kRecords},
+    {"VALMREAD.ME", CopyKind::kBlocks},
+}};
+
+constexpr std::size_t kBlockRecordBytes = 128;
+constexpr int kBlockRecords = 32;
+constexpr std::size_t kTopicRecordBytes = 1911;
+
+constexpr int16_t kErrorColumn = 49;
+constexpr int16_t kErrorRow = 15;
+constexpr int16_t kProgressColumn = 50;
+constexpr int16_t kProgressRow = 16;
+
+std::string DestinationName(const std::string& name, int16_t style) {
+  std::string destination(1, ChosenDrive);
+  destination += style == kIntoInstallDirectory ? ":\\valm\\" : ":";
+  return destination + name;
+}
+
+// Opens or creates under the critical-error guard; a recorded critical
+// error counts as a failure of the call.
+platform::FileHandle GuardedOpen(const std::string& name, bool create) {
+  platform::DosFiles& files = platform::Files();
+  console::GuardOn();
+  platform::FileHandle file = create ? files.Create(name) : files.Open(name);
+  const bool failed = file == platform::kNoFile || console::CriticalErrorHappened();
+  console::GuardOff();
+  if (failed && file != platform::kNoFile) {
+    files.Close(file);
+    file = platform::kNoFile;
+  }
+  return file;
+}
+
+void ReportUnableTo(const char* what, const std::string& name) {
+  console::WriteAt(std::string("UNABLE TO ") + what + " " + name, kErrorColumn, kErrorRow);
+}
+
+// Opens the source and the destination, with the screen lines of both.
+bool OpenPair(const std::string& name, int16_t style, int blank_cells, platform::FileHandle& source,
+              platform::FileHandle& destination) {
+  source = GuardedOpen(name, false);
+  if (source == platform::kNoFile) {
+    ReportUnableTo("READ", name);
+    return false;
+  }
+  console::WriteAt(std::string(static_cast<std::size_t>(blank_cells), ' '), kProgressColumn,
+                   kProgressRow);
+  console::WriteAt("NOW READING " + name, kProgressColumn, kProgressRow);
+  destination = GuardedOpen(DestinationName(name, style), true);
+  if (destination == platform::kNoFile) {
+    ReportUnableTo("WRITE", name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BlockCopy(const std::string& name, int16_t style) {
+  platform::DosFiles& files = platform::Files();
+  platform::FileHandle source = platform::kNoFile;
+  platform::FileHandle destination = platform::kNoFile;
+  InstallOk = OpenPair(name, style, 25, source, destination);
+  if (InstallOk) {
+    // Errors while the blocks move are reported too: a copy cut short
+    // must not count as done.
+    std::vector<uint8_t> buffer(kBlockRecordBytes * kBlockRecords);
+    int count = 0;
+    do {
+      count = files.ReadRecords(source, buffer.data(), kBlockRecordBytes, kBlockRecords);
+      if (count < 0 || !files.Write(destination, buffer.data(),
+                                    kBlockRecordBytes * static_cast<std::size_t>(count))) {
+        InstallOk = false;
+      }
+    } while (InstallOk && count == kBlockRecords);
+    const bool closed = files.Close(destination);
+    InstallOk = InstallOk && closed;
+    if (!InstallOk) ReportUnableTo("WRITE", name);
+  }
+  if (source != platform::kNoFile) files.Close(source);
+}
+
+void RecordCopy(const std::string& name, int16_t style) {
+  platform::DosFiles& files = platform::Files();
+  platform::FileHandle source = platform::kNoFile;
+  platform::FileHandle destination = platform::kNoFile;
+  InstallOk = OpenPair(name, style, 24, source, destination);
+  if (InstallOk) {
+    std::vector<uint8_t> record(kTopicRecordBytes);
+    while (InstallOk && !files.AtEnd(source)) {
+      const bool read = files.ReadRecords(source, record.data(), kTopicRecordBytes, 1) == 1;
+      InstallOk = read && files.Write(destination, record.data(), record.size());
+    }
+    // After a failed read what was copied so far is kept; a failed write
+    // has the platform discard the copy.
+    const bool closed = files.Close(destination);
+    InstallOk = InstallOk && closed;
+    if (!InstallOk) ReportUnableTo("WRITE", name);
+  }
+  if (source != platform::kNoFile) files.Close(source);
+}
+
+void CopyProgramFiles(int16_t style) {
+  bool all_copied = true;
+  for (const ProgramFile& file : kProgramFiles) {
+    if (file.kind == CopyKind::kBlocks) {
+      BlockCopy(file.name, style);
+    } else {
+      RecordCopy(file.name, style);
+    }
+    all_copied = all_copied && InstallOk;
+  }
+  InstallOk = all_copied;
+}
+
+}  // namespace installer

@@ -1,0 +1,185 @@
+// The population and reported-case entry screen, driven headless.
+#include "screens/case_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/input.h"
+#include "console/settings.h"
+#include "tests/placed_library.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using console::kEnter;
+using console::kEsc;
+
+constexpr std::size_t kDecadeOffset(int decade) {
+  return static_cast<std::size_t>(decade - 194) * 6;
+}
+constexpr std::size_t kTotalBefore(int year) {
+  return console::kReportedCasesOffset + static_cast<std::size_t>(year - 1940) * 12;
+}
+constexpr std::size_t kInYear(int year) { return kTotalBefore(year) + 6; }
+
+class CaseDataTest : public valm_test::ProgramTest {
+ protected:
+  CaseDataTest() { valm_test::InstallPlacedLibrary(); }
+
+  bool SettingsWritten() { return io_->Files().HostPath("VALMOR.DTA").has_value(); }
+  // The real at an offset of the settings file as written.
+  double SavedReal(std::size_t offset) {
+    const std::string bytes = dir_.Read(io_->Files().HostPath("VALMOR.DTA")->filename().string());
+    return console::DecodeReal48(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
+  }
+  // Runs the screen until the scripted input runs out, leaving the screen
+  // as it was at that moment.
+  void RunUntilInputEnds() {
+    EXPECT_THROW(screens::CaseDataScreen(), platform::ScriptExhausted) << io_->Dump();
+  }
+  std::string Dump() { return io_->Dump(); }
+};
+
+TEST_F(CaseDataTest, OpensOnTheLeaveRowAndEnterLeavesWithoutSaving) {
+  const auto before = io_->Screen();
+  io_->Code(kEnter);
+  screens::CaseDataScreen();
+  EXPECT_TRUE(io_->ScriptEmpty());
+  EXPECT_FALSE(SettingsWritten());
+  EXPECT_EQ(io_->Screen(), before) << "the frame was not taken down";
+}
+
+TEST_F(CaseDataTest, BarStartsOnTheLeaveRowAndFollowsTheKeys) {
+  RunUntilInputEnds();
+  for (int column = 15; column <= 43; ++column) {
+    EXPECT_EQ(io_->Attr(column, 20), 0x70) << column;
+    EXPECT_EQ(io_->Attr(column, 18), 0x5B) << column;
+  }
+  EXPECT_EQ(io_->Attr(14, 20), 0x5B);
+  EXPECT_EQ(io_->Attr(44, 20), 0x5B);
+}
+
+TEST_F(CaseDataTest, FunctionKeyMovesTheBarToItsRowFirst) {
+  io_->Code(console::kF1);
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Attr(15, 14), 0x70);
+  EXPECT_EQ(io_->Attr(15, 20), 0x5B);
+  EXPECT_EQ(io_->CursorRow() + 1, 14);
+  EXPECT_EQ(io_->CursorColumn() + 1, 47);
+}
+
+TEST_F(CaseDataTest, MouseAndArrowsStepTheBar) {
+  io_->Code(console::kMouseUp).Code(console::kUp).Code(console::kUp).Code(console::kUp);
+  io_->Code(console::kUp);  // stays on row 0
+  io_->Code(console::kMouseDown);
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Attr(15, 16), 0x70) << Dump();
+  EXPECT_EQ(io_->Attr(15, 14), 0x5B);
+}
+
+struct YearCase {
+  uint8_t key;  // F1, F2 or F3
+  const char* typed;
+  int row;
+  const char* shown;
+  std::size_t offset;
+};
+
+class CaseDataYears : public CaseDataTest, public ::testing::WithParamInterface<YearCase> {};
+
+TEST_P(CaseDataYears, YearIsBroughtIntoRangeShownAndStoredAndSaved) {
+  const YearCase& c = GetParam();
+  io_->Code(c.key).Type(c.typed).Code(kEnter).Type("150,000").Code(kEnter);
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Text(47, c.row, 4), c.shown) << Dump();
+  EXPECT_EQ(io_->Text(54, c.row, 13), "      150,000");
+  EXPECT_EQ(console::GetReal(c.offset), 150000);
+
+  io_->Code(c.key).Type(c.typed).Code(kEnter).Type("150,000").Code(kEnter).Code(kEsc);
+  screens::CaseDataScreen();
+  ASSERT_TRUE(SettingsWritten());
+  EXPECT_EQ(SavedReal(c.offset), 150000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CaseDataYears,
+    ::testing::Values(YearCase{console::kF1, "1995", 14, "1990", kDecadeOffset(199)},
+                      YearCase{console::kF1, "2075", 14, "2050", kDecadeOffset(205)},
+                      YearCase{console::kF1, "1899", 14, "1940", kDecadeOffset(194)},
+                      YearCase{console::kF1, "", 14, "1940", kDecadeOffset(194)},
+                      YearCase{console::kF2, "2100", 16, "2060", kInYear(2060)},
+                      YearCase{console::kF2, "1987", 16, "1987", kInYear(1987)},
+                      YearCase{console::kF3, "1900", 18, "1940", kTotalBefore(1940)},
+                      YearCase{console::kF3, "19.93", 18, "1940", kTotalBefore(1940)},
+                      YearCase{console::kF3, "2,01", 18, "1940", kTotalBefore(1940)}));
+
+TEST_F(CaseDataTest, EscapeInTheYearStoresNothingButStillSavesOnLeaving) {
+  const auto block_before = console::SettingsBlock;
+  io_->Code(console::kF2).Type("19").Code(kEsc).Code(kEsc);
+  screens::CaseDataScreen();
+  EXPECT_EQ(console::SettingsBlock, block_before);
+  EXPECT_TRUE(SettingsWritten());
+}
+
+TEST_F(CaseDataTest, CancelledValueKeepsTheYearOnScreenAndStoresNothing) {
+  const auto block_before = console::SettingsBlock;
+  io_->Code(console::kF3).Type("1988").Code(kEnter).Type("77").Code(kEsc);
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Text(47, 18, 4), "1988");
+  EXPECT_EQ(console::SettingsBlock, block_before);
+}
+
+TEST_F(CaseDataTest, EnterOnARowStartsItsEntryAndFieldsStartBlank) {
+  console::SetReal(kInYear(1990), 5);
+  // Up three times from the leave row: row 0; Down: row 1 (in a year).
+  io_->Code(console::kUp).Code(console::kUp).Code(console::kUp).Code(console::kDown);
+  io_->Code(kEnter).Type("1990").Code(kEnter).Type("12").Code(kEnter);
+  io_->Code(kEnter).Type("1990").Code(kEnter);
+  RunUntilInputEnds();
+  EXPECT_EQ(console::GetReal(kInYear(1990)), 12);
+  EXPECT_EQ(io_->Text(54, 16, 13), std::string(13, ' ')) << "the old figure is shown again";
+}
+
+TEST_F(CaseDataTest, QuestionMarkInAFieldShowsHelpAndIsNeverTyped) {
+  io_->Code(console::kF2).Type("19?");
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(33)) << Dump();
+  EXPECT_EQ(io_->Text(47, 16, 4), "19  ");
+}
+
+TEST_F(CaseDataTest, KeyAfterTheHelpInAFieldTakesItDownAndIsTyped) {
+  io_->Code(console::kF2).Type("19?87").Code(kEnter);
+  RunUntilInputEnds();
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33)) << Dump();
+  EXPECT_EQ(io_->Text(47, 16, 4), "1987");
+}
+
+TEST_F(CaseDataTest, HelpInTheLoopTogglesOnlyOnEntryRows) {
+  io_->Code(console::kHelp);  // on the leave row: nothing
+  RunUntilInputEnds();
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33));
+}
+
+TEST_F(CaseDataTest, HelpOnAnEntryRowTogglesAndAMoveTakesItDown) {
+  io_->Code(console::kUp).Code(console::kHelp);
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(33));
+}
+
+TEST_F(CaseDataTest, SecondHelpOrAMoveTakesThePopupDown) {
+  io_->Code(console::kUp).Code(console::kHelp).Code(console::kHelp);
+  io_->Code(console::kHelp).Code(console::kUp);
+  RunUntilInputEnds();
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33));
+  EXPECT_EQ(shell::ScreenShown[33], 0);
+}
+
+TEST_F(CaseDataTest, LargeValuesAreShownInMillionsAndStoredWhole) {
+  io_->Code(console::kF1).Type("1960").Code(kEnter).Type("2,500,000,000").Code(kEnter);
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Text(54, 14, 13), "       2,500M");
+  EXPECT_EQ(console::GetReal(kDecadeOffset(196)), 2500000000.0);
+}
+
+}  // namespace
