@@ -42,6 +42,12 @@ ProgramTest::ProgramTest() : io_(std::make_unique<platform::HeadlessPlatform>(di
 
 ProgramTest::~ProgramTest() { platform::Install(nullptr); }
 
+void ProgramTest::Restart() {
+  io_ = std::make_unique<platform::HeadlessPlatform>(dir_.path());
+  platform::Install(io_.get());
+  shell::ResetAllState();
+}
+
 void ProgramTest::CopyDistributed(const std::string& name) const {
   std::filesystem::copy_file(std::filesystem::path(VALM_RUN_DIR) / name, dir_.path() / name,
                              std::filesystem::copy_options::overwrite_existing);

@@ -33,6 +33,9 @@ class ProgramTest : public ::testing::Test {
   // Copies a distributed data file (VALMOR.HET, VALMOR.DTA, ...) from the
   // built program directory into drive A.
   void CopyDistributed(const std::string& name) const;
+  // A new run of the program on the same directory: a fresh platform
+  // (screen, script, mouse) and all global state reset.
+  void Restart();
 
   TempDir dir_;
   std::unique_ptr<platform::HeadlessPlatform> io_;
