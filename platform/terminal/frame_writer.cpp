@@ -39,7 +39,8 @@ void AppendColour(std::string& out, bool background, int dos_colour, ColourMode 
       return;
     case ColourMode::kAnsi16: {
       int ansi = AnsiColour(dos_colour);
-      AppendNumber(out, ansi < 8 ? (background ? 40 : 30) + ansi : (background ? 100 : 90) + ansi - 8);
+      AppendNumber(out,
+                   ansi < 8 ? (background ? 40 : 30) + ansi : (background ? 100 : 90) + ansi - 8);
       return;
     }
     case ColourMode::kAnsi8:

@@ -14,18 +14,38 @@ constexpr uint8_t kEsc = 0x1B;
 // Keys without a character, and their PC scan codes plain, with Shift,
 // with Ctrl and with Alt.
 enum NamedKey {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kHome, kUp, kPageUp, kLeft, kRight, kEnd, kDown, kPageDown, kInsert, kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kHome,
+  kUp,
+  kPageUp,
+  kLeft,
+  kRight,
+  kEnd,
+  kDown,
+  kPageDown,
+  kInsert,
+  kDelete,
 };
 struct ScanCodes {
   uint8_t plain, shift, ctrl, alt;
 };
 constexpr std::array<ScanCodes, 22> kScanCodes = {{
-    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106}, {62, 87, 97, 107},
-    {63, 88, 98, 108}, {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111},
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
     {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153}, {75, 75, 115, 155},
-    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160}, {81, 81, 118, 161},
+    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},   {75, 75, 115, 155},
+    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160},   {81, 81, 118, 161},
     {82, 82, 146, 162}, {83, 83, 147, 163},
 }};
 
@@ -105,9 +125,7 @@ struct Params {
   std::array<int, 8> values{};
   int count = 0;
   char prefix = 0;  // '<', '?', '>' or '='
-  int Get(int i, int fallback) const {
-    return i < count && values[i] > 0 ? values[i] : fallback;
-  }
+  int Get(int i, int fallback) const { return i < count && values[i] > 0 ? values[i] : fallback; }
 };
 
 Params ParseParams(std::string_view body) {
@@ -144,47 +162,89 @@ std::optional<InputEvent> MouseButtonEvent(int b, bool release, int column, int 
 // "ESC [ n ~" numbers.
 std::optional<InputEvent> TildeKey(int n, int mods) {
   switch (n) {
-    case 1: case 7: return Named(kHome, mods);
-    case 2: return Named(kInsert, mods);
-    case 3: return Named(kDelete, mods);
-    case 4: case 8: return Named(kEnd, mods);
-    case 5: return Named(kPageUp, mods);
-    case 6: return Named(kPageDown, mods);
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+      return Named(kHome, mods);
+    case 2:
+      return Named(kInsert, mods);
+    case 3:
+      return Named(kDelete, mods);
+    case 4:
+    case 8:
+      return Named(kEnd, mods);
+    case 5:
+      return Named(kPageUp, mods);
+    case 6:
+      return Named(kPageDown, mods);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return Named(static_cast<NamedKey>(kF1 + n - 11), mods);
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return Named(static_cast<NamedKey>(kF6 + n - 17), mods);
-    case 23: return Named(kF11, mods);
-    case 24: return Named(kF12, mods);
+    case 23:
+      return Named(kF11, mods);
+    case 24:
+      return Named(kF12, mods);
     // rxvt and the Linux console send Shift+F3 .. Shift+F10 as F13 .. F20.
-    case 25: case 26: return Named(static_cast<NamedKey>(kF3 + n - 25), mods | kShift);
-    case 28: case 29: return Named(static_cast<NamedKey>(kF5 + n - 28), mods | kShift);
-    case 31: case 32: case 33: case 34:
+    case 25:
+    case 26:
+      return Named(static_cast<NamedKey>(kF3 + n - 25), mods | kShift);
+    case 28:
+    case 29:
+      return Named(static_cast<NamedKey>(kF5 + n - 28), mods | kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
       return Named(static_cast<NamedKey>(kF7 + n - 31), mods | kShift);
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
 // Final letters of "ESC [ ... X" and "ESC O X".
 std::optional<InputEvent> LetterKey(char final, int mods) {
   switch (final) {
-    case 'A': return Named(kUp, mods);
-    case 'B': return Named(kDown, mods);
-    case 'C': return Named(kRight, mods);
-    case 'D': return Named(kLeft, mods);
-    case 'H': return Named(kHome, mods);
-    case 'F': return Named(kEnd, mods);
-    case 'P': return Named(kF1, mods);
-    case 'Q': return Named(kF2, mods);
-    case 'R': return Named(kF3, mods);
-    case 'S': return Named(kF4, mods);
-    case 'Z': return Key(0, 15);  // Shift+Tab
+    case 'A':
+      return Named(kUp, mods);
+    case 'B':
+      return Named(kDown, mods);
+    case 'C':
+      return Named(kRight, mods);
+    case 'D':
+      return Named(kLeft, mods);
+    case 'H':
+      return Named(kHome, mods);
+    case 'F':
+      return Named(kEnd, mods);
+    case 'P':
+      return Named(kF1, mods);
+    case 'Q':
+      return Named(kF2, mods);
+    case 'R':
+      return Named(kF3, mods);
+    case 'S':
+      return Named(kF4, mods);
+    case 'Z':
+      return Key(0, 15);  // Shift+Tab
     // rxvt: Shift+arrows as "ESC [ a", Ctrl+arrows as "ESC O a".
-    case 'a': return Named(kUp, mods);
-    case 'b': return Named(kDown, mods);
-    case 'c': return Named(kRight, mods);
-    case 'd': return Named(kLeft, mods);
-    default: return std::nullopt;
+    case 'a':
+      return Named(kUp, mods);
+    case 'b':
+      return Named(kDown, mods);
+    case 'c':
+      return Named(kRight, mods);
+    case 'd':
+      return Named(kLeft, mods);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -207,9 +267,11 @@ Parsed ParseCsi(std::string_view buf) {
     return Done(6, MouseButtonEvent(b, false, column, row));
   }
   std::size_t i = 2;
-  while (i < buf.size() && static_cast<uint8_t>(buf[i]) >= 0x30 && static_cast<uint8_t>(buf[i]) <= 0x3F) ++i;
-  while (i < buf.size() && static_cast<uint8_t>(buf[i]) >= 0x20 && static_cast<uint8_t>(buf[i]) <= 0x2F &&
-         buf[i] != '$') {
+  while (i < buf.size() && static_cast<uint8_t>(buf[i]) >= 0x30 &&
+         static_cast<uint8_t>(buf[i]) <= 0x3F)
+    ++i;
+  while (i < buf.size() && static_cast<uint8_t>(buf[i]) >= 0x20 &&
+         static_cast<uint8_t>(buf[i]) <= 0x2F && buf[i] != '$') {
     ++i;
   }
   if (i >= buf.size()) return buf.size() > 40 ? Done(buf.size(), std::nullopt) : NeedMore();
@@ -225,11 +287,16 @@ Parsed ParseCsi(std::string_view buf) {
     return Done(length, MouseButtonEvent(p.values[0] - 32, false, p.Get(1, 1), p.Get(2, 1)));
   }
   switch (final) {
-    case '~': return Done(length, TildeKey(p.Get(0, 0), ModsOf(p.Get(1, 1))));
-    case '$': return Done(length, TildeKey(p.Get(0, 0), kShift));  // rxvt
-    case '^': return Done(length, TildeKey(p.Get(0, 0), kCtrl));
-    case '@': return Done(length, TildeKey(p.Get(0, 0), kCtrl | kShift));
-    default: break;
+    case '~':
+      return Done(length, TildeKey(p.Get(0, 0), ModsOf(p.Get(1, 1))));
+    case '$':
+      return Done(length, TildeKey(p.Get(0, 0), kShift));  // rxvt
+    case '^':
+      return Done(length, TildeKey(p.Get(0, 0), kCtrl));
+    case '@':
+      return Done(length, TildeKey(p.Get(0, 0), kCtrl | kShift));
+    default:
+      break;
   }
   int mods = ModsOf(p.Get(1, 1));
   if (final >= 'a' && final <= 'd') mods |= kShift;
@@ -251,14 +318,21 @@ Parsed ParseSs3(std::string_view buf) {
   std::size_t length = i + 1;
   if (final >= 'a' && final <= 'd') return Done(length, LetterKey(final, mods | kCtrl));
   if (final == 'M') return Done(length, Key(13, 28));  // keypad Enter
-  if (final >= 'p' && final <= 'y') return Done(length, Key(static_cast<uint8_t>('0' + final - 'p')));
+  if (final >= 'p' && final <= 'y')
+    return Done(length, Key(static_cast<uint8_t>('0' + final - 'p')));
   switch (final) {
-    case 'j': return Done(length, Key('*'));
-    case 'k': return Done(length, Key('+'));
-    case 'm': return Done(length, Key('-'));
-    case 'n': return Done(length, Key('.'));
-    case 'o': return Done(length, Key('/'));
-    default: return Done(length, LetterKey(final, mods));
+    case 'j':
+      return Done(length, Key('*'));
+    case 'k':
+      return Done(length, Key('+'));
+    case 'm':
+      return Done(length, Key('-'));
+    case 'n':
+      return Done(length, Key('.'));
+    case 'o':
+      return Done(length, Key('/'));
+    default:
+      return Done(length, LetterKey(final, mods));
   }
 }
 
@@ -344,7 +418,8 @@ void InputDecoder::Decode(std::vector<InputEvent>& out) {
     }
     if (buf[0] == kEsc && parsed.length > 2) {
       for (const KeyString& k : extra_keys_) {
-        if (buf.substr(0, parsed.length) == k.bytes) parsed.event = Key(k.key.character, k.key.scan);
+        if (buf.substr(0, parsed.length) == k.bytes)
+          parsed.event = Key(k.key.character, k.key.scan);
       }
     }
     if (parsed.event) out.push_back(*parsed.event);

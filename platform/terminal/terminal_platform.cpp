@@ -1,0 +1,261 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/frame_writer.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/printer.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/tty_session.h"
+#include "platform/terminal/virtual_mouse.h"
+
+namespace platform {
+
+namespace {
+
+using terminal::Frame;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+const char* RunTimeErrorName(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "file not found";
+    case kDiskReadError:
+      return "disk read error";
+    case kDiskWriteError:
+      return "disk write error";
+    case kOutOfMemory:
+      return "out of memory";
+    default:
+      return "run-time error";
+  }
+}
+
+class TerminalPlatform : public Platform {
+ public:
+  TerminalPlatform(int in_fd, int out_fd, const terminal::TerminfoFacts& facts, bool utf8)
+      : in_fd_(in_fd),
+        out_fd_(out_fd),
+        caps_(terminal::MakeCaps(facts, Env("COLORTERM"), utf8)),
+        decoder_(utf8, facts.keys),
+        utf8_(utf8),
+        start_directory_(std::filesystem::current_path()),
+        printer_(terminal::ParsePrinterSetting(std::getenv("VALM_PRINTER"), start_directory_)),
+        files_(DefaultDriveMap(start_directory_)) {
+    current_.cursor_visible = true;
+  }
+  ~TerminalPlatform() override { terminal::LeaveTty(); }
+
+  bool Start(const terminal::TerminfoFacts& facts) {
+    if (!terminal::EnterTty(in_fd_, out_fd_, terminal::EnterString(facts),
+                            terminal::LeaveString(facts))) {
+      return false;
+    }
+    size_ = terminal::QueryWindowSize(out_fd_);
+    return true;
+  }
+
+  uint8_t* Video() override { return current_.cells.data(); }
+
+  void SetCursorPosition(int row, int column) override {
+    current_.cursor_row = std::clamp(row, 0, terminal::kRows - 1);
+    current_.cursor_column = std::clamp(column, 0, terminal::kColumns - 1);
+  }
+  void SetCursorShape(uint16_t shape) override {
+    shape_ = shape;
+    current_.cursor_visible = (shape & 0x2000) == 0;
+  }
+  uint16_t CursorShape() override { return shape_; }
+
+  bool KeyWaiting() override {
+    Flush();
+    Pump();
+    return !keys_.empty();
+  }
+
+  KeyStroke ReadKey() override {
+    Flush();
+    Pump();
+    while (keys_.empty()) {
+      Block();
+      Flush();
+      Pump();
+    }
+    KeyStroke key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  void MouseReset() override { mouse_.Reset(); }
+  void MouseShow() override {}
+  void MouseHide() override {}
+  MouseStatus MouseRead() override {
+    Flush();
+    Pump();
+    return mouse_.Read();
+  }
+  void MouseSetPosition(int16_t x, int16_t y) override { mouse_.SetPosition(x, y); }
+
+  void WaitForInput() override {
+    Flush();
+    Pump();
+    if (!keys_.empty() || mouse_.Pending()) return;
+    Block();
+    Pump();
+  }
+
+  void PrintChar(uint8_t character) override { job_.push_back(static_cast<char>(character)); }
+  void EndPrintJob() override {
+    if (job_.empty()) return;
+    terminal::DeliverPrintJob(printer_, terminal::PrintableJob(job_, utf8_));
+    job_.clear();
+  }
+
+  DosFiles& Files() override { return files_; }
+
+  [[noreturn]] void Exit(int code) override {
+    Flush();
+    terminal::LeaveTty();
+    std::fflush(nullptr);
+    std::exit(code);
+  }
+
+  [[noreturn]] void RunTimeError(int code, std::string_view what) override {
+    Flush();
+    terminal::LeaveTty();
+    std::fprintf(stderr, "VALMOR.EXE: run-time error %d (%s): %.*s\n", code, RunTimeErrorName(code),
+                 static_cast<int>(what.size()), what.data());
+    std::fflush(nullptr);
+    std::exit(code > 0 && code < 256 ? code : 1);
+  }
+
+ private:
+  static std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : "";
+  }
+
+  // Shows the screen as the program has left it: the changed cells, or
+  // everything after a resize or a return from suspension, or the request
+  // for a larger window.
+  void Flush() {
+    if (!terminal::TtyActive()) return;
+    terminal::SignalNews news = terminal::TakeSignalNews();
+    if (news.resized || news.continued) {
+      size_ = terminal::QueryWindowSize(out_fd_);
+      shown_ = Shown::kNothing;
+    }
+    if (size_.rows < terminal::kRows || size_.columns < terminal::kColumns) {
+      if (shown_ != Shown::kMessage) {
+        terminal::WriteAll(out_fd_, terminal::TooSmallMessage(size_.rows, size_.columns));
+        shown_ = Shown::kMessage;
+      }
+      return;
+    }
+    std::string bytes;
+    if (shown_ == Shown::kFrame) {
+      bytes = terminal::WriteFrame(&last_, current_, caps_);
+    } else {
+      // The terminal may show anything: clear what lies beside the screen.
+      bytes = "\x1b[0m\x1b[H\x1b[2J" + terminal::WriteFrame(nullptr, current_, caps_);
+    }
+    if (!bytes.empty()) terminal::WriteAll(out_fd_, bytes);
+    last_ = current_;
+    shown_ = Shown::kFrame;
+  }
+
+  // Takes in whatever the terminal has sent, without waiting.
+  void Pump() {
+    char buffer[512];
+    std::vector<terminal::InputEvent> events;
+    while (true) {
+      ssize_t n = read(in_fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), NowMs(), events);
+      if (static_cast<std::size_t>(n) < sizeof buffer) break;
+    }
+    decoder_.Expire(NowMs(), events);
+    for (const terminal::InputEvent& e : events) {
+      if (e.kind == terminal::InputEvent::kKey) {
+        if (keys_.size() < kMaxKeys) keys_.push_back(e.key);
+      } else {
+        mouse_.Report(e.mouse);
+      }
+    }
+  }
+
+  // Sleeps until the terminal sends something, a signal has news, or the
+  // decoder's timer runs out.
+  void Block() {
+    int timeout = -1;
+    if (std::optional<int64_t> deadline = decoder_.Deadline()) {
+      timeout = static_cast<int>(std::max<int64_t>(0, *deadline - NowMs()));
+    }
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {terminal::SignalPipe(), POLLIN, 0}};
+    int ready = poll(fds, 2, timeout);
+    // A terminal that has hung up without a SIGHUP reaching us: the
+    // program cannot go on without one.
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        (fds[0].revents & POLLIN) == 0) {
+      terminal::LeaveTty();
+      std::exit(1);
+    }
+  }
+
+  enum class Shown { kNothing, kFrame, kMessage };
+  static constexpr std::size_t kMaxKeys = 256;
+
+  int in_fd_;
+  int out_fd_;
+  terminal::TerminalCaps caps_;
+  terminal::InputDecoder decoder_;
+  bool utf8_;
+  std::filesystem::path start_directory_;
+  terminal::PrinterSetting printer_;
+  DosFiles files_;
+  Frame current_;
+  Frame last_;
+  Shown shown_ = Shown::kNothing;
+  terminal::WindowSize size_;
+  uint16_t shape_ = 0x0607;
+  std::deque<KeyStroke> keys_;
+  terminal::VirtualMouse mouse_;
+  std::string job_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateTerminalPlatform() {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::fputs("VALMOR.EXE: needs a terminal on standard input and output\n", stderr);
+    return nullptr;
+  }
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  terminal::TerminfoFacts facts = terminal::ReadTerminfo(STDOUT_FILENO);
+  auto platform = std::make_unique<TerminalPlatform>(STDIN_FILENO, STDOUT_FILENO, facts, utf8);
+  if (!platform->Start(facts)) {
+    std::fputs("VALMOR.EXE: cannot set up the terminal\n", stderr);
+    return nullptr;
+  }
+  return platform;
+}
+
+}  // namespace platform
