@@ -1,0 +1,312 @@
+#include "tools/screens/screen_layout.h"
+
+#include <map>
+
+namespace screen_tools {
+
+namespace {
+
+void Add(std::vector<LayoutRule>& rules, int entry, RuleKind kind, const std::vector<Span>& spans,
+         int attr, const std::string& why) {
+  for (const Span& s : spans) rules.push_back({entry, kind, s, attr, why});
+}
+
+std::vector<Span> Rows(const std::vector<int>& rows, int first, int last) {
+  std::vector<Span> spans;
+  for (int r : rows) spans.push_back({r, first, last});
+  return spans;
+}
+
+std::vector<int> Range(int a, int b) {
+  std::vector<int> v;
+  for (int i = a; i <= b; ++i) v.push_back(i);
+  return v;
+}
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A highlight bar: covered, unselected colour on every cell, an item text.
+void Bar(std::vector<LayoutRule>& rules, int entry, const std::vector<int>& rows, int first,
+         int last, int unselected) {
+  const auto spans = Rows(rows, first, last);
+  Add(rules, entry, RuleKind::Cover, spans, 0, "highlight bar");
+  Add(rules, entry, RuleKind::Attr, spans, unselected,
+      "highlight bar: only attributes are repainted, so the picture holds the unselected colour");
+  Add(rules, entry, RuleKind::Label, spans, 0, "highlight bar without an item text");
+}
+
+int next_group = 1;
+
+// A value or field the program writes or reads back: covered, blank, one
+// colour (the first cell's colour is what the text takes).
+void Field(std::vector<LayoutRule>& rules, int entry, const std::vector<Span>& spans,
+           const std::string& why, bool one_group = false) {
+  Add(rules, entry, RuleKind::Cover, spans, 0, why);
+  Add(rules, entry, RuleKind::Blank, spans, 0, why);
+  for (const Span& s : spans) {
+    rules.push_back({entry, RuleKind::Uniform, s, next_group, why});
+    if (!one_group) ++next_group;
+  }
+  if (one_group) ++next_group;
+}
+
+const std::vector<int> kScenarioBarRows = Join(Range(7, 16), Range(18, 24));
+const std::vector<int> kScenarioValueRows = Join(Range(7, 16), {19, 21});
+const std::vector<int> kResultBarRows = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20};
+const std::vector<int> kDetailRows = {6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 21, 22, 24};
+
+std::vector<Span> ResultValues() {
+  auto v = Rows({6, 7, 9, 10, 11, 12, 13, 14, 16, 18}, 58, 68);
+  v.insert(v.begin(), {{2, 50, 53}, {2, 58, 61}, {3, 51, 54}});
+  v.push_back({17, 55, 68});
+  v.push_back({19, 51, 68});
+  v.push_back({20, 51, 68});
+  return v;
+}
+
+std::vector<Span> ResultTable() {
+  auto v = Rows(kResultBarRows, 9, 49);
+  const auto values = ResultValues();
+  v.insert(v.end(), values.begin(), values.end());
+  return v;
+}
+
+std::vector<Span> EntryFields() {
+  auto v = Rows({14, 16, 18}, 47, 50);
+  const auto numbers = Rows({14, 16, 18}, 54, 66);
+  v.insert(v.end(), numbers.begin(), numbers.end());
+  return v;
+}
+
+std::vector<Span> CalculatorTable() {
+  auto v = Rows(Range(9, 18), 5, 8);
+  for (const auto& s : Rows(Range(9, 18), 16, 19)) v.push_back(s);
+  for (const auto& s : Rows(Range(9, 18), 24, 37)) v.push_back(s);
+  return v;
+}
+
+std::vector<LayoutRule> BuildRules() {
+  std::vector<LayoutRule> r;
+  next_group = 1;
+
+  // Scenario screen: bar, value column, input field.
+  Bar(r, 1, kScenarioBarRows, 19, 55, 0x4B);
+  Add(r, 1, RuleKind::Cover, Rows(kScenarioValueRows, 57, 80), 0,
+      "value column and input field (the cursor rests at column 80 when the field is full)");
+  Add(r, 1, RuleKind::Blank, Rows(kScenarioValueRows, 57, 79), 0,
+      "values are written from columns 57, 58 or 61; the input field is read back");
+  for (int row : kScenarioValueRows) {
+    Field(r, 1, {{row, 57, 66}}, "value written from column 57, 58 or 61 takes one colour");
+    Field(r, 1, {{row, 70, 79}}, "input field");
+  }
+
+  // Year results frame.
+  Bar(r, 2, kResultBarRows, 9, 49, 0x1B);
+  Field(r, 2, ResultValues(), "figure written by the year summary");
+  Field(r, 2, {{23, 36, 39}}, "year field, read back on Enter");
+
+  // Year detail screen.
+  Bar(r, 55, kDetailRows, 9, 49, 0x1B);
+  Field(r, 55, {{2, 53, 56}}, "year of the detail screen");
+  Field(r, 55, Rows(kDetailRows, 58, 68), "figure written by the group detail");
+
+  // Buttons of the results frame: off every figure and bar cell.
+  for (int b : {3, 4, 5, 6, 53})
+    Add(r, b, RuleKind::Avoid, ResultTable(), 0,
+        "a button left up over a figure or bar cell would leave stale cells");
+  Add(r, 6, RuleKind::Whole, {{23, 36, 39}}, 0, "the year field is edited while entry 6 is up");
+
+  // Entry screen and its help.
+  Bar(r, 32, {14, 16, 18, 20}, 15, 43, 0x5B);
+  Field(r, 32, EntryFields(), "year or number field, blanked, typed into and read back");
+  Add(r, 33, RuleKind::Avoid, EntryFields(), 0,
+      "the help is toggled over the fields; its restore would bring back old digits");
+
+  // Intervention grid.
+  {
+    const auto rows = Join(Join(Range(8, 12), Range(14, 18)), Range(20, 24));
+    for (int row : rows) {
+      Field(r, 54, {{row, 34, 37}}, "grid cell: first year");
+      Field(r, 54, {{row, 47, 51}}, "grid cell: factor");
+      Field(r, 54, {{row, 60, 63}}, "grid cell: last year");
+    }
+  }
+
+  // Installer: every status text lands in one block in one colour.
+  Field(r, 87, Rows(Range(11, 18), 44, 79), "installer status texts", true);
+
+  // Information reader.
+  Field(r, 31, {{2, 46, 55}}, "name of the missing topic file");
+  Field(r, 27, {{21, 26, 28}}, "current page colour");
+  Field(r, 27, {{21, 51, 53}}, "new page colour, read back");
+  Bar(r, 92, Range(10, 20), 29, 61, 0x1E);
+
+  // Main menu.
+  Bar(r, 75, Range(10, 20), 29, 57, 0x1E);
+
+  // Calculator.
+  Field(r, 76, {{13, 44, 47}}, "year field");
+  for (int row : Range(9, 18)) {
+    Field(r, 76, {{row, 5, 8}}, "year label of the table");
+    Field(r, 76, {{row, 16, 19}}, "number typed for the year");
+    Field(r, 76, {{row, 24, 37}}, "result of the year");
+  }
+  Add(r, 86, RuleKind::Avoid, CalculatorTable(), 0, "the label would hide the table's results");
+  Add(r, 86, RuleKind::Avoid, {{13, 44, 47}}, 0, "the label would hide the typed year");
+  Field(r, 86, {{24, 15, 28}}, "final value, written after the label");
+  Add(r, 77, RuleKind::Avoid, {{13, 44, 47}}, 0,
+      "the year typed under the instruction would vanish with it");
+  return r;
+}
+
+bool Overlap(const Picture& a, const Picture& b) {
+  return !(a.left + a.width - 1 < b.left || b.left + b.width - 1 < a.left ||
+           a.top + a.height - 1 < b.top || b.top + b.height - 1 < a.top);
+}
+
+std::string Cell(int col, int row) {
+  return "column " + std::to_string(col) + ", row " + std::to_string(row);
+}
+
+}  // namespace
+
+const std::vector<LayoutRule>& LayoutRules() {
+  static const std::vector<LayoutRule> rules = BuildRules();
+  return rules;
+}
+
+std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pictures) {
+  std::vector<std::string> problems;
+  auto report = [&](int entry, const std::string& what) {
+    problems.push_back("entry " + std::to_string(entry) + ": " + what);
+  };
+
+  for (const Picture& p : pictures) {
+    if (p.width * p.height != EntryCells(p.entry) || p.left < 1 || p.top < 1 ||
+        p.left + p.width - 1 > 80 || p.top + p.height - 1 > 25)
+      report(p.entry, "the header does not give a rectangle of its cells on the screen");
+    if (EntryNeedsSaveFlag(p.entry) && p.save == 0)
+      report(p.entry, "shown with Show/Hide/Toggle but its save flag is 0");
+    for (size_t k = 1; k < p.cells.size(); k += 2)
+      if (p.cells[k] & 0x80) {
+        report(p.entry, "a cell blinks (attribute with the high bit)");
+        break;
+      }
+  }
+  for (int e : {0, 75, 76, 78, 82, 88}) {
+    const Picture& p = pictures[static_cast<size_t>(e)];
+    if (p.width != 80 || p.height != 25 || p.left != 1 || p.top != 1)
+      report(e, "a full screen must be 80x25 at column 1, row 1");
+  }
+
+  std::map<std::pair<int, int>, int> group_attr;
+  for (const LayoutRule& rule : LayoutRules()) {
+    const Picture& p = pictures[static_cast<size_t>(rule.entry)];
+    const Span& s = rule.span;
+    bool any_text = false;
+    int held = 0;
+    for (int col = s.first; col <= s.last; ++col) {
+      const bool in = p.Holds(col, s.row);
+      held += in ? 1 : 0;
+      switch (rule.kind) {
+        case RuleKind::Cover:
+          if (!in) {
+            report(rule.entry, Cell(col, s.row) + " lies outside the picture: " + rule.why);
+            col = s.last;
+          }
+          break;
+        case RuleKind::Avoid:
+          if (in) {
+            report(rule.entry, Cell(col, s.row) + " must stay outside the picture: " + rule.why);
+            col = s.last;
+          }
+          break;
+        case RuleKind::Blank:
+          if (in && p.Char(col, s.row) != ' ') {
+            report(rule.entry, Cell(col, s.row) + " must be blank: " + rule.why);
+            col = s.last;
+          }
+          break;
+        case RuleKind::Attr:
+          if (in && p.Attr(col, s.row) != rule.attr) {
+            char buf[80];
+            std::snprintf(buf, sizeof buf, " has colour %02X, not %02X: ", p.Attr(col, s.row),
+                          rule.attr);
+            report(rule.entry, Cell(col, s.row) + buf + rule.why);
+            col = s.last;
+          }
+          break;
+        case RuleKind::Uniform:
+          if (in) {
+            const auto key = std::make_pair(rule.entry, rule.attr);
+            const auto found = group_attr.find(key);
+            if (found == group_attr.end()) {
+              group_attr[key] = p.Attr(col, s.row);
+            } else if (found->second != p.Attr(col, s.row)) {
+              report(rule.entry,
+                     Cell(col, s.row) + " differs in colour from the rest: " + rule.why);
+              col = s.last;
+            }
+          }
+          break;
+        case RuleKind::Label:
+          if (in && p.Char(col, s.row) != ' ') any_text = true;
+          break;
+        case RuleKind::Whole:
+          break;
+      }
+    }
+    if (rule.kind == RuleKind::Label && !any_text)
+      report(rule.entry, "row " + std::to_string(s.row) + ": " + rule.why);
+    if (rule.kind == RuleKind::Whole && held != 0 && held != s.last - s.first + 1)
+      report(rule.entry, "holds only part of row " + std::to_string(s.row) + ", columns " +
+                             std::to_string(s.first) + "-" + std::to_string(s.last) + ": " +
+                             rule.why);
+  }
+
+  // The detail screen is painted over the results frame and taken down with
+  // the frame's restore, so both need one rectangle.
+  const Picture& frame = pictures[2];
+  const Picture& detail = pictures[55];
+  if (detail.left != frame.left || detail.top != frame.top)
+    report(55, "must lie exactly on entry 2's rectangle");
+
+  // Buttons: inside the frame, each over its own plain copy, apart.
+  const int buttons[] = {3, 4, 6, 53, 5};
+  for (int b : buttons) {
+    const Picture& p = pictures[static_cast<size_t>(b)];
+    if (p.left < frame.left || p.top < frame.top || p.left + p.width > frame.left + frame.width ||
+        p.top + p.height > frame.top + frame.height) {
+      report(b, "a button must lie inside entry 2: only the frame's restore removes it");
+      continue;
+    }
+    for (int row = p.top; row < p.top + p.height; ++row)
+      for (int col = p.left; col < p.left + p.width; ++col)
+        if (p.Char(col, row) != frame.Char(col, row)) {
+          report(b, Cell(col, row) + " differs from the button's plain copy in entry 2");
+          row = 99;
+          break;
+        }
+  }
+  for (size_t i = 0; i < std::size(buttons); ++i)
+    for (size_t j = i + 1; j < std::size(buttons); ++j)
+      if (Overlap(pictures[static_cast<size_t>(buttons[i])],
+                  pictures[static_cast<size_t>(buttons[j])]))
+        report(buttons[i], "overlaps the button of entry " + std::to_string(buttons[j]));
+
+  // The group help goes up right after the grid's general help.
+  for (int g : {68, 69, 70})
+    if (Overlap(pictures[71], pictures[static_cast<size_t>(g)]))
+      report(g, "covers entry 71, shown together with it");
+
+  // Milestone notes keep the year and the figures above row 20 readable.
+  for (int n : {42, 44, 45, 46, 47, 48, 49, 50, 51})
+    if (pictures[static_cast<size_t>(n)].top < 20)
+      report(n, "a milestone note must keep rows 1-19 of the results visible");
+  return problems;
+}
+
+}  // namespace screen_tools

@@ -1,0 +1,90 @@
+// The readable source of one screen-library picture, and VALMOR.HET, the
+// file of all 97 pictures back to back.
+//
+// A source file is named NNN-role.txt (NNN the entry number) and reads:
+//
+//   # comment lines start with '#'
+//   save 1                     save flag: 0 or 1
+//   size 68x25                 width x height; must give the entry's cells
+//   at 13 1                    left column and top row of the rectangle
+//   colour r 4B light cyan on red    a letter of the colour layer, its
+//                                    attribute in hex, a free description
+//   glyphs                     then height lines |...|, width glyphs each
+//   colours                    then height lines |...|, width letters each
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace screen_tools {
+
+inline constexpr int kEntryCount = 97;
+inline constexpr int kChunkBytes = 2048;
+// 93 chunks: the loader reads whole chunks, and the entries end in the 93rd.
+inline constexpr int kLibraryFileBytes = 93 * kChunkBytes;
+
+// Each entry's length in bytes minus one; the only thing that divides the
+// library file into entries. Must agree with the program's own table.
+extern const std::array<int16_t, kEntryCount> kScreenLengths;
+
+int EntryCells(int entry);
+// Entries shown with modes Show, Hide or Toggle need a save buffer.
+bool EntryNeedsSaveFlag(int entry);
+
+struct Picture {
+  int entry = -1;
+  uint8_t save = 0;
+  int width = 0;
+  int height = 0;
+  int left = 0;
+  int top = 0;
+  std::vector<uint8_t> cells;  // character, attribute; row by row
+
+  uint8_t Char(int col, int row) const;  // screen coordinates, from 1
+  uint8_t Attr(int col, int row) const;
+  bool Holds(int col, int row) const;
+};
+
+struct ParseResult {
+  bool ok = false;
+  Picture picture;
+  std::string error;  // "file:line: what is wrong"
+};
+
+// The entry number of a source file name ("075-main-menu.txt" gives 75),
+// or -1 when the name is not one of a picture source.
+int EntryFromFileName(std::string_view file_name);
+
+// Parses and checks one source. `file` names it in messages; the entry
+// number comes from its file name.
+ParseResult ParsePictureSource(std::string_view text, const std::string& file);
+
+// The entry's bytes as stored: save flag, width, height, left, top, cells.
+std::vector<uint8_t> EntryBytes(const Picture& picture);
+
+// All 97 entries back to back, padded with zero bytes to whole chunks.
+std::vector<uint8_t> LibraryBytes(const std::array<Picture, kEntryCount>& pictures);
+
+struct CompileResult {
+  bool ok = false;
+  std::vector<std::string> errors;
+  std::array<Picture, kEntryCount> pictures;
+};
+
+// Reads every NNN-*.txt of `dir`; every entry 0-96 exactly once.
+CompileResult CompileSourceDirectory(const std::filesystem::path& dir);
+
+struct LibraryReadResult {
+  bool ok = false;
+  std::string error;
+  std::array<Picture, kEntryCount> pictures;
+};
+
+// Splits a library file into its entries by kScreenLengths.
+LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes);
+
+}  // namespace screen_tools
