@@ -83,6 +83,10 @@ void ShowScenarioValues() {
     if (i == kCareCostIndex) {
       ShowCareCost(value);
     } else {
+      // Columns 58 to 66 hold what an edit or an earlier value of 10 or
+      // more wrote; without clearing them a digit of it would stay beside
+      // this value.
+      console::WriteAt(std::string(9, ' '), 58, kParameterRows[i]);
       console::WriteAt(ThreeDecimals(value), 61, kParameterRows[i]);
     }
   }

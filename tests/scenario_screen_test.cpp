@@ -1,0 +1,517 @@
+// The scenario parameter screen and its value column, driven by scripted
+// keys and mouse events and read back from the screen cells.
+
+#include "model_screens/scenario_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "console/input.h"
+#include "console/settings.h"
+#include "model/model_data.h"
+#include "model_screens/scenario_form.h"
+#include "shell/main_menu.h"
+#include "tests/model_screens_fixture.h"
+
+namespace {
+
+using console::kDown;
+using console::kEnter;
+using console::kEsc;
+using console::kF1;
+using console::kHelp;
+using console::kUp;
+using model::CurrentScenario;
+using model::ScenarioValue;
+
+constexpr uint8_t kSelected = 0x7B;
+constexpr uint8_t kUnselected = 0x4B;
+constexpr int kBarRows[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24};
+
+class ScenarioScreenTest : public valm_test::ModelScreenTest {
+ protected:
+  // Runs the screen on the script; true when it returned by itself.
+  bool RunScreen() { return Run(model_screens::ScenarioScreen); }
+
+  // The rows whose bar carries the selected colour.
+  std::vector<int> HighlightedRows() const {
+    std::vector<int> rows;
+    for (int row : kBarRows) {
+      if (RunHas(kSelected, 37, row, 19)) rows.push_back(row);
+    }
+    return rows;
+  }
+  // Up arrows that move the bar from row 24 (index 16) to index.
+  void MoveTo(int index) {
+    for (int i = 16; i > index; --i) Script().Code(kUp);
+  }
+  // Types text into the field that key opens and accepts it.
+  void Enter(uint8_t key, const std::string& text) { Script().Code(key).Type(text).Code(kEnter); }
+};
+
+TEST_F(ScenarioScreenTest, OpensWithTheValuesOfScenarioZeroAndTheBarOnTheLastRow) {
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{24});
+  for (int row : kBarRows) {
+    if (row != 24) {
+      EXPECT_TRUE(RunHas(kUnselected, 37, row, 19)) << "row " << row;
+    }
+  }
+  // Every value position of the column as the form writes it.
+  const struct {
+    int column, row;
+    const char* text;
+  } cells[] = {
+      {60, 7, " 0.010 "},      {60, 8, " 0.250 "},  {60, 9, " 1.720 "},  {60, 10, " 0.700 "},
+      {60, 11, " 0.050 "},     {60, 12, " 8.500 "}, {60, 13, " 1.000 "}, {60, 14, " 1.010 "},
+      {56, 15, "   150,000 "}, {60, 16, " 1.090 "}, {60, 19, "  1990 "}, {60, 21, "     0 "},
+  };
+  for (const auto& c : cells) {
+    EXPECT_EQ(Text(c.column, c.row, static_cast<int>(std::string(c.text).size())), c.text)
+        << "row " << c.row << "\n"
+        << Dump();
+  }
+  EXPECT_EQ(Attr(61, 7), valm_test::kFormValue);
+  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+}
+
+TEST_F(ScenarioScreenTest, EscapeAnywhereAndEnterOnTheLastRowLeaveWithTheMenuBack) {
+  const auto before = Snapshot();
+  Script().Code(kEnter);
+  EXPECT_TRUE(RunScreen());
+  EXPECT_EQ(Snapshot(), before);
+
+  Restart();
+  Script().Code(kUp).Code(kUp).Code(kHelp).Code(kEsc);
+  EXPECT_TRUE(RunScreen());
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_FALSE(Shown(1));
+  EXPECT_FALSE(Shown(41));
+}
+
+TEST_F(ScenarioScreenTest, ThreeDecimals) {
+  EXPECT_EQ(model_screens::ThreeDecimals(0.01), "0.010");
+  EXPECT_EQ(model_screens::ThreeDecimals(8.5), "8.500");
+  EXPECT_EQ(model_screens::ThreeDecimals(15), "15.000");
+  EXPECT_EQ(model_screens::ThreeDecimals(2.12345), "2.123");
+  EXPECT_EQ(model_screens::ThreeDecimals(1.0096), "1.010");
+  EXPECT_EQ(model_screens::ThreeDecimals(0), "0.000");
+}
+
+struct ParameterCase {
+  int index;
+  const char* typed;
+  double stored;
+  int column;  // where the shown text starts
+  const char* shown;
+};
+
+class ParameterEntryTest : public ScenarioScreenTest,
+                           public ::testing::WithParamInterface<ParameterCase> {};
+
+TEST_P(ParameterEntryTest, TypedValueIsReadLimitedStoredAndShown) {
+  const ParameterCase& c = GetParam();
+  const int row = 7 + c.index;
+  Enter(static_cast<uint8_t>(kF1 + c.index), c.typed);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_NEAR(ScenarioValue(0, static_cast<int16_t>(c.index)), c.stored, 1e-9);
+  EXPECT_EQ(Text(c.column, row, static_cast<int>(std::string(c.shown).size())), c.shown) << Dump();
+  EXPECT_EQ(Text(66, row, 1), " ");
+  EXPECT_EQ(Text(70, row, 10), std::string(10, ' '));
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{row});
+  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ParameterEntryTest,
+    ::testing::Values(
+        // The comma is dropped: 4, limited to 0.4.
+        ParameterCase{0, "0,4", 0.4, 58, "   0.400"},
+        ParameterCase{0, "", 0.005, 58, "   0.005"},       // empty: the lower limit
+        ParameterCase{0, "1.2.3", 0.005, 58, "   0.005"},  // not a number
+        ParameterCase{1, "", 0, 58, "   0.000"},           // lower limit 0
+        ParameterCase{1, "0.9", 0.8, 58, "   0.800"},
+        ParameterCase{2, "2.12345", 2.12345, 58, "   2.123"},  // stored as typed
+        ParameterCase{3, ".05", 0.1, 58, "   0.100"}, ParameterCase{4, "1", 1, 58, "   1.000"},
+        ParameterCase{5, "15", 15, 58, "  15.000"},  // columns 60 to 65
+        ParameterCase{5, "99", 15, 58, "  15.000"}, ParameterCase{6, "0.1", 0.5, 58, "   0.500"},
+        ParameterCase{7, "1.15", 1.15, 58, "   1.150"},
+        ParameterCase{8, "1,500,000", 250000, 57, "  250,000"},
+        ParameterCase{8, "12.5", 10000, 57, "   10,000"},  // cut at the stop, raised
+        ParameterCase{8, "", 10000, 57, "   10,000"},
+        ParameterCase{8, "123,456.9", 123456, 57, "  123,456"},
+        ParameterCase{9, "1.25", 1.25, 58, "   1.250"}));
+
+TEST_F(ScenarioScreenTest, EscapeInAFieldKeepsTheValueAndClearsTheField) {
+  Script().Code(kF1 + 2).Type("4.44").Code(kEsc);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_NEAR(ScenarioValue(0, model::kHighRiskRate), 1.72, 1e-9);
+  EXPECT_EQ(Text(58, 9, 8), "   1.720");
+  EXPECT_EQ(Text(70, 9, 10), std::string(10, ' '));
+  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+
+  // A shorter entry on the same row then reads only what it typed.
+  Restart();
+  Script().Code(kF1 + 2).Type("4.44").Code(kEsc).Code(kEnter).Type("2").Code(kEnter);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_NEAR(ScenarioValue(0, model::kHighRiskRate), 2, 1e-9);
+}
+
+TEST_F(ScenarioScreenTest, ValueOfTenOrMoreMovesRightOnTheNextFullRedisplay) {
+  Enter(kF1 + 5, "15");
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(Text(60, 12, 7), "15.000 ");
+
+  // Another scenario and back: the full redisplay writes from column 61.
+  Restart();
+  Enter(kF1 + 5, "15");
+  Enter('p', "1");
+  Enter('p', "0");
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(Text(58, 12, 9), "   15.000");
+
+  // An edit down to a value below 10 leaves no digit of the old one.
+  Restart();
+  Enter(kF1 + 5, "15");
+  Enter('p', "1");
+  Enter('p', "0");
+  Enter(kF1 + 5, "8");
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(Text(58, 12, 9), "   8.000 ");
+}
+
+struct WholeCase {
+  uint8_t key;
+  const char* typed;
+  int expected;
+  const char* shown;  // columns 58 to 65
+};
+
+class ScenarioNumberTest : public ScenarioScreenTest,
+                           public ::testing::WithParamInterface<WholeCase> {};
+
+TEST_P(ScenarioNumberTest, TypedNumberIsCutAndLimited) {
+  const WholeCase& c = GetParam();
+  MoveTo(0);
+  Enter(c.key, c.typed);
+  ASSERT_FALSE(RunScreen());
+  const bool scenario = c.key == 'p' || c.key == 'P';
+  const int row = scenario ? 21 : 19;
+  EXPECT_EQ(scenario ? CurrentScenario : console::DefaultResultYear(), c.expected);
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{row});  // moved there from row 7
+  EXPECT_EQ(Text(58, row, 8), c.shown);
+  EXPECT_EQ(Text(70, row, 10), std::string(10, ' '));
+  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ScenarioNumberTest,
+                         ::testing::Values(WholeCase{'p', "37", 9, "       9"},
+                                           WholeCase{'P', "99999", 9, "       9"},
+                                           WholeCase{'p', "99999999999", 9, "       9"},
+                                           WholeCase{'p', "3.9", 3, "       3"},
+                                           WholeCase{'p', "", 0, "       0"},
+                                           WholeCase{'p', "1,2", 9, "       9"},
+                                           WholeCase{'y', "1900", 1960, "    1960"},
+                                           WholeCase{'Y', "3000", 2060, "    2060"},
+                                           WholeCase{'y', "1993.8", 1993, "    1993"},
+                                           WholeCase{'y', "", 1960, "    1960"}));
+
+TEST_F(ScenarioScreenTest, ChosenScenarioShowsItsOwnValues) {
+  model::SetScenarioValue(3, model::kHighRiskShare, 0.125);
+  model::SetScenarioValue(3, model::kCareCostBase, 99999);
+  Enter('p', "3.9");
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(CurrentScenario, 3);
+  EXPECT_EQ(Text(61, 7, 5), "0.125");
+  EXPECT_EQ(Text(57, 15, 9), "   99,999");
+  EXPECT_EQ(Text(61, 21, 5), "    3");
+
+  // Escape in the field keeps the scenario but still rewrites the column.
+  Restart();
+  model::SetScenarioValue(0, model::kHighRiskShare, 0.125);
+  Script().Code('p').Type("5").Code(kEsc);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(CurrentScenario, 0);
+  EXPECT_EQ(Text(61, 21, 5), "    0");
+  EXPECT_EQ(Text(61, 7, 5), "0.125");
+}
+
+TEST_F(ScenarioScreenTest, ResultsYearFollowsTheSpanOfTheProjection) {
+  model::SetScenarioStartYear(4, 1970);
+  Enter('p', "4");
+  Enter('y', "1965");
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(console::DefaultResultYear(), 1970);
+  Restart();
+  model::SetScenarioStartYear(4, 1970);
+  Enter('p', "4");
+  Enter('y', "2075");
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(console::DefaultResultYear(), 2070);
+}
+
+TEST_F(ScenarioScreenTest, ResetGivesScenarioOneTheAlternativeDefaultsAndOthersTheStandardOnes) {
+  auto change = [] {
+    for (int16_t s : std::array<int16_t, 3>{0, 1, 5}) {
+      model::SetScenarioValue(s, model::kHighRiskShare, 0.3);
+      model::SetScenarioValue(s, model::kExcludedShare, 0.6);
+      model::StoreIntervention(s, 1, 2, model::Intervention{1990, 0.5, 1995});
+    }
+  };
+  change();
+  Enter('p', "5");
+  Script().Code('r');
+  ASSERT_FALSE(RunScreen());
+  EXPECT_NEAR(ScenarioValue(5, model::kHighRiskShare), 0.01, 1e-9);
+  EXPECT_NEAR(ScenarioValue(5, model::kExcludedShare), 0.25, 1e-9);
+  EXPECT_EQ(model::LoadIntervention(5, 1, 2).FromYear, 0);
+  EXPECT_EQ(model::LoadIntervention(5, 0, 0).FromYear, 0);
+  EXPECT_EQ(Text(61, 7, 5), "0.010");
+  EXPECT_EQ(Text(61, 8, 5), "0.250");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{21});  // the bar stays
+  // The other scenarios keep what they had.
+  for (int16_t s : std::array<int16_t, 2>{0, 1}) {
+    EXPECT_NEAR(ScenarioValue(s, model::kHighRiskShare), 0.3, 1e-9);
+    EXPECT_EQ(model::LoadIntervention(s, 1, 2).FromYear, 1990);
+  }
+
+  Restart();
+  change();
+  Enter('p', "1");
+  Script().Code('R');
+  ASSERT_FALSE(RunScreen());
+  EXPECT_NEAR(ScenarioValue(1, model::kHighRiskShare), 0.05, 1e-9);
+  EXPECT_NEAR(ScenarioValue(1, model::kExcludedShare), 0, 1e-9);
+  EXPECT_NEAR(ScenarioValue(1, model::kHighRiskRate), 1.7, 1e-9);
+  const model::Intervention first = model::LoadIntervention(1, 0, 0);
+  EXPECT_EQ(first.FromYear, 1978);
+  EXPECT_NEAR(first.Factor, 0.76, 1e-9);
+  EXPECT_EQ(first.ToYear, 1985);
+  EXPECT_EQ(model::LoadIntervention(1, 1, 2).FromYear, 0);
+  EXPECT_EQ(Text(61, 7, 5), "0.050");
+  EXPECT_EQ(Text(61, 8, 5), "0.000");
+
+  // Scenario 0 gets the standard defaults and its own intervention back.
+  Restart();
+  change();
+  Script().Code('r');
+  ASSERT_FALSE(RunScreen());
+  EXPECT_NEAR(ScenarioValue(0, model::kHighRiskShare), 0.01, 1e-9);
+  EXPECT_EQ(model::LoadIntervention(0, 0, 0).FromYear, 1979);
+  EXPECT_EQ(model::LoadIntervention(0, 1, 2).FromYear, 0);
+}
+
+TEST_F(ScenarioScreenTest, ResetClosesAnOpenHelpFirst) {
+  model::SetScenarioValue(0, model::kHighRiskShare, 0.3);
+  MoveTo(12);  // row 20
+  Script().Code(kHelp).Code('r');
+  ASSERT_FALSE(RunScreen());
+  EXPECT_FALSE(Shown(24));
+  EXPECT_EQ(Text(61, 7, 5), "0.010");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{20});
+}
+
+TEST_F(ScenarioScreenTest, EveryRowOpensItsOwnHelpAndTheLastRowNone) {
+  const int16_t help[] = {13, 14, 15, 16, 74, 17, 18, 19, 37, 21, 22, 23, 24, 25, 41, 20};
+  for (int index = 0; index <= 15; ++index) {
+    SCOPED_TRACE(index);
+    Restart();
+    MoveTo(index);
+    Script().Code(kHelp);
+    ASSERT_FALSE(RunScreen());
+    for (int16_t entry : help) EXPECT_EQ(Shown(entry), entry == help[index]) << entry;
+  }
+  // Row 24 has no help: "?" and a right click there change nothing.
+  Restart();
+  ASSERT_FALSE(RunScreen());
+  const auto before = Snapshot();
+  Restart();
+  Script().Code(kHelp).RightClick();
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ScenarioScreenTest, HelpStaysThroughSaveAndASecondHelpAndGoesWithTheNextMove) {
+  Script().Code(kUp).Code(kHelp);  // row 23: a help but no command
+  ASSERT_FALSE(RunScreen());
+  ASSERT_TRUE(Shown(20));
+  const auto with_help = Snapshot();
+
+  Restart();
+  Script().Code(kUp).Code(kHelp).Code(kHelp).Code(kEnter).Code('s');
+  ASSERT_FALSE(RunScreen());
+  EXPECT_TRUE(Shown(20));
+  EXPECT_EQ(Snapshot(), with_help);
+
+  Restart();
+  Script().Code(kUp).Code(kHelp).Code(kDown);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_FALSE(Shown(20));
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{24});
+}
+
+TEST_F(ScenarioScreenTest, FKeyWithHelpOpenLeavesExactlyTheRowJumpedTo) {
+  Script().Code(kUp).Code(kUp).Code(kHelp).Code(kF1 + 9);
+  ASSERT_FALSE(RunScreen());  // waits in the field of row 16
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{16});
+  EXPECT_FALSE(Shown(41));
+  EXPECT_EQ(Script().CursorRow() + 1, 16);
+  EXPECT_EQ(Script().CursorColumn() + 1, 70);
+  EXPECT_NE(Script().Shape(), console::kCursorHidden);
+
+  Restart();
+  Script().Code(kUp).Code(kUp).Code(kHelp).Code(kF1 + 9).Code(kEsc);
+  Script().Code(kF1).Type("0.02").Code(kEnter);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{7});
+  EXPECT_NEAR(ScenarioValue(0, model::kHighRiskShare), 0.02, 1e-12);
+}
+
+TEST_F(ScenarioScreenTest, BarStopsAtBothEnds) {
+  Script().Code(kDown);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{24});
+
+  Restart();
+  for (int i = 0; i < 20; ++i) Script().Code(kUp);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{7});
+
+  // Up arrow on row 7 closes an open help; the mouse moving up does nothing.
+  Restart();
+  MoveTo(0);
+  Script().Code(kHelp).Code(kUp);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_FALSE(Shown(13));
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{7});
+
+  Restart();
+  MoveTo(0);
+  Script().Code(kHelp);
+  ASSERT_FALSE(RunScreen());
+  const auto with_help = Snapshot();
+  Restart();
+  MoveTo(0);
+  Script().Code(kHelp).Code(console::kMouseUp);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_TRUE(Shown(13));
+  EXPECT_EQ(Snapshot(), with_help);
+}
+
+TEST_F(ScenarioScreenTest, MouseStepsTheBarAndClicksActOnTheRow) {
+  // Up by three rows with the mouse, then a left click on row 21.
+  Script().Code(console::kMouseUp).Code(console::kMouseUp).Code(console::kMouseUp).LeftClick();
+  Script().Type("7").LeftClick().RightClick();
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(CurrentScenario, 7);
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{21});
+  EXPECT_TRUE(Shown(25));
+
+  Restart();
+  Script().Code(console::kMouseUp).RightClick();
+  for (int i = 0; i < 4; ++i) Script().Code(console::kMouseDown);
+  Script().LeftClick();
+  EXPECT_TRUE(RunScreen());
+  EXPECT_FALSE(Shown(25));
+  EXPECT_FALSE(Shown(1));
+}
+
+TEST_F(ScenarioScreenTest, KeysTheScreenDoesNotUseChangeNothing) {
+  MoveTo(13);  // row 21
+  ASSERT_FALSE(RunScreen());
+  const auto before = Snapshot();
+  Restart();
+  MoveTo(13);
+  const uint8_t unused[] = {'x',
+                            'Z',
+                            'q',
+                            '1',
+                            ',',
+                            console::kBackspace,
+                            9,
+                            console::kHome,
+                            console::kEnd,
+                            console::kPageUp,
+                            console::kPageDown,
+                            console::kLeft,
+                            console::kRight,
+                            184 /* Shift+F1 */,
+                            console::kMouseLeft,
+                            console::kMouseRight};
+  for (uint8_t code : unused) Script().Code(code);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(Snapshot(), before) << Dump();
+  EXPECT_EQ(CurrentScenario, 0);
+  EXPECT_EQ(console::LastKey, console::kMouseRight);
+}
+
+TEST_F(ScenarioScreenTest, InterventionScreenOpensFromTheLetterAndTheRowAndRestoresTheForm) {
+  MoveTo(15);  // row 23 with its help up
+  Script().Code(kHelp);
+  ASSERT_FALSE(RunScreen());
+  const auto before = Snapshot();
+
+  Restart();
+  MoveTo(15);
+  Script().Code(kHelp).Code('a');
+  ASSERT_FALSE(RunScreen());
+  EXPECT_TRUE(Shown(54));
+  EXPECT_EQ(Text(34, 8, 4), "1979");
+
+  Restart();
+  MoveTo(15);
+  Script().Code(kHelp).Code('A').Code(kEsc);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_FALSE(Shown(54));
+  EXPECT_TRUE(Shown(20));  // the help stays
+  EXPECT_EQ(Snapshot(), before);
+
+  Restart();
+  MoveTo(10);  // row 18
+  Script().Code(kEnter);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_TRUE(Shown(54));
+}
+
+// Saving writes the whole block; after a restart scenario 0 is back at its
+// defaults while scenarios 1 to 9 keep what was saved.
+TEST_F(ScenarioScreenTest, SavedScenariosSurviveARestartExceptScenarioZero) {
+  dir_.Write("VALMOR.HET", valm_test::ModelScreenLibraryBytes());
+  console::SaveSettings();
+  // Title, notice, then F3 opens the scenario screen.
+  Script().Code(' ').Code(' ').Code(kF1 + 2);
+  for (int s = 0; s <= 9; ++s) {
+    Enter('p', std::to_string(s));
+    Enter(kF1, "0.1" + std::to_string(s));  // HighRiskShare 0.10 ... 0.19
+  }
+  Enter('y', "2001");
+  Script().Code('s').Code(kEsc).Code(kEsc);
+  try {
+    shell::ProgramMain();
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  for (int16_t s = 0; s <= 9; ++s) {
+    EXPECT_NEAR(ScenarioValue(s, model::kHighRiskShare), 0.1 + 0.01 * s, 1e-9);
+  }
+
+  Restart();
+  Script().Code(' ').Code(' ').Code(kF1 + 2);
+  Enter('p', "6");
+  try {
+    shell::ProgramMain();
+  } catch (const platform::ScriptExhausted&) {
+  }
+  EXPECT_NEAR(ScenarioValue(0, model::kHighRiskShare), 0.01, 1e-9);
+  EXPECT_EQ(model::LoadIntervention(0, 0, 0).FromYear, 1979);
+  for (int16_t s = 1; s <= 9; ++s) {
+    EXPECT_NEAR(ScenarioValue(s, model::kHighRiskShare), 0.1 + 0.01 * s, 1e-9) << s;
+  }
+  EXPECT_EQ(Text(61, 7, 5), "0.160");
+  EXPECT_EQ(Text(61, 19, 5), " 2001");
+}
+
+}  // namespace
