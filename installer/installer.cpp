@@ -116,7 +116,10 @@ void RemoveFromHardDisk() {
 
     console::GuardOn();
     files.SelectDrive(DriveNumber(ChosenDrive));
-    const bool found = files.ChangeDirectory("\\VALM");
+    // A drive that cannot be selected leaves the old one current; its
+    // \VALM must not be taken for the chosen drive's.
+    const bool found =
+        files.GetDefaultDrive() == DriveNumber(ChosenDrive) && files.ChangeDirectory("\\VALM");
     console::GuardOff();
 
     if (!found) {

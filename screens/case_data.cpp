@@ -1,5 +1,6 @@
 #include "screens/case_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "console/number_fields.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
+#include "model/model_data.h"
 #include "platform/platform.h"
 #include "shell/screen_library.h"
 
@@ -34,15 +36,6 @@ constexpr int16_t kValueColumn = 54;
 constexpr int16_t kValueWidth = 13;
 
 enum Entry : int16_t { kDecadePopulation = 0, kCasesInYear = 1, kCasesBefore = 2 };
-
-constexpr int16_t kFirstDecade = 194;
-constexpr int16_t kLastDecade = 205;
-constexpr int16_t kFirstCaseYear = 1940;
-constexpr int16_t kLastCaseYear = 2060;
-constexpr std::size_t kRealBytes = 6;
-constexpr std::size_t kCaseRecordBytes = 12;
-constexpr std::size_t kTotalBeforeField = 0;
-constexpr std::size_t kInYearField = 6;
 
 struct ScreenState {
   int16_t selection = 0;
@@ -122,11 +115,6 @@ std::string RightAligned(long value, std::size_t width) {
   return text;
 }
 
-std::size_t CaseRecordOffset(long year) {
-  return console::kReportedCasesOffset +
-         static_cast<std::size_t>(year - kFirstCaseYear) * kCaseRecordBytes;
-}
-
 // One entry: a year, then a number for it. Every path marks the data as
 // changed, a cancelled entry included.
 void MakeEntry(ScreenState& state) {
@@ -137,28 +125,26 @@ void MakeEntry(ScreenState& state) {
 
   std::string text;
   if (HelpField(text, kYearWidth, kYearColumn, row)) {
-    // Four cells hold at most 9999, so the whole number fits a long.
-    const long year = static_cast<long>(console::ReadWholeNumber(text));
-    std::size_t target = 0;
+    // Four cells hold at most 9999, so the year fits 16 bits.
+    const auto year = static_cast<int16_t>(console::ReadWholeNumber(text));
+    int16_t target = 0;  // a decade number or a year
     if (entry == kDecadePopulation) {
-      long decade = year / 10;
-      if (decade < kFirstDecade) decade = kFirstDecade;
-      if (decade > kLastDecade) decade = kLastDecade;
-      console::WriteAt(RightAligned(decade * 10, kYearWidth), kYearColumn, row);
-      target = console::kDecadeTableOffset +
-               static_cast<std::size_t>(decade - kFirstDecade) * kRealBytes;
+      target = std::clamp(static_cast<int16_t>(year / 10), model::kFirstDecade, model::kLastDecade);
+      console::WriteAt(RightAligned(target * 10, kYearWidth), kYearColumn, row);
     } else {
-      long clamped = year;
-      if (clamped > kLastCaseYear) clamped = kLastCaseYear;
-      if (clamped < kFirstCaseYear) clamped = kFirstCaseYear;
-      console::WriteAt(RightAligned(clamped, kYearWidth), kYearColumn, row);
-      target =
-          CaseRecordOffset(clamped) + (entry == kCasesInYear ? kInYearField : kTotalBeforeField);
+      target = std::clamp(year, model::kFirstReportedYear, model::kLastReportedYear);
+      console::WriteAt(RightAligned(target, kYearWidth), kYearColumn, row);
     }
 
     if (HelpField(text, kValueWidth, kValueColumn, row)) {
       const double value = console::ReadWholeNumber(text);
-      console::SetReal(target, value);
+      if (entry == kDecadePopulation) {
+        model::SetEditableDecadePopulation(target, value);
+      } else if (entry == kCasesInYear) {
+        model::SetReportedInYear(target, value);
+      } else {
+        model::SetReportedTotalBefore(target, value);
+      }
       console::WriteNumber(value, kValueColumn, row, kValueWidth);
     }
   }
