@@ -197,7 +197,7 @@ class ModelScreenTest : public ProgramTest {
     }
     return true;
   }
-  bool Shown(int16_t entry) const {
+  bool Shown(int entry) const {
     return shell::ScreenShown[static_cast<std::size_t>(entry)] != 0;
   }
   std::array<uint8_t, 4000> Snapshot() const {
