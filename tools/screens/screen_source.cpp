@@ -138,7 +138,9 @@ ParseResult ParsePictureSource(std::string_view text, const std::string& file) {
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
     start = end + 1;
   }
   if (!lines.empty() && lines.back().empty()) lines.pop_back();

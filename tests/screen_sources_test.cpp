@@ -1,0 +1,263 @@
+// The picture sources and their compiler: code page 437, the format's
+// checks with their file and line, and the library file they make.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <string>
+
+#include "shell/screen_library.h"
+#include "tests/test_support.h"
+#include "tools/screens/cp437.h"
+#include "tools/screens/screen_source.h"
+
+namespace {
+
+using screen_tools::Cp437FromUnicode;
+using screen_tools::kCp437Glyphs;
+using screen_tools::kScreenLengths;
+using screen_tools::ParsePictureSource;
+
+// The glyph of every printable byte from the system's own IBM437 table.
+char32_t IconvGlyph(uint8_t byte) {
+  iconv_t cd = iconv_open("UTF-32LE", "IBM437");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  char in[1] = {static_cast<char>(byte)};
+  char out[8] = {};
+  char* ip = in;
+  char* op = out;
+  size_t il = 1, ol = sizeof out;
+  const size_t done = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return 0;
+  return static_cast<char32_t>(static_cast<uint8_t>(out[0]) | static_cast<uint8_t>(out[1]) << 8 |
+                               static_cast<uint8_t>(out[2]) << 16);
+}
+
+TEST(Cp437, PrintableBytesAgreeWithTheSystemTable) {
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (b == 0x7F) continue;  // DEL: iconv gives the control, the display a house
+    EXPECT_EQ(kCp437Glyphs[static_cast<size_t>(b)], IconvGlyph(static_cast<uint8_t>(b)))
+        << "byte " << std::hex << b;
+  }
+}
+
+TEST(Cp437, EveryGlyphMapsBackToItsByte) {
+  for (int b = 1; b < 0x100; ++b)
+    EXPECT_EQ(Cp437FromUnicode(kCp437Glyphs[static_cast<size_t>(b)]), b) << "byte " << b;
+}
+
+TEST(Cp437, DisplayGlyphsOfTheLowBytes) {
+  EXPECT_EQ(Cp437FromUnicode(U'☺'), 0x01);
+  EXPECT_EQ(Cp437FromUnicode(U'►'), 0x10);
+  EXPECT_EQ(Cp437FromUnicode(U'↑'), 0x18);
+  EXPECT_EQ(Cp437FromUnicode(U'⌂'), 0x7F);
+  EXPECT_EQ(Cp437FromUnicode(U'═'), 0xCD);
+  EXPECT_EQ(Cp437FromUnicode(U'█'), 0xDB);
+  EXPECT_EQ(Cp437FromUnicode(U'\u00A0'), 0xFF);
+  EXPECT_FALSE(Cp437FromUnicode(U'€'));
+  EXPECT_FALSE(Cp437FromUnicode(U'—'));
+  EXPECT_FALSE(Cp437FromUnicode(0));
+}
+
+TEST(ScreenLengths, CompilerTableIsTheProgramsTable) {
+  for (int i = 0; i < screen_tools::kEntryCount; ++i)
+    EXPECT_EQ(kScreenLengths[static_cast<size_t>(i)], shell::ScreenLengths[static_cast<size_t>(i)])
+        << "entry " << i;
+  const int total = std::accumulate(kScreenLengths.begin(), kScreenLengths.end(), 0,
+                                    [](int sum, int16_t v) { return sum + v + 1; });
+  EXPECT_EQ(total, 189693);
+}
+
+// Entry 3, a 12x2 button.
+std::string Source(const std::string& header, const std::string& rows) { return header + rows; }
+
+const std::string kGoodHeader =
+    "# button\n"
+    "save 1\n"
+    "size 12x2\n"
+    "at 9 21\n"
+    "colour a 6E yellow on brown\n"
+    "colour ║ 1F the letter may be any glyph\n";
+const std::string kGoodRows =
+    "glyphs\n"
+    "|  Previous  |\n"
+    "| year ↑ PgUp|\n"
+    "colours\n"
+    "|aaaaaaaaaaaa|\n"
+    "|aaaaaa║aaaaa|\n";
+
+TEST(PictureSource, GoodSourceGivesTheEntryBytes) {
+  const auto r = ParsePictureSource(Source(kGoodHeader, kGoodRows), "003-button.txt");
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto bytes = screen_tools::EntryBytes(r.picture);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(kScreenLengths[3]) + 1);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[1], 12);
+  EXPECT_EQ(bytes[2], 2);
+  EXPECT_EQ(bytes[3], 9);
+  EXPECT_EQ(bytes[4], 21);
+  EXPECT_EQ(bytes[5], ' ');
+  EXPECT_EQ(bytes[6], 0x6E);
+  EXPECT_EQ(bytes[5 + 2 * 2], 'P');
+  // Row 2: " year ↑ PgUp": the arrow is byte 18h, the cell under it 1Fh.
+  EXPECT_EQ(bytes[5 + 2 * 18], 0x18);
+  EXPECT_EQ(bytes[5 + 2 * 18 + 1], 0x1F);
+  EXPECT_EQ(r.picture.Char(15, 22), 0x18);
+  EXPECT_EQ(r.picture.Attr(15, 22), 0x1F);
+}
+
+TEST(PictureSource, CarriageReturnsAndCommentsBetweenBlocksAreAccepted) {
+  std::string text = "# a\r\n\r\nsave 1\r\nsize 12x2\r\nat 9 21\r\ncolour a 6E\r\n" +
+                     std::string("colours\r\n|aaaaaaaaaaaa|\r\n|aaaaaaaaaaaa|\r\n# between\r\n") +
+                     "glyphs\r\n|  Previous  |\r\n|  year PgUp |\r\n";
+  const auto r = ParsePictureSource(text, "003-button.txt");
+  EXPECT_TRUE(r.ok) << r.error;
+}
+
+struct BadSource {
+  const char* name;
+  std::string file;
+  std::string text;
+  std::string where;  // "file:line"
+  std::string says;
+};
+
+TEST(PictureSource, RefusesBadSourcesNamingFileAndLine) {
+  const std::string rows2 =
+      "glyphs\n|            |\n|            |\ncolours\n|aaaaaaaaaaaa|\n|aaaaaaaaaaaa|\n";
+  const std::string hdr = "save 1\nsize 12x2\nat 9 21\ncolour a 6E\n";
+  const BadSource cases[] = {
+      {"cells do not match the length", "003-b.txt", "save 1\nsize 12x3\n", "003-b.txt:2",
+       "holds 24 cells"},
+      {"rectangle leaves the screen", "003-b.txt",
+       "save 1\nsize 12x2\nat 70 21\ncolour a 6E\n" + rows2, "003-b.txt:3",
+       "leaves the 80x25 screen"},
+      {"rectangle below the screen", "003-b.txt",
+       "save 1\nsize 12x2\nat 9 25\ncolour a 6E\n" + rows2, "003-b.txt:3",
+       "leaves the 80x25 screen"},
+      {"save flag zero on a shown entry", "003-b.txt",
+       "save 0\nsize 12x2\nat 9 21\ncolour a 6E\n" + rows2, "003-b.txt:1", "needs 'save 1'"},
+      {"glyph outside code page 437", "003-b.txt",
+       hdr + "glyphs\n|     €      |\n|            |\ncolours\n", "003-b.txt:6",
+       "column 6: U+20AC has no glyph"},
+      {"colour letter not in the legend", "003-b.txt",
+       hdr + "glyphs\n|            |\n|            |\ncolours\n|aaaaaaaaaaaa|\n|aaaaaaazaaaa|\n",
+       "003-b.txt:10", "column 8: colour letter"},
+      {"row too short", "003-b.txt", hdr + "glyphs\n|           |\n", "003-b.txt:6",
+       "has 11 cells, the width is 12"},
+      {"row without its frame", "003-b.txt", hdr + "glyphs\n|            \n", "003-b.txt:6",
+       "framed by '|'"},
+      {"file ends inside a block", "003-b.txt", hdr + "glyphs\n|            |\n", "003-b.txt:7",
+       "ends after 1 of 2 rows"},
+      {"no colour layer", "003-b.txt", hdr + "glyphs\n|            |\n|            |\n",
+       "003-b.txt:8", "no 'colours' block"},
+      {"unknown keyword", "003-b.txt", "save 1\nwidth 12\n", "003-b.txt:2", "unknown line"},
+      {"letter given twice", "003-b.txt", "colour a 6E\ncolour a 1F\n", "003-b.txt:2",
+       "given twice"},
+      {"bad attribute", "003-b.txt", "colour a 6G\n", "003-b.txt:1", "two-digit hex"},
+      {"rows before the size", "003-b.txt", "glyphs\n", "003-b.txt:1", "'size' must come"},
+      {"file name without a number", "button.txt", hdr + rows2, "button.txt:0", "NNN-role.txt"},
+      {"entry number past 96", "097-x.txt", hdr + rows2, "097-x.txt:0", "NNN-role.txt"},
+      {"size without its x", "003-b.txt", "size 24\n", "003-b.txt:1", "WIDTHxHEIGHT"},
+      {"height beyond the screen", "000-x.txt", "save 0\nsize 25x80\n", "000-x.txt:2",
+       "height 1-25"},
+  };
+  for (const auto& c : cases) {
+    const auto r = ParsePictureSource(c.text, c.file);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error.rfind(c.where + ": ", 0), 0u) << c.name << ": " << r.error;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << c.name << ": " << r.error;
+  }
+}
+
+TEST(PictureSource, SaveFlagZeroIsFineWhereNoSaveBufferIsNeeded) {
+  // Entry 52 (64 cells) is only painted.
+  const auto r = ParsePictureSource("save 0\nsize 32x2\nat 25 22\ncolour a 1E\nglyphs\n|" +
+                                        std::string(32, ' ') + "|\n|" + std::string(32, ' ') +
+                                        "|\ncolours\n|" + std::string(32, 'a') + "|\n|" +
+                                        std::string(32, 'a') + "|\n",
+                                    "052-title.txt");
+  EXPECT_TRUE(r.ok) << r.error;
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ScreenLibraryFile, SourcesCompileIntoTheLibraryTheBuildMade) {
+  const auto compiled =
+      screen_tools::CompileSourceDirectory(std::filesystem::path(VALM_SOURCE_DIR) / "data/screens");
+  ASSERT_TRUE(compiled.ok) << compiled.errors.front();
+  const auto bytes = screen_tools::LibraryBytes(compiled.pictures);
+  ASSERT_EQ(bytes.size(), 190464u);
+  EXPECT_EQ(bytes, ReadBytes(std::filesystem::path(VALM_RUN_DIR) / "VALMOR.HET"));
+  // Entries back to back, then zero padding.
+  size_t pos = 0;
+  for (int i = 0; i < screen_tools::kEntryCount; ++i) {
+    const auto& p = compiled.pictures[static_cast<size_t>(i)];
+    EXPECT_EQ(bytes[pos + 1], p.width) << "entry " << i;
+    EXPECT_EQ(bytes[pos + 2], p.height) << "entry " << i;
+    pos += static_cast<size_t>(kScreenLengths[static_cast<size_t>(i)]) + 1;
+  }
+  EXPECT_EQ(pos, 189693u);
+  EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<long>(pos), bytes.end(),
+                          [](uint8_t b) { return b == 0; }));
+  const auto back = screen_tools::ReadLibrary(bytes);
+  ASSERT_TRUE(back.ok) << back.error;
+  for (int i = 0; i < screen_tools::kEntryCount; ++i)
+    EXPECT_EQ(back.pictures[static_cast<size_t>(i)].cells,
+              compiled.pictures[static_cast<size_t>(i)].cells);
+}
+
+class SourceDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& f : std::filesystem::directory_iterator(
+             std::filesystem::path(VALM_SOURCE_DIR) / "data/screens"))
+      if (screen_tools::EntryFromFileName(f.path().filename().string()) >= 0)
+        std::filesystem::copy_file(f.path(), dir_.path() / f.path().filename());
+  }
+  valm_test::TempDir dir_;
+};
+
+TEST_F(SourceDirectoryTest, MissingEntryIsNamed) {
+  std::filesystem::remove(dir_.path() / "040-settings-load-failed.txt");
+  const auto r = screen_tools::CompileSourceDirectory(dir_.path());
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(r.errors.front().find("no source for entry 40"), std::string::npos);
+}
+
+TEST_F(SourceDirectoryTest, SecondSourceOfAnEntryIsRefused) {
+  std::filesystem::copy_file(dir_.path() / "040-settings-load-failed.txt",
+                             dir_.path() / "040-copy.txt");
+  const auto r = screen_tools::CompileSourceDirectory(dir_.path());
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(r.errors.front().find("entry 40 is also in"), std::string::npos) << r.errors.front();
+}
+
+TEST_F(SourceDirectoryTest, OtherFilesAreIgnored) {
+  dir_.Write("README.md", "not a picture");
+  dir_.Write("40-short-name.txt", "not a picture either");
+  EXPECT_TRUE(screen_tools::CompileSourceDirectory(dir_.path()).ok);
+}
+
+// The program's own loader takes the built library and shows entry 0.
+class BuiltLibraryTest : public valm_test::ProgramTest {};
+
+TEST_F(BuiltLibraryTest, ProgramLoadsItAndShowsTheLoadingScreen) {
+  CopyDistributed("VALMOR.HET");
+  shell::LoadScreenLibrary();
+  const auto bytes = ReadBytes(std::filesystem::path(VALM_RUN_DIR) / "VALMOR.HET");
+  ASSERT_GE(bytes.size(), 4005u);
+  EXPECT_TRUE(std::equal(bytes.begin() + 5, bytes.begin() + 4005, io_->Screen().begin()));
+  for (int i = 0; i < shell::kScreenCount; ++i)
+    EXPECT_EQ(shell::ScreenImage[static_cast<size_t>(i)].size(),
+              static_cast<size_t>(kScreenLengths[static_cast<size_t>(i)]) + 1);
+}
+
+}  // namespace
