@@ -1,0 +1,246 @@
+// A user's session in a real terminal: the program in tmux, through the
+// entry screen, the calculator, the reader, the installer (and the copy it
+// makes, started on its own), the notice, the printing and the removal.
+// The checks read only what the program itself writes, or compare the
+// main menu with itself.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// One tmux server of its own, so that nothing of the user's is touched.
+// Every path given to it is a directory made by mkdtemp, so quoting it in
+// single quotes is enough.
+class Tmux {
+ public:
+  explicit Tmux(const fs::path& base) : socket_((base / "tmux.sock").string()) {}
+  ~Tmux() { Run("kill-server 2>/dev/null"); }
+
+  bool Start(const std::string& window_command) {
+    return Run("-f /dev/null new-session -d -x 80 -y 25 \"" + window_command + "\"") == 0;
+  }
+  void NewWindow(const std::string& window_command) {
+    Run("new-window -d \"" + window_command + "\"");
+  }
+  void Keys(const std::string& keys, int window = 0) {
+    Run("send-keys -t :" + std::to_string(window) + " " + keys);
+  }
+  std::string Screen(int window = 0) {
+    return Output("tmux -S '" + socket_ + "' capture-pane -p -t :" + std::to_string(window));
+  }
+
+  // Waits until the screen holds the text.
+  bool WaitFor(const std::string& text, int window = 0) {
+    for (auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
+      if (Screen(window).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(30ms);
+    }
+    return false;
+  }
+  // Waits until the screen is exactly this one.
+  bool WaitForScreen(const std::string& screen) {
+    for (auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
+      if (Screen() == screen) return true;
+      std::this_thread::sleep_for(30ms);
+    }
+    return false;
+  }
+  // Waits until the screen differs from `old` and then holds still.
+  std::string WaitForChange(const std::string& old, int window = 0) {
+    std::string last = Screen(window);
+    for (auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
+      std::this_thread::sleep_for(60ms);
+      std::string now = Screen(window);
+      if (now != old && now == last && now.find_first_not_of(" \n") != std::string::npos) {
+        return now;
+      }
+      last = now;
+    }
+    return last;
+  }
+
+ private:
+  static std::chrono::steady_clock::time_point Deadline() {
+    return std::chrono::steady_clock::now() + 10s;
+  }
+  int Run(const std::string& arguments) {
+    return std::system(("tmux -S '" + socket_ + "' " + arguments + " >/dev/null").c_str());
+  }
+  std::string socket_;
+};
+
+class ScreensJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "valm-journey-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    base_ = pattern;
+    fs::create_directories(base_ / "a");
+    fs::create_directories(base_ / "c");
+    for (const char* name : {"VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR", "VALMREAD.ME"}) {
+      fs::copy_file(fs::path(VALM_RUN_DIR) / name, base_ / "a" / name);
+    }
+    fs::copy_file(VALM_PROGRAM, base_ / "a" / "VALMOR.EXE");
+    tmux_ = std::make_unique<Tmux>(base_);
+  }
+  void TearDown() override {
+    tmux_.reset();
+    std::error_code ignored;
+    if (!base_.empty()) fs::remove_all(base_, ignored);
+  }
+
+  // The program started in `directory`, with drive C and the printer file
+  // inside the test's own directory; its exit code is shown when it ends.
+  std::string ProgramCommand(const fs::path& directory) {
+    return "cd '" + directory.string() + "' && env VALM_DRIVES='C=" + (base_ / "c").string() +
+           "' VALM_PRINTER='file:" + (base_ / "printed.txt").string() +
+           "' ./VALMOR.EXE; echo VALM-ENDED $?; sleep 60";
+  }
+
+  fs::path base_;
+  std::unique_ptr<Tmux> tmux_;
+};
+
+TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
+  Tmux& t = *tmux_;
+  ASSERT_TRUE(t.Start(ProgramCommand(base_ / "a")));
+  std::string title = t.WaitForChange("");
+  t.Keys("x");
+  std::string notice = t.WaitForChange(title);
+  t.Keys("x");
+  const std::string menu = t.WaitForChange(notice);
+  ASSERT_EQ(menu.find("VALM-ENDED"), std::string::npos) << menu;
+
+  // Entry screen: reported cases in 1987, saved on leaving.
+  t.Keys("F2");
+  t.WaitForChange(menu);
+  t.Keys("F2 1987 Enter 5000 Enter");
+  ASSERT_TRUE(t.WaitFor("5,000")) << t.Screen();
+  EXPECT_NE(t.Screen().find("1987"), std::string::npos);
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitForScreen(menu)) << t.Screen();
+  const std::string settings = ReadFile(base_ / "a" / "VALMOR.DTA");
+  ASSERT_EQ(settings.size(), console::kSettingsBytes);
+  EXPECT_EQ(console::DecodeReal48(reinterpret_cast<const uint8_t*>(settings.data()) + 72 +
+                                  (1987 - 1940) * 12 + 6),
+            5000);
+
+  // Calculator: ten doublings in the first year.
+  t.Keys("F4");
+  t.WaitForChange(menu);
+  t.Keys("1993 Enter 10 Enter");
+  for (int i = 0; i < 9; ++i) t.Keys("0 Enter");
+  ASSERT_TRUE(t.WaitFor("1,023")) << t.Screen();
+  EXPECT_NE(t.Screen().find("1983"), std::string::npos);
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitForScreen(menu)) << t.Screen();
+
+  // Reader: a topic page with its key hint, paging, back to the menus.
+  t.Keys("F10");
+  const std::string topics = t.WaitForChange(menu);
+  t.Keys("F8");
+  ASSERT_TRUE(t.WaitFor("pgup    pgdn    esc   '?' for help")) << t.Screen();
+  const std::string first_page = t.WaitForChange(topics);
+  t.Keys("End");
+  EXPECT_NE(t.WaitForChange(first_page), first_page);
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitForScreen(topics)) << t.Screen();
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitForScreen(menu)) << t.Screen();
+
+  // Install on drive C, the drive offered.
+  t.Keys("F6");
+  ASSERT_TRUE(t.WaitFor("Enter hard disk drive C")) << t.Screen();
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("COMPLETED")) << t.Screen();
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitForScreen(menu)) << t.Screen();
+  EXPECT_EQ(ReadFile(base_ / "c" / "VALM.BAT"), "@ECHO OFF\r\nCD\\VALM > nul\r\nVALMOR > nul\r\n");
+  struct stat info {};
+  ASSERT_EQ(stat((base_ / "c" / "VALM" / "VALMOR.EXE").c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & S_IXUSR, 0u);
+
+  // The installed copy is a program that runs: start it, quit it.
+  t.NewWindow(ProgramCommand(base_ / "c" / "VALM"));
+  const std::string copy_title = t.WaitForChange("", 1);
+  t.Keys("x", 1);
+  const std::string copy_notice = t.WaitForChange(copy_title, 1);
+  t.Keys("x", 1);
+  t.WaitForChange(copy_notice, 1);
+  t.Keys("Escape", 1);
+  EXPECT_TRUE(t.WaitFor("VALM-ENDED 0", 1)) << t.Screen(1);
+
+  // Notice: first page, second page, back.
+  t.Keys("F8");
+  const std::string page1 = t.WaitForChange(menu);
+  t.Keys("NPage");
+  t.WaitForChange(page1);
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitForScreen(menu)) << t.Screen();
+
+  // Printing the read-me file into the printer file.
+  t.Keys("F9");
+  t.WaitForChange(menu);
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitForScreen(menu)) << t.Screen();
+  std::string printed;
+  for (int i = 0; i < 100 && printed.empty(); ++i) {
+    std::this_thread::sleep_for(30ms);
+    printed = ReadFile(base_ / "printed.txt");
+  }
+  std::string first_line;
+  std::getline(std::ifstream(base_ / "a" / "VALMREAD.ME"), first_line);
+  if (!first_line.empty() && first_line.back() == '\r') first_line.pop_back();
+  EXPECT_EQ(printed.substr(0, 8 + first_line.size()).substr(0, 80),
+            (std::string(8, ' ') + first_line).substr(0, 80));
+
+  // Remove from drive C again.
+  t.Keys("F7");
+  ASSERT_TRUE(t.WaitFor("Enter hard disk drive C")) << t.Screen();
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("COMPLETED")) << t.Screen();
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitForScreen(menu)) << t.Screen();
+  EXPECT_FALSE(fs::exists(base_ / "c" / "VALM"));
+  EXPECT_FALSE(fs::exists(base_ / "c" / "VALM.BAT"));
+
+  t.Keys("Escape");
+  EXPECT_TRUE(t.WaitFor("VALM-ENDED 0")) << t.Screen();
+}
+
+}  // namespace
