@@ -193,11 +193,12 @@ inline std::pair<std::string_view, std::string_view> SplitDirective(std::string_
   return {line.substr(0, blank), rest};
 }
 
-inline std::optional<int> ParseInt(std::string_view s) {
-  if (s.empty() || s.size() > 6) return std::nullopt;
+// A whole number of up to 6 digits, or -1.
+inline int ParseInt(std::string_view s) {
+  if (s.empty() || s.size() > 6) return -1;
   int v = 0;
   for (char ch : s) {
-    if (ch < '0' || ch > '9') return std::nullopt;
+    if (ch < '0' || ch > '9') return -1;
     v = v * 10 + (ch - '0');
   }
   return v;
@@ -284,12 +285,12 @@ inline bool ParseTopicSource(std::string_view text, const std::string& file, Top
         }
         const TopicRange& range = kTopicRanges[static_cast<std::size_t>(out.topic)];
         const int expected = range.first + static_cast<int>(out.pages.size());
-        const auto record = detail::ParseInt(rest);
-        if (!record) {
+        const int record = detail::ParseInt(rest);
+        if (record < 0) {
           errors.push_back(where + ": @page needs the record number (" + std::to_string(expected) +
                            ")");
-        } else if (*record != expected) {
-          errors.push_back(where + ": page is record " + std::to_string(*record) + ", but the " +
+        } else if (record != expected) {
+          errors.push_back(where + ": page is record " + std::to_string(record) + ", but the " +
                            std::to_string(out.pages.size() + 1) + ". page of " +
                            std::string(range.key) + " is record " + std::to_string(expected));
         }
@@ -306,28 +307,26 @@ inline bool ParseTopicSource(std::string_view text, const std::string& file, Top
       } else if (word == "figure") {
         const std::size_t b1 = rest.find(' ');
         const std::size_t b2 = b1 == std::string_view::npos ? b1 : rest.find(' ', b1 + 1);
-        const auto year = b2 == std::string_view::npos
-                              ? std::nullopt
-                              : detail::ParseInt(rest.substr(b1 + 1, b2 - b1 - 1));
-        if (page == nullptr || !year) {
+        const int year =
+            b2 == std::string_view::npos ? -1 : detail::ParseInt(rest.substr(b1 + 1, b2 - b1 - 1));
+        if (page == nullptr || year < 0) {
           errors.push_back(where + ": @figure needs a page, then SERIES YEAR TEXT");
           continue;
         }
         const std::string figure_text(rest.substr(b2 + 1));
         page->figures.push_back(
-            Figure{std::string(rest.substr(0, b1)), *year, figure_text, figure_text, where});
+            Figure{std::string(rest.substr(0, b1)), year, figure_text, figure_text, where});
       } else if (word == "milestone") {
         const std::size_t blank = rest.find(' ');
-        const auto code = detail::ParseInt(rest.substr(0, blank));
-        const auto year = blank == std::string_view::npos
-                              ? std::nullopt
-                              : detail::ParseInt(rest.substr(blank + 1));
-        if (page == nullptr || !code || !year) {
+        const int code = detail::ParseInt(rest.substr(0, blank));
+        const int year =
+            blank == std::string_view::npos ? -1 : detail::ParseInt(rest.substr(blank + 1));
+        if (page == nullptr || code < 0 || year < 0) {
           errors.push_back(where + ": @milestone needs a page, then CODE YEAR");
           continue;
         }
         page->figures.push_back(
-            Figure{"YearEvent", *year, std::to_string(*code), std::to_string(*year), where});
+            Figure{"YearEvent", year, std::to_string(code), std::to_string(year), where});
       } else {
         errors.push_back(where + ": unknown directive @" + std::string(word));
       }

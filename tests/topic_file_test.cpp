@@ -1,0 +1,452 @@
+// The topic file and the read-me file: their builders refuse what would not
+// fit or not show, the built files hold what the sources say where the
+// reader and the printer look for it, and the model figures the pages quote
+// are the ones the projection computes.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/model_data.h"
+#include "model/projection.h"
+#include "tests/test_support.h"
+#include "tools/topics/readme_source.h"
+#include "tools/topics/topic_source.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::vector<fs::path> TopicSourcePaths() {
+  std::vector<fs::path> paths;
+  for (const auto& entry : fs::directory_iterator(fs::path(VALM_SOURCE_DIR) / "data" / "topics")) {
+    if (entry.path().extension() == ".txt") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::vector<topics::TopicSource> ParseAllSources() {
+  std::vector<topics::TopicSource> sources;
+  for (const fs::path& path : TopicSourcePaths()) {
+    std::vector<std::string> errors;
+    topics::TopicSource source;
+    EXPECT_TRUE(topics::ParseTopicSource(ReadFile(path), path.string(), source, errors))
+        << path << ":\n"
+        << (errors.empty() ? "" : errors.front());
+    sources.push_back(source);
+  }
+  return sources;
+}
+
+// The 39 characters of line `line` (1..49) of a record, as code page 437.
+std::string RecordLine(const std::string& record, int line) {
+  return record.substr(static_cast<std::size_t>(line - 1) * topics::kLineWidth, topics::kLineWidth);
+}
+
+// --- code page 437 -----------------------------------------------------------
+
+TEST(Cp437Table, EveryGlyphMapsBackToItsByte) {
+  for (int b = 1; b < 256; ++b) {
+    const auto back = topics::ToCp437(topics::kCp437Glyphs[static_cast<std::size_t>(b)]);
+    ASSERT_TRUE(back.has_value()) << "byte " << b;
+    EXPECT_EQ(*back, b) << "byte " << b;
+  }
+}
+
+// iconv's table is an independent source for the printable bytes; it maps
+// 01h-1Fh and 7Fh to control codes, which the screen shows as glyphs.
+TEST(Cp437Table, AgreesWithIconvOnPrintableBytes) {
+  iconv_t cd = iconv_open("UTF-32LE", "IBM437");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "iconv has no IBM437";
+  for (int b = 0x20; b < 256; ++b) {
+    if (b == 0x7F) continue;
+    char in = static_cast<char>(b);
+    char32_t out = 0;
+    char* in_ptr = &in;
+    std::size_t in_left = 1;
+    char* out_ptr = reinterpret_cast<char*>(&out);
+    std::size_t out_left = sizeof out;
+    ASSERT_NE(iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left), static_cast<std::size_t>(-1));
+    EXPECT_EQ(topics::kCp437Glyphs[static_cast<std::size_t>(b)], out) << "byte " << b;
+  }
+  iconv_close(cd);
+}
+
+TEST(Cp437Table, MapsTheGlyphsThePagesUseAndRefusesOthers) {
+  struct Case {
+    char32_t c;
+    int byte;  // -1: no glyph
+  };
+  const Case cases[] = {
+      {U'A', 0x41},      {U'~', 0x7E},      {U'\u00E9', 0x82}, {U'\u00FC', 0x81}, {U'\u2500', 0xC4},
+      {U'\u2502', 0xB3}, {U'\u00B5', 0xE6}, {U'\u00B2', 0xFD}, {U'\u00B0', 0xF8}, {U'\u2248', 0xF7},
+      {U'\u00A0', 0xFF}, {U'\u263A', 0x01}, {U'\u2022', 0x07}, {U'\u2302', 0x7F}, {U'\u20AC', -1},
+      {U'\u2019', -1},   {U'\u2014', -1},   {U'\t', -1},       {U'\n', -1},       {0, -1},
+  };
+  for (const Case& c : cases) {
+    const auto b = topics::ToCp437(c.c);
+    if (c.byte < 0) {
+      EXPECT_FALSE(b.has_value()) << "U+" << std::hex << static_cast<unsigned>(c.c);
+    } else {
+      ASSERT_TRUE(b.has_value()) << "U+" << std::hex << static_cast<unsigned>(c.c);
+      EXPECT_EQ(*b, c.byte) << "U+" << std::hex << static_cast<unsigned>(c.c);
+    }
+  }
+}
+
+TEST(Utf8Decoding, RefusesMalformedText) {
+  std::u32string out;
+  EXPECT_TRUE(topics::DecodeUtf8("a\xC3\xA9\xE2\x94\x80", out));
+  EXPECT_EQ(out, U"a\u00E9\u2500");
+  for (const char* bad : {"\xC3", "\xE2\x94", "\xC0\x80", "\xED\xA0\x80", "\xFF", "\x80"}) {
+    EXPECT_FALSE(topics::DecodeUtf8(bad, out)) << bad;
+  }
+}
+
+// --- the topic source --------------------------------------------------------
+
+// A one-page topic (NONSEX, record 10) with the given columns.
+std::string OnePage(const std::string& left, const std::string& right) {
+  return "@topic NONSEX\n@page 10\n" + left + "@right\n" + right;
+}
+
+std::string Lines(int count, const std::string& text = "x") {
+  std::string out;
+  for (int k = 0; k < count; ++k) out += text + "\n";
+  return out;
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int k = 0; k < count; ++k) out += text;
+  return out;
+}
+
+std::string FirstError(const std::string& source) {
+  std::vector<std::string> errors;
+  topics::TopicSource parsed;
+  topics::ParseTopicSource(source, "t.txt", parsed, errors);
+  return errors.empty() ? "" : errors.front();
+}
+
+TEST(TopicSource, RefusesWhatWouldNotFitOrShowNamingFileAndLine) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string error;  // "" = accepted
+  };
+  const std::string w39(39, 'w');
+  const Case cases[] = {
+      {"full page", OnePage(Lines(25), Lines(24)), ""},
+      {"39 characters", OnePage(w39 + "\n", ""), ""},
+      {"trailing blanks do not count", OnePage(w39 + "   \n", ""), ""},
+      {"box drawing counts one each", OnePage(Repeat("\u2500", 39) + "\n", ""), ""},
+      {"trailing empty lines do not count", OnePage(Lines(25) + "\n\n", Lines(24) + "\n"), ""},
+      {"40 characters", OnePage("x\n" + w39 + "w\n", ""),
+       "t.txt:4: line is 40 characters, at most 39 fit"},
+      {"left column too long", OnePage(Lines(26), ""),
+       "t.txt:2: left column of page 10 has 26 lines, at most 25 fit"},
+      {"right column too long", OnePage("", Lines(25)),
+       "t.txt:2: right column of page 10 has 25 lines, at most 24 fit"},
+      {"no glyph", OnePage("price 5 \u20AC\n", ""),
+       "t.txt:3: character U+20AC has no code page 437 glyph"},
+      {"curly apostrophe", OnePage("", "it\u2019s\n"),
+       "t.txt:4: character U+2019 has no code page 437 glyph"},
+      {"tab", OnePage("a\tb\n", ""), "t.txt:3: a tab; use blanks"},
+      {"bad UTF-8", OnePage("\xC3(\n", ""), "t.txt:3: not valid UTF-8"},
+      {"wrong record", "@topic NONSEX\n@page 11\nx\n",
+       "t.txt:2: page is record 11, but the 1. page of NONSEX is record 10"},
+      {"record missing", "@topic NONSEX\n@page\nx\n",
+       "t.txt:2: @page needs the record number (10)"},
+      {"too few pages", "@topic AVOID\n@page 6\n@page 7\n@page 8\n",
+       "t.txt:1: topic AVOID has 3 pages; the reader shows 4 (records 6 to 9)"},
+      {"too many pages", "@topic NONSEX\n@page 10\n@page 11\n",
+       "t.txt:1: topic NONSEX has 2 pages; the reader shows 1 (records 10 to 10)"},
+      {"unknown topic", "@topic SPORTS\n", "t.txt:1: unknown topic \"SPORTS\""},
+      {"no topic", "@note nothing\n", "t.txt: no @topic line"},
+      {"text before a page", "@topic NONSEX\nstray\n@page 10\n",
+       "t.txt:2: text before the first @page"},
+      {"unknown directive", OnePage("@bold\n", ""), "t.txt:3: unknown directive @bold"},
+      {"figure not on the page", OnePage("deaths 62,670\n@figure TotalDeaths 1990 62,671\n", ""),
+       "t.txt:4: figure \"62,671\" is not on page 10"},
+      {"figure on the page", OnePage("", "deaths 62,670\n@figure TotalDeaths 1990 62,670\n"), ""},
+      {"milestone year not on the page", OnePage("in 1990\n@milestone 2 1991\n", ""),
+       "t.txt:4: figure \"1991\" is not on page 10"},
+      {"figure without a year", OnePage("@figure TotalDeaths 62,670\n", ""),
+       "t.txt:3: @figure needs a page, then SERIES YEAR TEXT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstError(c.source), c.error) << c.what;
+  }
+}
+
+TEST(TopicSource, ReportsEveryProblemNotJustTheFirst) {
+  std::vector<std::string> errors;
+  topics::TopicSource parsed;
+  const std::string long_line(45, 'x');
+  EXPECT_FALSE(topics::ParseTopicSource(OnePage(long_line + "\n\u20AC\n", long_line + "\n"),
+                                        "t.txt", parsed, errors));
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].rfind("t.txt:3:", 0), 0u);
+  EXPECT_EQ(errors[1].rfind("t.txt:4:", 0), 0u);
+  EXPECT_EQ(errors[2].rfind("t.txt:6:", 0), 0u);
+}
+
+TEST(TopicSource, PageIsEncodedIntoItsRecordLineByLine) {
+  std::vector<std::string> errors;
+  topics::TopicSource parsed;
+  ASSERT_TRUE(
+      topics::ParseTopicSource(OnePage("caf\u00E9\n\n  third\n" + Lines(21, "l") + "last left\n",
+                                       "right one\n" + Lines(22, "r") + "end"),
+                               "t.txt", parsed, errors));
+  ASSERT_EQ(parsed.pages.size(), 1u);
+  const std::string record = topics::EncodePage(parsed.pages[0]);
+  ASSERT_EQ(record.size(), 1911u);
+  EXPECT_EQ(RecordLine(record, 1), "caf\x82" + std::string(35, ' '));
+  EXPECT_EQ(RecordLine(record, 2), std::string(39, ' '));
+  EXPECT_EQ(RecordLine(record, 3), "  third" + std::string(32, ' '));
+  EXPECT_EQ(RecordLine(record, 25), "last left" + std::string(30, ' '));
+  EXPECT_EQ(RecordLine(record, 26), "right one" + std::string(30, ' '));
+  EXPECT_EQ(RecordLine(record, 49), "end" + std::string(36, ' '));
+}
+
+TEST(TopicFileBuild, NeedsEveryTopicOnce) {
+  std::vector<topics::TopicSource> sources = ParseAllSources();
+  ASSERT_EQ(sources.size(), 10u);
+  std::string bytes;
+  std::vector<std::string> errors;
+
+  std::vector<topics::TopicSource> missing(sources.begin() + 1, sources.end());
+  EXPECT_FALSE(topics::BuildTopicFile(missing, bytes, errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front(), "topic ABOUTVAL has no source");
+
+  errors.clear();
+  std::vector<topics::TopicSource> twice = sources;
+  twice.push_back(sources[3]);
+  EXPECT_FALSE(topics::BuildTopicFile(twice, bytes, errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front(), "topic AVOID is given twice");
+}
+
+// --- the built topic file ----------------------------------------------------
+
+// The reader's topics: key, first and last record.
+struct ReaderTopic {
+  const char* key;
+  int first;
+  int last;
+};
+constexpr ReaderTopic kReaderTopics[] = {
+    {"ABOUTVAL", 0, 0}, {"CDCSUM", 1, 2},     {"ACCURACY", 3, 5},   {"AVOID", 6, 9},
+    {"NONSEX", 10, 10}, {"GSAFESEX", 11, 14}, {"TSAFESEX", 15, 16}, {"MATH", 17, 29},
+    {"POLIT", 30, 36},  {"PUBLIC", 37, 43},
+};
+
+TEST(BuiltTopicFile, Holds44PagesOfTheSourcesInTheReadersRanges) {
+  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMOR.SCR");
+  ASSERT_EQ(file.size(), 44u * 1911u);
+
+  const std::vector<topics::TopicSource> sources = ParseAllSources();
+  ASSERT_EQ(sources.size(), 10u);
+  for (const ReaderTopic& topic : kReaderTopics) {
+    const topics::TopicSource* source = nullptr;
+    for (const auto& s : sources) {
+      if (topics::kTopicRanges[static_cast<std::size_t>(s.topic)].key == topic.key) source = &s;
+    }
+    ASSERT_NE(source, nullptr) << topic.key;
+    ASSERT_EQ(static_cast<int>(source->pages.size()), topic.last - topic.first + 1) << topic.key;
+    for (int r = topic.first; r <= topic.last; ++r) {
+      const topics::Page& page = source->pages[static_cast<std::size_t>(r - topic.first)];
+      EXPECT_EQ(page.record, r) << topic.key;
+      EXPECT_EQ(file.substr(static_cast<std::size_t>(r) * 1911, 1911), topics::EncodePage(page))
+          << topic.key << " record " << r << " differs from its source " << page.where;
+    }
+  }
+}
+
+// Each page's heading line counts the pages of its topic, so a page in the
+// wrong place or a topic of the wrong length shows in the file itself.
+TEST(BuiltTopicFile, EveryPageHeadingCountsItsPlaceInItsTopic) {
+  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMOR.SCR");
+  ASSERT_EQ(file.size(), 44u * 1911u);
+  for (const ReaderTopic& topic : kReaderTopics) {
+    const int count = topic.last - topic.first + 1;
+    for (int r = topic.first; r <= topic.last; ++r) {
+      const std::string record = file.substr(static_cast<std::size_t>(r) * 1911, 1911);
+      const std::string heading = RecordLine(record, 1);
+      EXPECT_NE(heading.find_first_not_of(' '), std::string::npos) << "record " << r;
+      EXPECT_EQ(RecordLine(record, 2), std::string(39, '\xC4')) << "record " << r;
+      if (count > 1) {
+        const std::string tag =
+            std::to_string(r - topic.first + 1) + " of " + std::to_string(count);
+        EXPECT_EQ(heading.substr(39 - tag.size()), tag) << topic.key << " record " << r;
+      }
+    }
+  }
+}
+
+// --- figures the pages quote -------------------------------------------------
+
+class QuotedFigures : public valm_test::ProgramTest {};
+
+// The value a quoted text stands for, with the precision it is quoted to:
+// "13,848", "0.86", "93 million", and "1,377,295M" as the result screen
+// shows amounts above a billion.
+struct Quoted {
+  double value = 0;
+  double scale = 1;  // the figure is compared as value / scale
+  int decimals = 0;
+};
+
+bool ParseQuoted(std::string text, Quoted& out) {
+  out = Quoted{};
+  const std::string million = " million";
+  if (text.size() > million.size() &&
+      text.compare(text.size() - million.size(), million.size(), million) == 0) {
+    text.resize(text.size() - million.size());
+    out.scale = 1e6;
+  } else if (!text.empty() && text.back() == 'M') {
+    text.pop_back();
+    out.scale = 1e6;
+  }
+  std::string digits;
+  for (char c : text) {
+    if (c != ',') digits += c;
+  }
+  const std::size_t point = digits.find('.');
+  out.decimals = point == std::string::npos ? 0 : static_cast<int>(digits.size() - point - 1);
+  char* end = nullptr;
+  out.value = std::strtod(digits.c_str(), &end);
+  return !digits.empty() && end != nullptr && *end == '\0';
+}
+
+TEST_F(QuotedFigures, AreTheFiguresOfTheStandardProjection) {
+  model::CurrentScenario = 0;
+  model::SetScenarioDefaults(0, 0);
+  model::RunProjection();
+  ASSERT_EQ(model::Year[0], 1960);
+
+  int checked = 0;
+  for (const topics::TopicSource& source : ParseAllSources()) {
+    for (const topics::Page& page : source.pages) {
+      for (const topics::Figure& f : page.figures) {
+        SCOPED_TRACE(f.where + ": " + f.series + " " + std::to_string(f.year) + " " + f.text);
+        ASSERT_GE(f.year, 1960);
+        ASSERT_LE(f.year, 2060);
+        const auto index = static_cast<std::size_t>(f.year - 1960);
+        ++checked;
+        if (f.series == "YearEvent") {
+          EXPECT_EQ(std::to_string(model::YearEvent[index]), f.text);
+          continue;
+        }
+        const model::Series* series = nullptr;
+        for (const auto& info : model::RealSeries) {
+          if (f.series == info.name) series = info.values;
+        }
+        ASSERT_NE(series, nullptr) << "no series " << f.series;
+        Quoted quoted;
+        ASSERT_TRUE(ParseQuoted(f.text, quoted)) << "not a number";
+        const double factor = std::pow(10.0, quoted.decimals);
+        EXPECT_EQ(std::llround((*series)[index] / quoted.scale * factor),
+                  std::llround(quoted.value * factor))
+            << "the projection gives " << (*series)[index];
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// Milestone years the pages do not quote must carry no event either, so the
+// milestone list on the page is the whole list.
+TEST_F(QuotedFigures, MilestoneListIsComplete) {
+  model::CurrentScenario = 0;
+  model::SetScenarioDefaults(0, 0);
+  model::RunProjection();
+  std::vector<int> quoted;
+  for (const topics::TopicSource& source : ParseAllSources()) {
+    for (const topics::Page& page : source.pages) {
+      for (const topics::Figure& f : page.figures) {
+        if (f.series == "YearEvent") quoted.push_back(f.year);
+      }
+    }
+  }
+  for (int i = 0; i <= 100; ++i) {
+    const bool listed = std::find(quoted.begin(), quoted.end(), 1960 + i) != quoted.end();
+    if (!listed) {
+      EXPECT_EQ(model::YearEvent[static_cast<std::size_t>(i)], 0) << 1960 + i;
+    }
+  }
+}
+
+// --- the read-me file --------------------------------------------------------
+
+std::string FirstReadMeError(const std::string& text) {
+  std::vector<std::string> errors;
+  std::string bytes;
+  topics::BuildReadMe(text, "r.txt", bytes, errors);
+  return errors.empty() ? "" : errors.front();
+}
+
+TEST(ReadMeSource, RefusesLinesThatWouldPrintBadly) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"71 characters", std::string(71, 'a') + "\n", ""},
+      {"trailing blanks do not count", std::string(71, 'a') + "    \n", ""},
+      {"72 characters", "ok\n" + std::string(72, 'a') + "\n",
+       "r.txt:2: line is 72 characters, at most 71 print with their line feed"},
+      {"not ASCII", "caf\xC3\xA9\n", "r.txt:1: byte C3h is not printable ASCII"},
+      {"tab", "a\tb\n", "r.txt:1: byte 09h is not printable ASCII (a tab; use blanks)"},
+      {"form feed", "\f\n", "r.txt:1: byte 0Ch is not printable ASCII"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstReadMeError(c.text), c.error) << c.what;
+}
+
+TEST(ReadMeSource, WritesLfLineEndsWithoutCarriageReturns) {
+  std::vector<std::string> errors;
+  std::string bytes;
+  ASSERT_TRUE(topics::BuildReadMe("one\r\ntwo  \r\n\r\nlast", "r.txt", bytes, errors));
+  EXPECT_EQ(bytes, "one\ntwo\n\nlast\n");
+}
+
+TEST(BuiltReadMe, IsTheSourceInPrintableLines) {
+  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMREAD.ME");
+  std::vector<std::string> errors;
+  std::string expected;
+  ASSERT_TRUE(
+      topics::BuildReadMe(ReadFile(fs::path(VALM_SOURCE_DIR) / "data" / "readme" / "valmread.txt"),
+                          "valmread.txt", expected, errors));
+  EXPECT_EQ(file, expected);
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file.back(), '\n');
+  std::istringstream lines(file);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    EXPECT_LE(line.size(), 71u) << "line " << number;
+    for (char c : line) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "line " << number;
+  }
+  EXPECT_GT(number, 20);
+}
+
+}  // namespace
