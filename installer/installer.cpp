@@ -144,6 +144,11 @@ void RemoveFromHardDisk() {
   InstallOk = true;
 }
 
+void ResetInstallerState() {
+  ChosenDrive = ' ';
+  InstallOk = false;
+}
+
 void Installer(int16_t mode) {
   shell::ShowScreen(kInstallerScreen, shell::Show);
   const char current_drive = static_cast<char>('A' + platform::Files().GetDefaultDrive());

@@ -22,4 +22,6 @@ void Installer(int16_t mode);
 bool AskDrive(int16_t kind);
 void RemoveFromHardDisk();
 
+void ResetInstallerState();
+
 }  // namespace installer

@@ -3,6 +3,7 @@
 #include "console/input.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
+#include "installer/installer.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "shell/main_menu.h"
@@ -18,6 +19,7 @@ void ResetAllState() {
   ResetMenuState();
   model::ResetModelState();
   model::ResetProjectionState();
+  installer::ResetInstallerState();
   // Each subsystem with global state adds its reset here.
 }
 
