@@ -8,6 +8,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,36 @@ namespace {
 struct Font {
   int height = 0;
   std::array<std::array<uint8_t, 16>, 256> rows{};  // cp437 glyph, one byte per pixel row
+  std::array<bool, 256> present{};
 };
+
+// No console font of the system has every code page 437 glyph: the block
+// elements and the pointers are drawn here, anything else still missing
+// becomes a hollow box.
+void FillMissingGlyphs(Font& font) {
+  auto set = [&](uint8_t b, auto bits_of_row) {
+    if (font.present[b]) return;
+    for (int y = 0; y < 16; ++y) font.rows[b][static_cast<size_t>(y)] = bits_of_row(y);
+    font.present[b] = true;
+  };
+  set(0xDC, [](int y) -> uint8_t { return y >= 8 ? 0xFF : 0; });    // lower half
+  set(0xDF, [](int y) -> uint8_t { return y < 8 ? 0xFF : 0; });     // upper half
+  set(0xDD, [](int) -> uint8_t { return 0xF0; });                   // left half
+  set(0xDE, [](int) -> uint8_t { return 0x0F; });                   // right half
+  set(0xB2, [](int y) -> uint8_t { return y % 2 ? 0xDD : 0x77; });  // dark shade
+  set(0x10, [](int y) -> uint8_t {                                  // pointer right
+    const int d = y < 8 ? y - 1 : 14 - y;
+    return d < 0 ? 0 : static_cast<uint8_t>(0xFF << (7 - std::min(d, 7)));
+  });
+  set(0x11, [](int y) -> uint8_t {  // pointer left
+    const int d = y < 8 ? y - 1 : 14 - y;
+    return d < 0 ? 0 : static_cast<uint8_t>(0xFF >> (7 - std::min(d, 7)));
+  });
+  for (int b = 0; b < 256; ++b)
+    set(static_cast<uint8_t>(b), [](int y) -> uint8_t {
+      return y == 2 || y == 13 ? 0x7E : y > 2 && y < 13 ? 0x42 : 0;
+    });
+}
 
 std::vector<uint8_t> ReadGzip(const std::string& path) {
   std::vector<uint8_t> data;
@@ -116,14 +146,9 @@ bool LoadFont(const std::string& path, Font& font, std::string& error) {
   for (int b = 0; b < 256; ++b) {
     const char32_t u = b == 0 ? U' ' : screen_tools::kCp437Glyphs[static_cast<size_t>(b)];
     const auto found = by_unicode.find(u);
-    auto& rows = font.rows[static_cast<size_t>(b)];
-    if (found != by_unicode.end()) {
-      std::memcpy(rows.data(), glyphs[found->second].data(), 16);
-    } else {
-      rows.fill(0);  // no glyph in the font: a hollow box
-      rows[2] = rows[13] = 0x7E;
-      for (int y = 3; y < 13; ++y) rows[static_cast<size_t>(y)] = 0x42;
-    }
+    if (found == by_unicode.end()) continue;
+    std::memcpy(font.rows[static_cast<size_t>(b)].data(), glyphs[found->second].data(), 16);
+    font.present[static_cast<size_t>(b)] = true;
   }
   return true;
 }
@@ -235,6 +260,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  Font fallback;
+  if (LoadFont(VALM_PREVIEW_FALLBACK_FONT, fallback, error))
+    for (size_t b = 0; b < 256; ++b)
+      if (!font.present[b] && fallback.present[b]) {
+        font.rows[b] = fallback.rows[b];
+        font.present[b] = true;
+      }
+  FillMissingGlyphs(font);
   if (!WritePng(args[1], screen, font)) {
     std::fprintf(stderr, "%s: cannot be written\n", args[1].c_str());
     return 1;
