@@ -238,6 +238,14 @@ TEST_F(InstallerTest, CopyForAFriendRefusals) {
   }
 }
 
+TEST_F(InstallerTest, CopyOntoADriveThatIsNotReadyCannotWrite) {
+  io_->Type("f").Code(kEnter).Code(kEnter);
+  RunUntilInputEnds(installer::kCopyForFriend);
+  EXPECT_EQ(io_->Text(49, 15, 27), "UNABLE TO WRITE VALMREAD.ME");
+  EXPECT_EQ(Status(), Unable());
+  EXPECT_FALSE(fs::exists(dir_.path() / "no such directory"));
+}
+
 TEST_F(InstallerTest, LowerCaseDriveLettersAreTakenAsCapitals) {
   io_->Type("bgd");
   RunUntilInputEnds(installer::kCopyForFriend);
