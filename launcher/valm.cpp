@@ -1,0 +1,328 @@
+// valm: starts the program in the user's own program directory.
+//
+// The program takes no arguments and works on the files of the directory
+// it is started in. So the launcher makes that directory the first time,
+// keeps its copies of the installed program, pictures, pages and read-me
+// file the same as the installed ones, never touches the user's settings
+// file once it is there, and then becomes the program.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+
+// The program's own exit codes (0, 1, and its run-time errors) pass through
+// unchanged; the launcher's own failures use codes the program never gives.
+constexpr int kBadArguments = 64;
+constexpr int kCannotPrepare = 125;
+constexpr int kCannotStart = 126;
+
+constexpr const char* kProgramName = "VALMOR.EXE";
+
+// What each start does with the user's copy of an installed file.
+enum class Copy {
+  kRefresh,    // replaced whenever it differs from the installed one
+  kKeepUsers,  // copied only when missing: the user's own from then on
+};
+
+struct DistributedFile {
+  const char* name;
+  Copy copy;
+  mode_t mode;
+};
+
+constexpr DistributedFile kDistributedFiles[] = {
+    {kProgramName, Copy::kRefresh, 0755},   {"VALMOR.HET", Copy::kRefresh, 0644},
+    {"VALMOR.SCR", Copy::kRefresh, 0644},   {"VALMREAD.ME", Copy::kRefresh, 0644},
+    {"VALMOR.DTA", Copy::kKeepUsers, 0644},
+};
+
+struct Failure {
+  std::string message;
+};
+
+std::string SystemError(int error) { return std::generic_category().message(error); }
+
+bool IsRegularFile(const fs::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The installed files: relative to the launcher itself first, so that a
+// moved prefix (or a package unpacked anywhere) works; then the build
+// tree's ready program directory beside it; then the configured place.
+std::vector<fs::path> ShareCandidates() {
+  std::vector<fs::path> places;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    places.push_back((self.parent_path() / VALM_SHARE_FROM_BIN).lexically_normal());
+    places.push_back(self.parent_path() / "run");
+  }
+  places.emplace_back(VALM_INSTALLED_SHARE);
+  return places;
+}
+
+fs::path FindShareDirectory() {
+  std::string looked;
+  for (const fs::path& place : ShareCandidates()) {
+    bool complete = true;
+    for (const DistributedFile& file : kDistributedFiles) {
+      complete = complete && IsRegularFile(place / file.name);
+    }
+    if (complete) return place;
+    looked += "\n  " + place.string();
+  }
+  throw Failure{"cannot find the installed program files; looked in:" + looked};
+}
+
+// $XDG_DATA_HOME/valm/program, or ~/.local/share/valm/program. A relative
+// XDG_DATA_HOME is ignored, as the base directory rules say.
+fs::path ProgramDirectory() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    return fs::path(xdg) / "valm" / "program";
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] != '/') {
+    throw Failure{"cannot tell where your home directory is; set HOME or XDG_DATA_HOME"};
+  }
+  return fs::path(home) / ".local" / "share" / "valm" / "program";
+}
+
+// The program finds its files without regard to case, so an existing
+// "valmor.dta" is the user's settings file just as "VALMOR.DTA" is. An
+// exact match wins.
+std::optional<std::string> ExistingName(const fs::path& dir, std::string_view name) {
+  auto upper = [](std::string text) {
+    for (char& c : text) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+  };
+  std::optional<std::string> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
+    const std::string entry_name = entry.path().filename().string();
+    if (entry_name == name) return entry_name;
+    if (!found && upper(entry_name) == name) found = entry_name;
+  }
+  return found;
+}
+
+bool SameContent(const fs::path& a, const fs::path& b) {
+  std::error_code error_a;
+  std::error_code error_b;
+  if (fs::file_size(a, error_a) != fs::file_size(b, error_b) || error_a || error_b) return false;
+  std::ifstream in_a(a, std::ios::binary);
+  std::ifstream in_b(b, std::ios::binary);
+  if (!in_a || !in_b) return false;
+  std::vector<char> block_a(1 << 16);
+  std::vector<char> block_b(1 << 16);
+  while (in_a && in_b) {
+    in_a.read(block_a.data(), static_cast<std::streamsize>(block_a.size()));
+    in_b.read(block_b.data(), static_cast<std::streamsize>(block_b.size()));
+    if (in_a.gcount() != in_b.gcount() ||
+        std::memcmp(block_a.data(), block_b.data(), static_cast<std::size_t>(in_a.gcount())) != 0) {
+      return false;
+    }
+  }
+  return in_a.eof() && in_b.eof();
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes the copy beside its final name and then moves it into place, so
+// that neither an interrupted start nor a program still running from the
+// directory ever sees half a file (and a running program's file is
+// replaced, not written into). Without replace an existing file is kept:
+// link() puts the copy in place only while the name is free.
+void PutCopy(const fs::path& from, const fs::path& to, mode_t mode, bool replace) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw Failure{"cannot read " + from.string() + ": " + SystemError(errno)};
+  std::string temp = (to.parent_path() / ".valm-copy-XXXXXX").string();
+  const int out = mkstemp(temp.data());
+  if (out < 0) {
+    const int error = errno;
+    close(in);
+    throw Failure{"cannot write in " + to.parent_path().string() + ": " + SystemError(error)};
+  }
+  auto fail = [&](const std::string& what, int error) {
+    close(in);
+    close(out);
+    unlink(temp.c_str());
+    throw Failure{what + ": " + SystemError(error)};
+  };
+  std::vector<char> block(1 << 16);
+  while (true) {
+    const ssize_t n = read(in, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("cannot read " + from.string(), errno);
+    if (n == 0) break;
+    if (!WriteAll(out, block.data(), static_cast<std::size_t>(n))) {
+      fail("cannot write " + to.string(), errno);
+    }
+  }
+  if (fchmod(out, mode & ~CurrentUmask()) != 0 || fsync(out) != 0) {
+    fail("cannot write " + to.string(), errno);
+  }
+  close(in);
+  if (close(out) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    throw Failure{"cannot write " + to.string() + ": " + SystemError(error)};
+  }
+  int result = 0;
+  if (replace) {
+    result = rename(temp.c_str(), to.c_str());
+  } else if (link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
+    // A file system without hard links: the name was free a moment ago.
+    // EEXIST means another start put one there first: it is the user's.
+    std::error_code status_error;
+    if (!fs::exists(fs::symlink_status(to, status_error))) {
+      result = rename(temp.c_str(), to.c_str());
+    }
+  }
+  const int error = errno;
+  unlink(temp.c_str());
+  if (result != 0) throw Failure{"cannot put " + to.string() + " in place: " + SystemError(error)};
+}
+
+void PrepareProgramDirectory(const fs::path& share, const fs::path& dir) {
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error || !fs::is_directory(dir)) {
+    throw Failure{"cannot make the program directory " + dir.string() + ": " +
+                  (error ? error.message() : "it is not a directory")};
+  }
+  for (const DistributedFile& file : kDistributedFiles) {
+    const fs::path installed = share / file.name;
+    const std::optional<std::string> existing = ExistingName(dir, file.name);
+    const fs::path mine = dir / existing.value_or(file.name);
+    if (file.copy == Copy::kKeepUsers) {
+      if (!existing) PutCopy(installed, mine, file.mode, false);
+      continue;
+    }
+    const bool runnable = (file.mode & S_IXUSR) == 0 || access(mine.c_str(), X_OK) == 0;
+    if (!existing || !runnable || !SameContent(installed, mine)) {
+      PutCopy(installed, mine, file.mode, true);
+    }
+  }
+}
+
+void PrintHelp() {
+  std::string dir = "$XDG_DATA_HOME/valm/program";
+  try {
+    dir = ProgramDirectory().string();
+  } catch (const Failure&) {
+    // The help text names the rule instead.
+  }
+  std::printf(
+      "usage: valm [--help | --version | --prepare-only]\n"
+      "\n"
+      "Starts VALM, the menu-driven program about HIV and how an epidemic grows,\n"
+      "in this terminal (80 columns and 25 rows at least). It runs in your own\n"
+      "program directory,\n"
+      "  %s\n"
+      "which valm makes and fills with the installed files the first time. Your\n"
+      "settings file VALMOR.DTA there is kept from run to run and never replaced;\n"
+      "the program, its pictures, pages and read-me file are refreshed from the\n"
+      "installed copies whenever they differ.\n"
+      "\n"
+      "  --help          this text\n"
+      "  --version       the version\n"
+      "  --prepare-only  make and fill the program directory, print its path, and\n"
+      "                  stop without starting the program\n"
+      "\n"
+      "Drives and the printer: VALM_DRIVES, VALM_CURRENT_DRIVE, VALM_PRINTER; see\n"
+      "valm(1). Exit codes: the program's own (0 a normal end, 1 no usable\n"
+      "terminal), 64 bad arguments, 125 the program directory cannot be prepared,\n"
+      "126 the program cannot be started.\n",
+      dir.c_str());
+}
+
+int Main(int argc, char** argv) {
+  bool prepare_only = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("valm %s\n", VALM_VERSION);
+      return 0;
+    }
+    if (arg == "--prepare-only") {
+      prepare_only = true;
+      continue;
+    }
+    std::fprintf(stderr,
+                 "valm: unknown argument '%s'; the program itself takes none (see valm --help)\n",
+                 argv[i]);
+    return kBadArguments;
+  }
+
+  fs::path dir;
+  try {
+    const fs::path share = FindShareDirectory();
+    dir = ProgramDirectory();
+    PrepareProgramDirectory(share, dir);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "valm: %s\n", failure.message.c_str());
+    return kCannotPrepare;
+  }
+  if (prepare_only) {
+    std::printf("%s\n", dir.c_str());
+    return 0;
+  }
+
+  if (chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "valm: cannot enter %s: %s\n", dir.c_str(), SystemError(errno).c_str());
+    return kCannotPrepare;
+  }
+  setenv("PWD", dir.c_str(), 1);
+  const fs::path program = dir / kProgramName;
+  char name[] = "VALMOR.EXE";
+  char* program_argv[] = {name, nullptr};
+  execv(program.c_str(), program_argv);
+  std::fprintf(stderr, "valm: cannot start %s: %s\n", program.c_str(), SystemError(errno).c_str());
+  return kCannotStart;
+}
+
+}  // namespace launcher
+
+int main(int argc, char** argv) { return launcher::Main(argc, argv); }
