@@ -6,13 +6,15 @@ layout (plain lists, slots numbered across the whole horizon), to check the
 program's projection against. It starts from the scenarios of the
 distributed settings file (scenario 1 with the alternative defaults, the
 others with the standard ones), takes the same arguments as valm-project,
-and prints the same CSV.
+and prints the same CSV (or, with --batch FILE, one CSV for each line of
+arguments in FILE, separated by empty lines).
 
 --as-written leaves out the one change to the model's rules: a cap on new
 infections below zero (more infected than members) is kept as it is.
 """
 
 import math
+import shlex
 import sys
 
 FIELDS = ["HighRiskShare", "ExcludedShare", "HighRiskRate", "GeneralRate", "CaseRate",
@@ -218,7 +220,7 @@ def fail(message):
     sys.exit(2)
 
 
-def main(argv):
+def projection_csv(argv):
     scenario, sets, interventions, as_written = 0, [], [], False
     args = list(argv)
     while args:
@@ -265,7 +267,17 @@ def main(argv):
     for i in range(101):
         out.append(",".join([str(year[i])] + ["%.17g" % s[name][i] for name in SERIES]
                             + [str(event[i])]))
-    sys.stdout.write("\n".join(out) + "\n")
+    return "\n".join(out) + "\n"
+
+
+def main(argv):
+    # --batch FILE: one argument list per line, the projections separated by
+    # an empty line (one start of the interpreter for many cases).
+    if len(argv) == 2 and argv[0] == "--batch":
+        with open(argv[1]) as cases:
+            sys.stdout.write("\n".join(projection_csv(shlex.split(line)) for line in cases))
+    else:
+        sys.stdout.write(projection_csv(argv))
 
 
 if __name__ == "__main__":
