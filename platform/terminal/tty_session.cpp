@@ -81,6 +81,11 @@ void OnSuspend(int) {
   sigaddset(&mask, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &mask, nullptr);
   raise(SIGTSTP);  // stops here until SIGCONT
+  // Back, or never stopped (an orphaned process group discards SIGTSTP):
+  // take the terminal again either way.
+  if (session.active) TakeAgain();
+  continued = 1;
+  Poke('c');
   struct sigaction again {};
   again.sa_handler = OnSuspend;
   sigemptyset(&again.sa_mask);
