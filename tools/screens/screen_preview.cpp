@@ -45,11 +45,11 @@ void FillMissingGlyphs(Font& font) {
   set(0xB2, [](int y) -> uint8_t { return y % 2 ? 0xDD : 0x77; });  // dark shade
   set(0x10, [](int y) -> uint8_t {                                  // pointer right
     const int d = y < 8 ? y - 1 : 14 - y;
-    return d < 0 ? 0 : static_cast<uint8_t>(0xFF << (7 - std::min(d, 7)));
+    return static_cast<uint8_t>(d < 0 ? 0 : (0xFF << (7 - std::min(d, 7))) & 0xFF);
   });
   set(0x11, [](int y) -> uint8_t {  // pointer left
     const int d = y < 8 ? y - 1 : 14 - y;
-    return d < 0 ? 0 : static_cast<uint8_t>(0xFF >> (7 - std::min(d, 7)));
+    return static_cast<uint8_t>(d < 0 ? 0 : 0xFF >> (7 - std::min(d, 7)));
   });
   for (int b = 0; b < 256; ++b)
     set(static_cast<uint8_t>(b), [](int y) -> uint8_t {
