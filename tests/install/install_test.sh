@@ -249,10 +249,15 @@ terminal)
     done
     return 1
   }
-  screen_shows "" || fail "the program showed nothing: $(cat "$work/rc" 2>/dev/null)"
+  ended() {  # the program is no longer running: say what it left
+    echo "exit code '$(cat "$work/rc" 2>/dev/null)', the screen:"
+    tmux_ capture-pane -p 2>/dev/null
+  }
+  screen_shows "" || fail "the program showed nothing; $(ended)"
+  [ -s "$work/rc" ] && fail "the program ended at once; $(ended)"
   title=$shown
   tmux_ send-keys Enter
-  screen_shows "$title" || fail "a key on the title screen did not bring the menu"
+  screen_shows "$title" || fail "a key on the title screen did not bring the menu; $(ended)"
   tmux_ send-keys Space
   sleep 0.2
   tmux_ send-keys Escape
