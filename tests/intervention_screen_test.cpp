@@ -313,4 +313,20 @@ TEST_F(InterventionScreenTest, WorksOnTheCurrentScenarioOnly) {
   EXPECT_EQ(LoadIntervention(0, 1, 0).FromYear, 0);
 }
 
+TEST_F(InterventionScreenTest, WorksWithTheDistributedPictures) {
+  if (!UseDistributedLibrary()) GTEST_SKIP() << "the screen library has not been built";
+  const auto before = Snapshot();
+  Script().Type("1985").Code(kRight).Type("05").Code(kRight).Type("1990");
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(Line(8), "1979 0.750 1983");
+  EXPECT_EQ(Line(23), "0000 0.000 0000");
+  EXPECT_EQ(Line(24), "1985 0.500 1990");
+  Restart();
+  ASSERT_TRUE(UseDistributedLibrary());
+  Script().Type("1985").Code(kRight).Type("05").Code(kRight).Type("1990").Code(kHelp).Code(kEsc);
+  EXPECT_TRUE(RunScreen());
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(LoadIntervention(0, 2, 4).ToYear, 1990);
+}
+
 }  // namespace

@@ -166,6 +166,19 @@ class ModelScreenTest : public ProgramTest {
     FillBackground();
   }
 
+  // Replaces the synthetic pictures with the distributed screen library
+  // built beside the program; false when it has not been built.
+  bool UseDistributedLibrary() {
+    const std::filesystem::path built = std::filesystem::path(VALM_RUN_DIR) / "VALMOR.HET";
+    if (!std::filesystem::exists(built)) return false;
+    CopyDistributed("VALMOR.HET");
+    const auto background = Snapshot();
+    shell::ResetScreenLibrary();
+    shell::LoadScreenLibrary();
+    std::copy(background.begin(), background.end(), io_->Screen().begin());
+    return true;
+  }
+
   // A patterned background that stands in for the main menu.
   void FillBackground() {
     auto& screen = io_->Screen();

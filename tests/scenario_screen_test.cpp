@@ -514,4 +514,34 @@ TEST_F(ScenarioScreenTest, SavedScenariosSurviveARestartExceptScenarioZero) {
   EXPECT_EQ(Text(61, 19, 5), " 2001");
 }
 
+// The distributed pictures leave the value column and the input fields
+// blank and give the bar its unselected colour.
+TEST_F(ScenarioScreenTest, WorksWithTheDistributedPictures) {
+  if (!UseDistributedLibrary()) GTEST_SKIP() << "the screen library has not been built";
+  const auto before = Snapshot();
+  for (int index = 0; index <= 16; ++index) {
+    Script().Code(kUp);
+  }
+  Script().Code(kF1).Type("0,4").Code(kEnter).Code(kF1 + 8).Type("1,500,000").Code(kEnter);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{15});
+  for (int row : kBarRows) {
+    if (row != 15) {
+      EXPECT_TRUE(RunHas(kUnselected, 37, row, 19)) << "row " << row;
+    }
+  }
+  EXPECT_EQ(Text(57, 7, 10), "    0.400 ");
+  EXPECT_EQ(Text(57, 15, 10), "  250,000 ");
+  EXPECT_EQ(Text(56, 8, 11), "     0.250 ");
+  EXPECT_EQ(Text(56, 19, 11), "      1990 ");
+  for (int row : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 21}) {
+    EXPECT_EQ(Text(70, row, 10), std::string(10, ' ')) << "row " << row << "\n" << Dump();
+  }
+  Restart();
+  ASSERT_TRUE(UseDistributedLibrary());
+  Script().Code(kEsc);
+  EXPECT_TRUE(RunScreen());
+  EXPECT_EQ(Snapshot(), before);
+}
+
 }  // namespace

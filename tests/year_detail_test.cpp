@@ -202,4 +202,17 @@ TEST_F(YearDetailTest, KeysTheScreenDoesNotUseChangeNothing) {
   EXPECT_EQ(model::ResultYear, 1990);
 }
 
+TEST_F(YearDetailTest, WorksWithTheDistributedPictures) {
+  if (!UseDistributedLibrary()) GTEST_SKIP() << "the screen library has not been built";
+  Script().Code(kDown).Code(kPageDown);
+  ASSERT_FALSE(RunScreen(1992));
+  EXPECT_EQ(Text(53, 2, 4), "1993");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{6});
+  for (int row : kRows) {
+    if (row != 6) {
+      EXPECT_TRUE(RunHas(kUnselected, 41, row, 9)) << row;
+    }
+  }
+}
+
 }  // namespace

@@ -388,4 +388,29 @@ TEST_F(YearResultsTest, KeysTheScreenDoesNotUseChangeNothing) {
   EXPECT_EQ(model::ResultYear, 1990);
 }
 
+TEST_F(YearResultsTest, WorksWithTheDistributedPictures) {
+  if (!UseDistributedLibrary()) GTEST_SKIP() << "the screen library has not been built";
+  const auto before = Snapshot();
+  ToButton(2);
+  Script().Code(kEnter).Type("1993").Code(kEnter).Code(kUp);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(YearShown(), "1993");
+  EXPECT_EQ(Text(58, 7, 11), "    272,333");
+  EXPECT_EQ(Text(58, 18, 11), "    150,000");
+  EXPECT_EQ(Text(36, 23, 4), "    ");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{20});
+  for (int row : kTableRows) {
+    if (row != 20) {
+      EXPECT_TRUE(RunHas(kUnselected, 41, row, 9)) << row;
+    }
+  }
+  Restart();
+  ASSERT_TRUE(UseDistributedLibrary());
+  ToButton(3);
+  Script().Code(kEnter).Code(kPageDown).Code(kEsc).Code(kLeft).Code(kLeft).Code(kPageDown);
+  Script().Code(kEsc);
+  EXPECT_TRUE(RunScreen());
+  EXPECT_EQ(Snapshot(), before);
+}
+
 }  // namespace
