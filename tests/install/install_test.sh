@@ -229,9 +229,10 @@ terminal)
   }
   prefix=$work/prefix
   install_into "$prefix"
-  socket=$work/tmux.socket
+  # Socket paths are short-lived and limited in length: keep it in /tmp.
+  socket=${TMPDIR:-/tmp}/valm-install-tmux.$$
   tmux_() { tmux -S "$socket" -f /dev/null "$@"; }
-  trap 'tmux_ kill-server 2>/dev/null || true' EXIT
+  trap 'tmux_ kill-server 2>/dev/null || true; rm -f "$socket"' EXIT
   tmux_ new-session -d -x 80 -y 25 -c "$work/elsewhere" \
     "env HOME='$HOME' TERM=xterm-256color '$prefix/bin/valm'; echo \$? >'$work/rc'; sleep 30"
   tmux_ set-option -g escape-time 0 >/dev/null 2>&1 || true
