@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/input.h"
@@ -154,8 +155,9 @@ class ModelScreenTest : public ProgramTest {
   // library, the distributed settings and the background. A screen that a
   // script left waiting cannot be resumed, so a test that looks at a later
   // moment restarts and replays the longer script.
-  void Restart() {
-    io_ = std::make_unique<platform::HeadlessPlatform>(dir_.path());
+  void Restart() { Restart(std::make_unique<platform::HeadlessPlatform>(dir_.path())); }
+  void Restart(std::unique_ptr<platform::HeadlessPlatform> fresh) {
+    io_ = std::move(fresh);
     platform::Install(io_.get());
     shell::ResetAllState();
     InstallModelScreenLibrary();
@@ -210,9 +212,7 @@ class ModelScreenTest : public ProgramTest {
     }
     return true;
   }
-  bool Shown(int entry) const {
-    return shell::ScreenShown[static_cast<std::size_t>(entry)] != 0;
-  }
+  bool Shown(int entry) const { return shell::ScreenShown[static_cast<std::size_t>(entry)] != 0; }
   std::array<uint8_t, 4000> Snapshot() const {
     std::array<uint8_t, 4000> copy{};
     std::copy(io_->Screen().begin(), io_->Screen().end(), copy.begin());

@@ -476,6 +476,24 @@ TEST_F(ScenarioScreenTest, InterventionScreenOpensFromTheLetterAndTheRowAndResto
   EXPECT_TRUE(Shown(54));
 }
 
+TEST_F(ScenarioScreenTest, FailedSaveShowsItsBoxUntilAKeyAndTheScreenGoesOn) {
+  platform::DriveMap missing;
+  missing.drives['A'] = dir_.path() / "no-such-directory";
+  Restart(std::make_unique<platform::HeadlessPlatform>(missing));
+  Script().Code(kUp).Code(kHelp);
+  ASSERT_FALSE(RunScreen());
+  const auto with_help = Snapshot();
+
+  Restart(std::make_unique<platform::HeadlessPlatform>(missing));
+  Script().Code(kUp).Code(kHelp).Code('S').Code('k');
+  ASSERT_FALSE(RunScreen());
+  EXPECT_TRUE(Script().ScriptEmpty());  // the box took the key
+  EXPECT_FALSE(Shown(94));
+  EXPECT_TRUE(Shown(20));
+  EXPECT_EQ(Snapshot(), with_help);
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{23});
+}
+
 // Saving writes the whole block; after a restart scenario 0 is back at its
 // defaults while scenarios 1 to 9 keep what was saved.
 TEST_F(ScenarioScreenTest, SavedScenariosSurviveARestartExceptScenarioZero) {
