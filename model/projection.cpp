@@ -92,8 +92,13 @@ void ClearAll() {
   Year.fill(0);
   for (Series* s : kAllRealSeries) s->fill(0);
   YearEvent.fill(0);
-  HighRiskPipeline = {};
-  GeneralPipeline = {};
+  // Row by row: the compiler stores these with vector stores, where one
+  // memset of the whole pipeline would take a byte-wise string store.
+  for (Pipeline* pipeline : {&HighRiskPipeline, &GeneralPipeline}) {
+    for (auto& stage : *pipeline) {
+      for (auto& row : stage) row = {};
+    }
+  }
 }
 
 void FillCareCost(const ScenarioParams& p) {
@@ -148,27 +153,46 @@ void SetStartingState(RunValues& run) {
   run.EffectiveRate = {p.HighRiskRate, p.GeneralRate, p.CaseRate};
 }
 
-// A slot of the horizon, 0..1009. The delays are doubles: once they grow
-// past what 32 bits hold, the slot is simply beyond the horizon, and a
-// delay from a settings file can be negative or not finite.
-bool InHorizon(double slot) { return slot >= 0 && slot < kSlots; }
+// Where the ten consecutive slots from a first slot lie within the horizon:
+// at most two years, `first_count` tenths of year `row` from `tenth` on and
+// `second_count` tenths of the next year from its start. The first slot is a
+// double: once a delay grows past what 32 bits hold, the slots are simply
+// beyond the horizon, and a delay from a settings file may be negative or
+// not finite.
+struct TenSlots {
+  int row = 0;
+  int tenth = 0;
+  int first_count = 0;
+  int second_count = 0;
+};
 
-void PlaceSlot(Pipeline& pipeline, int stage, double slot, double value) {
-  if (!InHorizon(slot)) return;
-  const int s = static_cast<int>(slot);
-  pipeline[stage][s / kTenths][s % kTenths] = value;
+TenSlots SlotsFrom(double first) {
+  TenSlots at;
+  if (!(first > -kTenths && first < kSlots)) return at;
+  const int begin = std::max(static_cast<int>(first), 0);
+  const int end = std::min(static_cast<int>(first) + kTenths, kSlots);
+  at.row = begin / kTenths;
+  at.tenth = begin % kTenths;
+  at.first_count = std::min(end - begin, kTenths - at.tenth);
+  at.second_count = end - begin - at.first_count;
+  return at;
 }
 
-// d1 and d2 are the rounded delays of the year of infection.
-void PlaceInfections(Pipeline& pipeline, int i, double new_infections, double d1, double d2) {
-  auto& infections = pipeline[0][i];
-  for (int t = 0; t < kTenths; ++t) infections[t] = new_infections / 10;
-  for (int t = 0; t < kTenths; ++t) {
-    double slot = 10 * i + t + d1;
-    PlaceSlot(pipeline, 1, slot, infections[t]);
-    slot = slot + d2;
-    PlaceSlot(pipeline, 2, slot, infections[t]);
-  }
+void Put(std::array<std::array<double, kTenths>, kSeriesLength>& stage, const TenSlots& at,
+         double value) {
+  for (int k = 0; k < at.first_count; ++k) stage[at.row][at.tenth + k] = value;
+  for (int k = 0; k < at.second_count; ++k) stage[at.row + 1][k] = value;
+}
+
+// The year's new infections N: N / 10 in each of its tenths, and the same
+// shares as cases and deaths at the slots of the delays of that year. Every
+// tenth holds the same share, so they land on ten consecutive slots.
+void PlaceInfections(Pipeline& pipeline, int i, double new_infections, const TenSlots& cases,
+                     const TenSlots& deaths) {
+  const double share = new_infections / 10;
+  pipeline[0][i].fill(share);
+  Put(pipeline[1], cases, share);
+  Put(pipeline[2], deaths, share);
 }
 
 double Tally(const Pipeline& pipeline, int stage, int i) {
@@ -217,6 +241,14 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
   RunValues run;
   run.Params = params;
   run.Interventions = interventions;
+  for (int16_t e = 0; e < kEntriesPerGroup; ++e) {
+    for (int16_t g = 0; g < kGroupCount; ++g) {
+      const Intervention& v = interventions.Groups[g][e];
+      if (v.FromYear != 0 && v.FromYear <= v.ToYear) {
+        run.Active[run.ActiveCount++] = {g, v.FromYear, v.ToYear, v.Factor};
+      }
+    }
+  }
   ClearAll();
   Year[0] = ProjectionStartYear(params.StartYear);
   for (int i = 1; i <= kLastIndex; ++i) Year[i] = static_cast<int16_t>(Year[i - 1] + 1);
@@ -236,12 +268,10 @@ void YearlyStep(int16_t step, RunValues& run) {
     run.SurvivalTenths = run.SurvivalTenths * par.DelayGrowth;
   }
 
-  for (int e = 0; e < kEntriesPerGroup; ++e) {
-    for (int g = 0; g < kGroupCount; ++g) {
-      const Intervention& v = run.Interventions.Groups[g][e];
-      if (v.FromYear != 0 && v.FromYear <= Year[i] && Year[i] <= v.ToYear) {
-        run.EffectiveRate[g] = run.EffectiveRate[g] * v.Factor;
-      }
+  for (int k = 0; k < run.ActiveCount; ++k) {
+    const ActiveIntervention& v = run.Active[k];
+    if (v.FromYear <= Year[i] && Year[i] <= v.ToYear) {
+      run.EffectiveRate[v.Group] = run.EffectiveRate[v.Group] * v.Factor;
     }
   }
 
@@ -293,10 +323,12 @@ void YearlyStep(int16_t step, RunValues& run) {
   GeneralInfected[i] = GeneralInfected[p] + GeneralNewInfections[p] - GeneralDeaths[p];
   TotalInfected[i] = HighRiskInfected[i] + GeneralInfected[i];
 
-  const double d1 = std::round(run.IncubationTenths);
-  const double d2 = std::round(run.SurvivalTenths);
-  PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], d1, d2);
-  PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], d1, d2);
+  // The rounded delays of the year serve both groups.
+  const double first_case = 10 * i + std::round(run.IncubationTenths);
+  const TenSlots cases = SlotsFrom(first_case);
+  const TenSlots deaths = SlotsFrom(first_case + std::round(run.SurvivalTenths));
+  PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], cases, deaths);
+  PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], cases, deaths);
 
   AnnualCareCost[i] = CareCostPerCase[i] * TotalLivingCases[i];
   if (CumulativeCareCost[p] < kCareCostCeiling) {
@@ -309,8 +341,9 @@ void YearlyStep(int16_t step, RunValues& run) {
 void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double incubation_tenths,
                   double survival_tenths) {
   if (i < 0 || i > kLastIndex) return;
-  PlaceInfections(pipeline, i, new_infections, std::round(incubation_tenths),
-                  std::round(survival_tenths));
+  const double first_case = 10 * i + std::round(incubation_tenths);
+  PlaceInfections(pipeline, i, new_infections, SlotsFrom(first_case),
+                  SlotsFrom(first_case + std::round(survival_tenths)));
 }
 
 void ScanEvents() {

@@ -83,11 +83,24 @@ void RunProjection();
 
 // --- the pieces of a run, in the order RunProjection performs them -------
 
+// An intervention entry that can apply, with the group it scales.
+struct ActiveIntervention {
+  int16_t Group = 0;
+  int16_t FromYear = 0;
+  int16_t ToYear = 0;
+  double Factor = 0;
+};
+
 // The values one run carries from step to step, with the scenario and its
 // interventions decoded once from the settings block.
 struct RunValues {
   ScenarioParams Params;
   InterventionTable Interventions;
+  // The non-empty entries whose window is not reversed, in the order the
+  // step tries them (entry by entry, groups 0 to 2 within each); filled by
+  // StartProjection from Interventions.
+  std::array<ActiveIntervention, kGroupCount * kEntriesPerGroup> Active{};
+  int16_t ActiveCount = 0;
   int16_t LastCensusIndex = 0;
   double LastGrowth = 0;
   double IncubationTenths = 0;
