@@ -117,7 +117,9 @@ first-start)
   same_files "$prefix/share/valm" "$program_dir"
   [ -x "$program_dir/VALMOR.EXE" ] || fail "the user's VALMOR.EXE is not executable"
   [ -z "$(ls -A "$work/elsewhere")" ] || fail "valm wrote into the directory it was started from"
-  ls -A "$program_dir" | grep -q '^\.valm-copy' && fail "copies left behind in $program_dir"
+  for left in "$program_dir"/.valm-copy*; do
+    [ -e "$left" ] && fail "a copy was left behind: $left"
+  done
 
   # XDG_DATA_HOME moves the program directory; a relative one is ignored.
   XDG_DATA_HOME=$work/xdg run_valm "$prefix/bin/valm" --prepare-only
