@@ -132,6 +132,20 @@ first-start)
     fail "a relative XDG_DATA_HOME gives '$(cat "$work/out")'"
   [ ! -e "$work/elsewhere/relative" ] || fail "a relative XDG_DATA_HOME was used"
 
+  # Starts at the same moment fill one fresh directory without a fault.
+  XDG_DATA_HOME=$work/together
+  export XDG_DATA_HOME
+  pids=
+  for n in 1 2 3 4 5 6; do
+    "$prefix/bin/valm" --prepare-only >/dev/null 2>"$work/together.$n" &
+    pids="$pids $!"
+  done
+  for pid in $pids; do
+    wait "$pid" || fail "one of six starts at once failed: $(cat "$work"/together.*)"
+  done
+  unset XDG_DATA_HOME
+  same_files "$prefix/share/valm" "$work/together/valm/program"
+
   # A program directory that cannot be made is a clear failure.
   XDG_DATA_HOME=$prefix/share/valm/VALMOR.DTA run_valm "$prefix/bin/valm"
   [ $rc -eq 125 ] || fail "an impossible program directory exits $rc, not 125"
@@ -176,6 +190,21 @@ settings-kept)
     cmp -s "$prefix/share/valm/$f" "$program_dir/$f" || fail "$f was not restored"
   done
   [ -x "$program_dir/VALMOR.EXE" ] || fail "VALMOR.EXE was not made executable again"
+
+  # A directory the launcher may not write in: a clear failure, and the
+  # user's files stay as they were. (Root may write anywhere.)
+  if [ "$(id -u)" -ne 0 ]; then
+    printf 'newer still' >>"$prefix/share/valm/VALMOR.HET"
+    cp "$program_dir/VALMOR.HET" "$work/het-before"
+    chmod a-w "$program_dir"
+    run_valm "$prefix/bin/valm"
+    chmod u+w "$program_dir"
+    [ $rc -eq 125 ] || fail "a directory that cannot be written exits $rc, not 125"
+    grep -q "cannot write in $program_dir" "$work/err" ||
+      fail "a directory that cannot be written says '$(cat "$work/err")'"
+    cmp -s "$work/het-before" "$program_dir/VALMOR.HET" || fail "VALMOR.HET was changed"
+    cmp -s "$work/settings" "$program_dir/VALMOR.DTA" || fail "the settings were changed"
+  fi
 
   # Settings the user deleted come back as the installed defaults.
   rm "$program_dir/VALMOR.DTA"
