@@ -32,8 +32,7 @@ class EchoOnPty : public ::testing::Test {
   // Sends bytes and waits until the program has read `keys` keys in all.
   static bool KeyRead(PtySession& s, std::string_view bytes, int keys) {
     s.Send(bytes);
-    return s.WaitForRow(3, "KEYS " + std::to_string(keys) + " ") ||
-           s.WaitForRow(3, "KEYS " + std::to_string(keys));
+    return s.WaitForRow(3, "KEYS " + std::to_string(keys) + " ");
   }
   static void ExpectGivenBack(PtySession& s) {
     EXPECT_FALSE(s.vt.alt_screen) << "alternate screen left";
