@@ -64,7 +64,9 @@ void CopyCells(int entry, Copy direction) {
       std::memcpy(video + screen_offset, buffer + buffer_offset, static_cast<std::size_t>(bytes));
     }
   };
-  if (width == 80 && height == 25) {
+  // A damaged file can give a short entry a full-screen header: only an
+  // entry that holds 4000 cell bytes is copied as one block.
+  if (width == 80 && height == 25 && image.size() >= 5 + 4000) {
     row_copy(0, 5, 4000);
     return;
   }
