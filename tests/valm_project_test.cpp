@@ -153,6 +153,25 @@ TEST_F(ValmProjectTest, TheModelsFaultCasesAgree) {
               dir_);
 }
 
+// A cap below zero counts as zero: this changes nothing for the default
+// scenarios, and without it the general group gets negative new infections
+// once it has more infected than members.
+TEST_F(ValmProjectTest, TheZeroCapChangesNothingForTheDefaultScenarios) {
+  const auto csv =
+      ReferenceProjections({"", "--as-written", "--scenario 1", "--scenario 1 --as-written",
+                            "--set GeneralRate=1.4 --as-written"},
+                           dir_);
+  ASSERT_EQ(csv.size(), 5u);
+  EXPECT_EQ(csv[0], csv[1]);
+  EXPECT_EQ(csv[2], csv[3]);
+  const auto rows = Cells(csv[4]);
+  const std::size_t column =
+      std::find(rows[0].begin(), rows[0].end(), "GeneralNewInfections") - rows[0].begin();
+  int negative = 0;
+  for (std::size_t r = 1; r < rows.size(); ++r) negative += std::stod(rows[r][column]) < 0;
+  EXPECT_GT(negative, 0);
+}
+
 TEST_F(ValmProjectTest, InterventionsAgree) {
   ExpectAgree({"--intervention 0,0,0,1,1",
                "--intervention 1,2,1965,0.5,1990 --intervention 2,4,1970,2.5,2060",

@@ -198,24 +198,24 @@ void ApplySet(int16_t scenario, const std::string& assignment) {
   throw Failure{kBadArguments, "unknown field '" + field + "' (see --help)"};
 }
 
-void ApplyIntervention(int16_t scenario, const std::string& spec) {
+void ApplyIntervention(int16_t scenario, const std::string& text) {
   std::vector<std::string> parts;
   std::size_t from = 0;
   while (true) {
-    const std::size_t comma = spec.find(',', from);
-    parts.push_back(spec.substr(from, comma - from));
+    const std::size_t comma = text.find(',', from);
+    parts.push_back(text.substr(from, comma - from));
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
   const std::string form = "--intervention takes GROUP,ENTRY,FROM,FACTOR,TO";
-  if (parts.size() != 5) throw Failure{kBadArguments, form + ", not '" + spec + "'"};
+  if (parts.size() != 5) throw Failure{kBadArguments, form + ", not '" + text + "'"};
   const auto group = ParseInteger(parts[0]);
   const auto entry = ParseInteger(parts[1]);
   const auto first = ParseInteger(parts[2]);
   const auto factor = ParseReal(parts[3]);
   const auto last = ParseInteger(parts[4]);
   if (!group || !entry || !first || !factor || !last) {
-    throw Failure{kBadArguments, form + " with numbers, not '" + spec + "'"};
+    throw Failure{kBadArguments, form + " with numbers, not '" + text + "'"};
   }
   if (*group < 0 || *group >= model::kGroupCount) {
     throw Failure{kBadArguments, "intervention GROUP is 0, 1 or 2, not " + parts[0]};
