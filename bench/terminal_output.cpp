@@ -36,10 +36,17 @@ Frame Menu(int bar) {
   Text(f, 5, 24, "\xC9" + std::string(31, '\xCD') + "\xBB", 0x1F);
   for (int r = 6; r <= 18; ++r) Text(f, r, 24, "\xBA" + std::string(31, ' ') + "\xBA", 0x1F);
   Text(f, 19, 24, "\xC8" + std::string(31, '\xCD') + "\xBC", 0x1F);
-  const char* items[] = {"Year by year results", "Population and cases", "Scenario parameters",
-                         "Doubling calculator",  "Install on hard disk", "Copy for a friend",
-                         "Remove from hard disk", "Notice",              "Print read-me file",
-                         "Information",           "Quit"};
+  const char* items[] = {"Year by year results",
+                         "Population and cases",
+                         "Scenario parameters",
+                         "Doubling calculator",
+                         "Install on hard disk",
+                         "Copy for a friend",
+                         "Remove from hard disk",
+                         "Notice",
+                         "Print read-me file",
+                         "Information",
+                         "Quit"};
   for (int i = 0; i < 11; ++i) {
     Text(f, 7 + i, 26, "F" + std::to_string(i + 1) + "  " + items[i], 0x1E);
   }
