@@ -253,7 +253,9 @@ relocated)
 terminal)
   # A real start in a terminal (tmux): from another directory the launcher
   # starts the program on its files; the title screen, the menu with its
-  # notice, and Escape ends it with exit code 0.
+  # notice, the reader, whose colour change the program saves, and Escape
+  # out to an exit code of 0. The saved settings then outlive a restart
+  # and a reinstall.
   command -v tmux >/dev/null 2>&1 || {
     echo "tmux is not installed"
     exit 77
@@ -290,17 +292,31 @@ terminal)
   title=$shown
   tmux_ send-keys Enter
   screen_shows "$title" || fail "a key on the title screen did not bring the menu; $(ended)"
-  tmux_ send-keys Space
-  sleep 0.2
-  tmux_ send-keys Escape
+  # Apart, so that no Escape is taken for the start of a key sequence.
+  for key in Space F10 F1 F1 2 3 Enter Escape Escape Escape; do
+    tmux_ send-keys "$key"
+    sleep 0.15
+  done
   i=0
   while [ ! -s "$work/rc" ] && [ $i -lt 100 ]; do
     sleep 0.1
     i=$((i + 1))
   done
-  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] ||
-    fail "the program did not end with 0 on Escape: '$(cat "$work/rc" 2>/dev/null)'"
-  same_files "$prefix/share/valm" "$program_dir"
+  [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the program did not end with 0; $(ended)"
+  for f in VALMOR.EXE VALMOR.HET VALMOR.SCR VALMREAD.ME; do
+    cmp -s "$prefix/share/valm/$f" "$program_dir/$f" || fail "$program_dir/$f is not the installed one"
+  done
+  reader_colour() { od -An -tu1 -j3646 -N1 "$1" | tr -d ' '; }
+  [ "$(reader_colour "$prefix/share/valm/VALMOR.DTA")" != 23 ] ||
+    fail "the distributed settings have reader colour 23 already: type another one"
+  [ "$(reader_colour "$program_dir/VALMOR.DTA")" = 23 ] ||
+    fail "the program did not save reader colour 23: $(reader_colour "$program_dir/VALMOR.DTA")"
+  cp "$program_dir/VALMOR.DTA" "$work/saved"
+  run_valm "$prefix/bin/valm"
+  cmp -s "$work/saved" "$program_dir/VALMOR.DTA" || fail "a restart lost the saved settings"
+  install_into "$prefix"
+  run_valm "$prefix/bin/valm"
+  cmp -s "$work/saved" "$program_dir/VALMOR.DTA" || fail "a reinstall lost the saved settings"
   ;;
 
 package)
