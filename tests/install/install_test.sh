@@ -343,6 +343,9 @@ package)
   run_valm "$prefix/bin/valm-project" --help
   [ $rc -eq 0 ] || fail "valm-project --help from the package exits $rc: $(cat "$work/err")"
   grep -q "usage: valm-project" "$work/out" || fail "valm-project --help prints no usage"
+  run_valm "$prefix/bin/valm-project" --settings "$prefix/share/valm/VALMOR.DTA"
+  [ $rc -eq 0 ] || fail "valm-project from the package exits $rc: $(cat "$work/err")"
+  [ "$(wc -l <"$work/out")" -eq 102 ] || fail "valm-project from the package printed no projection"
   run_valm "$prefix/bin/valm" --prepare-only
   [ $rc -eq 0 ] || fail "valm from the package exits $rc: $(cat "$work/err")"
   same_files "$prefix/share/valm" "$program_dir"
