@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "shell/program_state.h"
+#include "shell/screen_library.h"
+#include "tests/placed_library.h"
 
 namespace valm_fuzz {
 
@@ -51,6 +53,15 @@ platform::HeadlessPlatform& FreshProgram() {
   platform::Install(current_program.get());
   shell::ResetAllState();
   return *current_program;
+}
+
+void InstallPlacedLibrary() {
+  static const auto images = [] {
+    valm_test::InstallPlacedLibrary();
+    return shell::ScreenImage;
+  }();
+  shell::ScreenImage = images;
+  shell::ScreenSave = images;
 }
 
 void Fail(const std::string& what) {

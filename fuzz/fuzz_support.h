@@ -24,6 +24,10 @@ void RemoveFile(const std::string& name);
 // platform installed and all global state reset.
 platform::HeadlessPlatform& FreshProgram();
 
+// The placed screen library of the tests, built once and copied into the
+// library for every input (building it is most of the cost of an input).
+void InstallPlacedLibrary();
+
 // A failed property: prints what failed and aborts, which libFuzzer
 // reports as a crash with the input that caused it.
 [[noreturn]] void Fail(const std::string& what);

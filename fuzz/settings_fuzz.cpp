@@ -1,7 +1,7 @@
 // Any bytes as VALMOR.DTA: the loader takes exactly the files of 3969
 // bytes or more, the block holds the file's first 4096 bytes, every typed
 // field of the block reads back as something sound, every stored real
-// survives a decode and encode unchanged, and a projection of every
+// survives a decode and encode unchanged, and a projection of any
 // scenario runs on it and writes its results.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -17,7 +17,6 @@
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "model/result_tables.h"
-#include "tests/placed_library.h"
 
 namespace {
 
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);
   valm_fuzz::WriteFile("VALMOR.DTA", file);
   platform::HeadlessPlatform& io = valm_fuzz::FreshProgram();
-  valm_test::InstallPlacedLibrary();
+  valm_fuzz::InstallPlacedLibrary();
 
   // A file that does not load shows box 40; Esc gives up.
   io.Code(console::kEsc);
@@ -124,14 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRealValue(value);
   }
 
-  // Every scenario as it stands in the file, projected, summarised for
-  // its first results year and shown in detail for a year of the input.
+  // One scenario, as it stands in the file, projected, summarised for the
+  // first results year and shown in detail for a year the input names.
   const int16_t year = console::DefaultResultYear();
-  for (int16_t s = 0; s < model::kScenarioCount; ++s) {
-    model::CurrentScenario = s;
-    model::RunProjection();
-    model::ShowYearSummary(year);
-    model::ShowGroupDetail(static_cast<int16_t>(model::Year[0] + (year & 0x7F)));
-  }
+  model::CurrentScenario = static_cast<int16_t>(data[size - 1] % model::kScenarioCount);
+  model::RunProjection();
+  model::ShowYearSummary(year);
+  model::ShowGroupDetail(static_cast<int16_t>(model::Year[0] + (data[size - 2] & 0x7F)));
   return 0;
 }

@@ -15,7 +15,6 @@
 #include "console/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "reader/information_reader.h"
-#include "tests/placed_library.h"
 
 namespace {
 
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   platform::HeadlessPlatform& io = valm_fuzz::FreshProgram();
-  valm_test::InstallPlacedLibrary();
+  valm_fuzz::InstallPlacedLibrary();
   valm_fuzz::RemoveFile("VALMOR.DTA");
   const auto colour = in.ConsumeIntegral<uint8_t>();
   console::SetReaderColour(colour);
