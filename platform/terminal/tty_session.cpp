@@ -68,7 +68,13 @@ void TakeAgain() {
 void OnDeadlySignal(int sig) {
   if (session.active) GiveBack();
   session.active = false;
-  signal(sig, SIG_DFL);
+  // The handler that was there before (the default, or a sanitizer's crash
+  // report) gets the signal next.
+  bool restored = false;
+  for (std::size_t i = 0; i < sizeof kSignalsWeHandle / sizeof(int); ++i) {
+    if (kSignalsWeHandle[i] == sig) restored = sigaction(sig, &previous[i], nullptr) == 0;
+  }
+  if (!restored) signal(sig, SIG_DFL);
   raise(sig);  // delivered as the handler returns, or at once if not blocked
 }
 
@@ -158,6 +164,11 @@ bool EnterTty(int in_fd, int out_fd, std::string_view enter, std::string_view le
     if (sig == SIGWINCH) handler = OnResize;
     if (sig == SIGPIPE) handler = SIG_IGN;  // a vanished terminal or spooler is an error result
     Install(sig, handler, &previous[i]);
+    // A signal ignored when the program started (nohup) stays ignored.
+    if (handler == OnDeadlySignal && previous[i].sa_handler == SIG_IGN &&
+        (previous[i].sa_flags & SA_SIGINFO) == 0) {
+      sigaction(sig, &previous[i], nullptr);
+    }
   }
   session.active = true;
   TakeAgain();
