@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/terminal/pty_session.h"
+
 extern char** environ;
 
 namespace {
@@ -19,7 +21,8 @@ namespace {
 // Runs tmux with these arguments; its standard output when asked for.
 // The server that a new session starts keeps the standard output it is
 // given, so a command that starts one gets /dev/null.
-std::string Tmux(const std::string& socket, std::vector<std::string> args, bool output = false) {
+std::string RunTmux(const std::string& socket_dir, const std::string& socket,
+                    std::vector<std::string> args, bool output = false) {
   std::vector<std::string> all = {"tmux", "-f", "/dev/null", "-L", socket};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -34,8 +37,7 @@ std::string Tmux(const std::string& socket, std::vector<std::string> args, bool 
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
-  std::vector<std::string> env = {"LC_ALL=C.UTF-8",
-                                  "TMUX_TMPDIR=" + std::string(::testing::TempDir())};
+  std::vector<std::string> env = {"LC_ALL=C.UTF-8", "TMUX_TMPDIR=" + socket_dir};
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     if (entry.rfind("LC_ALL=", 0) != 0 && entry.rfind("TMUX", 0) != 0) env.push_back(entry);
@@ -62,12 +64,16 @@ class EchoInTmux : public ::testing::Test {
   EchoInTmux() {
     static std::atomic<int> count{0};
     socket_ = "valm-test-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-    Tmux(socket_, {"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", VALM_ECHO_PROGRAM, ";",
-                   "set-option", "-g", "escape-time", "0"});
+    RunTmux(dir_.path().string(), socket_,
+            {"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", VALM_ECHO_PROGRAM, ";",
+             "set-option", "-g", "escape-time", "0"});
   }
-  ~EchoInTmux() override { Tmux(socket_, {"kill-server"}); }
+  ~EchoInTmux() override { Tmux({"kill-server"}); }
 
-  std::string Screen() { return Tmux(socket_, {"capture-pane", "-p", "-t", "t"}, true); }
+  std::string Tmux(std::vector<std::string> args, bool output = false) {
+    return RunTmux(dir_.path().string(), socket_, std::move(args), output);
+  }
+  std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "t"}, true); }
   std::string Row(int row) {  // counted from 1
     std::string screen = Screen();
     std::size_t at = 0;
@@ -103,8 +109,9 @@ class EchoInTmux : public ::testing::Test {
     }
     return false;
   }
-  void Keys(const std::string& key) { Tmux(socket_, {"send-keys", "-t", "t", key}); }
+  void Keys(const std::string& key) { Tmux({"send-keys", "-t", "t", key}); }
 
+  terminal_test::ScratchDir dir_;  // the server's socket, removed with it
   std::string socket_;
 };
 
@@ -133,10 +140,10 @@ TEST_F(EchoInTmux, KeysAsTmuxSendsThem) {
 
 TEST_F(EchoInTmux, ResizingBelow80x25AndBack) {
   ASSERT_TRUE(WaitFor(1, "ECHO")) << Screen();
-  Tmux(socket_, {"resize-window", "-t", "t", "-x", "70", "-y", "20"});
+  Tmux({"resize-window", "-t", "t", "-x", "70", "-y", "20"});
   ASSERT_TRUE(WaitForText("80 x 25")) << Screen();
   Keys("z");
-  Tmux(socket_, {"resize-window", "-t", "t", "-x", "80", "-y", "25"});
+  Tmux({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
   ASSERT_TRUE(WaitFor(1, "ECHO")) << Screen();
   EXPECT_TRUE(WaitForRow(2, "KEY 122 0")) << "the key read while the message was up\n" << Screen();
   EXPECT_TRUE(WaitFor(25, "END"));
