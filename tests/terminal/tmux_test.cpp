@@ -64,9 +64,12 @@ class EchoInTmux : public ::testing::Test {
   EchoInTmux() {
     static std::atomic<int> count{0};
     socket_ = "valm-test-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+  }
+  // Starts a server of its own with one 80x25 window running `command`.
+  void Start(const std::string& command = VALM_ECHO_PROGRAM) {
     RunTmux(dir_.path().string(), socket_,
-            {"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", VALM_ECHO_PROGRAM, ";",
-             "set-option", "-g", "escape-time", "0"});
+            {"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", command, ";", "set-option",
+             "-g", "escape-time", "0"});
   }
   ~EchoInTmux() override { Tmux({"kill-server"}); }
 
@@ -101,10 +104,16 @@ class EchoInTmux : public ::testing::Test {
     }
     return false;
   }
-  bool WaitForText(const std::string& text) {
+  bool WaitForText(const std::string& text, int times = 1) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-      if (Screen().find(text) != std::string::npos) return true;
+      std::string screen = Screen();
+      int found = 0;
+      for (std::size_t at = screen.find(text); at != std::string::npos;
+           at = screen.find(text, at + 1)) {
+        ++found;
+      }
+      if (found >= times) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -116,6 +125,7 @@ class EchoInTmux : public ::testing::Test {
 };
 
 TEST_F(EchoInTmux, KeysAsTmuxSendsThem) {
+  Start();
   ASSERT_TRUE(WaitFor(1, "ECHO")) << Screen();
   struct Case {
     const char* key;  // as send-keys names it
@@ -139,6 +149,7 @@ TEST_F(EchoInTmux, KeysAsTmuxSendsThem) {
 }
 
 TEST_F(EchoInTmux, ResizingBelow80x25AndBack) {
+  Start();
   ASSERT_TRUE(WaitFor(1, "ECHO")) << Screen();
   Tmux({"resize-window", "-t", "t", "-x", "70", "-y", "20"});
   ASSERT_TRUE(WaitForText("80 x 25")) << Screen();
@@ -148,6 +159,24 @@ TEST_F(EchoInTmux, ResizingBelow80x25AndBack) {
   EXPECT_TRUE(WaitForRow(2, "KEY 122 0")) << "the key read while the message was up\n" << Screen();
   EXPECT_TRUE(WaitFor(25, "END"));
   EXPECT_EQ(Screen().find("80 x 25"), std::string::npos);
+}
+
+TEST_F(EchoInTmux, SuspendedFromAShellAndBackWithFg) {
+  // An interactive shell with job control of its own, as a user has.
+  Start("env -i PATH=/usr/bin:/bin TERM=screen PS1='PROMPT$ ' bash --norc --noprofile -i");
+  ASSERT_TRUE(WaitForText("PROMPT$")) << Screen();
+  Tmux({"send-keys", "-t", "t", VALM_ECHO_PROGRAM, "Enter"});
+  ASSERT_TRUE(WaitFor(1, "ECHO")) << Screen();
+  Keys("C-z");
+  ASSERT_TRUE(WaitForText("Stopped")) << "the shell has its terminal back\n" << Screen();
+  Tmux({"send-keys", "-t", "t", "fg", "Enter"});
+  ASSERT_TRUE(WaitFor(1, "ECHO")) << Screen();
+  EXPECT_TRUE(WaitFor(25, "END")) << "everything redrawn\n" << Screen();
+  Keys("a");
+  EXPECT_TRUE(WaitForRow(2, "KEY 97 0")) << "raw mode again: keys one by one\n" << Screen();
+  Keys("C-q");
+  // The prompts before the program, after its suspension and after its end.
+  EXPECT_TRUE(WaitForText("PROMPT$", 3)) << Screen();
 }
 
 }  // namespace
