@@ -211,9 +211,9 @@ class TerminalPlatform : public Platform {
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {terminal::SignalPipe(), POLLIN, 0}};
     int ready = poll(fds, 2, timeout);
     // A terminal that has hung up without a SIGHUP reaching us: the
-    // program cannot go on without one.
-    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-        (fds[0].revents & POLLIN) == 0) {
+    // program cannot go on without one. A hung-up terminal also reports
+    // POLLIN (its reads give end of file), so that must not keep us here.
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       terminal::LeaveTty();
       std::exit(1);
     }
