@@ -175,6 +175,35 @@ TEST_F(CaseDataTest, SecondHelpOrAMoveTakesThePopupDown) {
   EXPECT_EQ(shell::ScreenShown[33], 0);
 }
 
+// The mouse steps only when there is a row to go to; the arrows always
+// repaint, and so take the pop-up down even on the first and last rows.
+TEST_F(CaseDataTest, MouseBeyondTheEndRowsKeepsTheHelpUpWhileTheArrowsTakeItDown) {
+  io_->Code(console::kUp).Code(console::kUp).Code(console::kUp);  // row 0
+  io_->Code(console::kHelp).Code(console::kMouseUp);
+  RunUntilInputEnds();
+  EXPECT_EQ(shell::ScreenShown[33], 1) << "mouse up on row 0 took the pop-up down";
+  EXPECT_EQ(io_->Attr(15, 14), 0x70);
+
+  Restart();
+  valm_test::InstallPlacedLibrary();
+  io_->Code(console::kUp).Code(console::kUp).Code(console::kUp);
+  io_->Code(console::kHelp).Code(console::kUp);
+  RunUntilInputEnds();
+  EXPECT_EQ(shell::ScreenShown[33], 0) << "Up on row 0 left the pop-up up";
+  EXPECT_EQ(io_->Attr(15, 14), 0x70);
+}
+
+TEST_F(CaseDataTest, LeavingWithTheHelpUpPutsTheMenuBackWhole) {
+  for (std::size_t i = 0; i < io_->Screen().size(); i += 2) {
+    io_->Screen()[i] = static_cast<uint8_t>('a' + (i / 2) % 26);
+    io_->Screen()[i + 1] = 0x1E;
+  }
+  const auto before = io_->Screen();
+  io_->Code(console::kUp).Code(console::kHelp).Code(kEsc);
+  screens::CaseDataScreen();
+  EXPECT_EQ(io_->Screen(), before) << Dump();
+}
+
 TEST_F(CaseDataTest, LargeValuesAreShownInMillionsAndStoredWhole) {
   io_->Code(console::kF1).Type("1960").Code(kEnter).Type("2,500,000,000").Code(kEnter);
   RunUntilInputEnds();

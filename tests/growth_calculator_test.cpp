@@ -95,6 +95,21 @@ TEST_F(GrowthCalculatorTest, AcceptedNumberPutsBackWhatWasUnderThePrompt) {
   EXPECT_EQ(io_->Text(21, 10, 31), " <--enter number then <return> ");
 }
 
+// Year line 5 is row 13, whose prompt covers the year field.
+TEST_F(GrowthCalculatorTest, YearComesBackWhenThePromptOverItGoes) {
+  io_->Type("1995").Code(kEnter);
+  Numbers({"1", "2", "3", "4"});
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Text(21, 13, 31), " <--enter number then <return> ");
+
+  io_->Type("1995").Code(kEnter);
+  Numbers({"1", "2", "3", "4", "5"});
+  RunUntilInputEnds();
+  EXPECT_EQ(io_->Text(44, 13, 4), "1995") << io_->Dump();
+  EXPECT_EQ(io_->Attr(44, 13), 0x17);
+  EXPECT_EQ(io_->Text(16, 13, 4), "5   ");
+}
+
 struct DoublingCase {
   const char* name;
   std::vector<std::string> numbers;

@@ -198,6 +198,18 @@ TEST_F(ReaderTest, EscapeInTheMenuAfterATopicGoesBackToTheMainMenu) {
   EXPECT_EQ(console::LastKey, console::kEscapeTaken);
 }
 
+TEST_F(ReaderTest, LeavingATopicWithItsHelpUpPutsTheMainMenuBackWhole) {
+  for (std::size_t i = 0; i < io_->Screen().size(); i += 2) {
+    io_->Screen()[i] = static_cast<uint8_t>('a' + (i / 2) % 26);
+    io_->Screen()[i + 1] = 0x1B;
+  }
+  const auto before = io_->Screen();
+  io_->Code(console::kF1 + 5).Code(console::kHelp).Code(kEsc).Code(kEsc);
+  reader::InformationReader();
+  EXPECT_EQ(shell::ScreenShown[93], 0);
+  EXPECT_EQ(io_->Screen(), before) << io_->Dump();
+}
+
 TEST_F(ReaderTest, EnterAndQuestionMarkOpenTheSelectedTopic) {
   io_->Code(console::kUp).Code(kEnter);
   RunUntilInputEnds();
