@@ -497,6 +497,7 @@ TEST_F(VanishFaults, InstallAndCopyNeverReportAnUnfinishedCopyAsDone) {
     const Outcome undisturbed = Run(mode, 0);
     ASSERT_TRUE(undisturbed.completed) << "mode " << mode;
     ASSERT_TRUE(undisturbed.complete_when_taken) << "mode " << mode;
+    RecordProperty(mode == installer::kInstall ? "install_calls" : "copy_calls", undisturbed.calls);
     for (int at = 1; at <= undisturbed.calls; ++at) {
       const Outcome o = Run(mode, at);
       EXPECT_EQ(o.completed, o.complete_when_taken)
@@ -532,6 +533,7 @@ TEST_F(VanishFaults, RemoveGoesOnWhateverIsLeft) {
     EXPECT_EQ(io->Files().CurrentDirectory('A'), "\\") << at;
   }
   EXPECT_GT(calls, 0);
+  RecordProperty("remove_calls", calls);
 }
 
 }  // namespace
