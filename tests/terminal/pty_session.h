@@ -1,5 +1,5 @@
-// The echo program (tests/terminal/echo_program.cpp) on a pseudo-terminal
-// with libvterm on the other side: the test writes what a terminal would
+// A program (by default the echo program, tests/terminal/echo_program.cpp)
+// on a pseudo-terminal with libvterm on the other side: the test writes what a terminal would
 // send and reads back what the terminal shows.
 #pragma once
 
@@ -35,10 +35,10 @@ inline int64_t NowMs() {
 
 class PtySession {
  public:
-  // Starts the echo program in `directory` with the environment changed
+  // Starts the program in `directory` with the environment changed
   // by `env` (an empty value removes the variable).
   PtySession(const std::filesystem::path& directory, std::map<std::string, std::string> env,
-             int rows = 25, int columns = 80)
+             int rows = 25, int columns = 80, std::string program = VALM_ECHO_PROGRAM)
       : vt(rows, columns) {
     std::map<std::string, std::string> all;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -59,7 +59,6 @@ class PtySession {
     std::vector<char*> envp;
     for (std::string& s : strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string program = VALM_ECHO_PROGRAM;
     std::string dir = directory.string();
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);

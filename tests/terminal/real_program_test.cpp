@@ -1,0 +1,80 @@
+// The program itself (VALMOR.EXE and its data files from the program
+// directory) on a pseudo-terminal: it starts, its menu highlight follows
+// the keys and the mouse wheel, and Escape ends it with the terminal given
+// back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/terminal/pty_session.h"
+
+namespace {
+
+using terminal_test::PtySession;
+using terminal_test::ScratchDir;
+
+// Every cell's colours, to see a highlight move without knowing the
+// pictures.
+std::string Colours(const terminal_test::VtermScreen& vt) {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      VTermScreenCell cell = vt.Cell(r, c);
+      out += static_cast<char>(cell.fg.rgb.red);
+      out += static_cast<char>(cell.fg.rgb.blue);
+      out += static_cast<char>(cell.bg.rgb.red);
+      out += static_cast<char>(cell.bg.rgb.blue);
+    }
+  }
+  return out;
+}
+
+TEST(RealProgramOnPty, MenuFollowsKeysAndWheelAndEscapeEndsItCleanly) {
+  std::filesystem::path run = VALM_RUN_DIR;
+  const char* files[] = {"VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR", "VALMREAD.ME"};
+  for (const char* f : files) {
+    if (!std::filesystem::exists(run / f)) GTEST_SKIP() << "the program directory lacks " << f;
+  }
+  ScratchDir dir;
+  for (const char* f : files) std::filesystem::copy_file(run / f, dir.path() / f);
+  PtySession s(dir.path(),
+               {{"TERM", "xterm-256color"},
+                {"COLORTERM", "truecolor"},
+                {"LC_ALL", "C.UTF-8"},
+                {"HOME", dir.path().string()},
+                {"VALM_PRINTER", "none"}},
+               25, 80, (run / "VALMOR.EXE").string());
+  auto drawn = [&] { return s.vt.Dump().find_first_not_of(" \n") != std::string::npos; };
+  ASSERT_TRUE(s.WaitFor(drawn)) << "the title screen";
+  std::string title = s.vt.Dump();
+  s.Send("x");  // past the title
+  ASSERT_TRUE(s.WaitFor([&] { return s.vt.Dump() != title; })) << s.vt.Dump();
+  s.Send("x");  // the notice over the menu taken down
+  std::string menu;
+  for (int i = 0; i < 50 && menu != Colours(s.vt); ++i) {  // until the screen is still
+    menu = Colours(s.vt);
+    s.Settle(150);
+  }
+
+  // The highlight starts on the last item.
+  s.Send("\x1b[<64;40;12M");  // a wheel notch up
+  ASSERT_TRUE(s.WaitFor([&] { return Colours(s.vt) != menu; })) << "the highlight moved up";
+  s.Send("\x1bOB");  // Down as an application-mode terminal sends it: back
+  ASSERT_TRUE(s.WaitFor([&] { return Colours(s.vt) == menu; })) << s.vt.Dump();
+  s.Send("\x1b[A");  // Up
+  ASSERT_TRUE(s.WaitFor([&] { return Colours(s.vt) != menu; }));
+  s.Send("\x1b[<65;40;12M");  // a notch down
+  ASSERT_TRUE(s.WaitFor([&] { return Colours(s.vt) == menu; })) << s.vt.Dump();
+
+  s.Send("\x1b");
+  int status = s.WaitExit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(s.vt.alt_screen);
+  EXPECT_EQ(s.vt.mouse_mode, 0);
+  EXPECT_TRUE(s.vt.cursor_visible);
+  termios t = s.Modes();
+  EXPECT_NE(t.c_lflag & ICANON, 0u);
+}
+
+}  // namespace
