@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test: once in a plain
-# build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, a brief run of every fuzz target, and once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh"
@@ -8,6 +9,7 @@ jobs=$(nproc)
 cmake -S "$root" -B "$root/build" >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+"$root/tools/fuzz.sh" --brief
 cmake -S "$root" -B "$root/build-sanitize" -DVALM_SANITIZE=ON -DVALM_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-sanitize" -j "$jobs"
