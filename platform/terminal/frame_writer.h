@@ -8,7 +8,9 @@
 // repainting it), colours are sent as changes from the previous cell, and
 // blanks are painted as spaces, never erased, so every cell carries its own
 // background. The writer assumes autowrap is off and draws the screen at
-// the terminal's top left corner.
+// the terminal's top left corner. It is written here rather than left to
+// curses, which sends no fewer bytes, cannot show the exact VGA colours,
+// and shows only 8 colours where a terminal's entry says 8.
 #pragma once
 
 #include <array>
