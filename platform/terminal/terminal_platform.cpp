@@ -100,6 +100,10 @@ class TerminalPlatform : public Platform {
     }
     KeyStroke key = keys_.front();
     keys_.pop_front();
+    // A DOS mouse driver keeps moving while the program waits for a key:
+    // what the mouse did meanwhile changes its state and is not replayed
+    // later as movements and clicks nobody meant for the next screen.
+    while (mouse_.Pending()) mouse_.Read();
     return key;
   }
 

@@ -87,6 +87,11 @@ int main() {
         io.SetCursorPosition(9, 4);
         io.SetCursorShape(cursor ? 0x0607 : platform::kHiddenCursor);
         break;
+      case 0x0B: {  // Ctrl+K: wait for a key only, as a "press any key" does
+        platform::KeyStroke w = io.ReadKey();
+        WriteRow(7, "WAITED " + Number(w.character), 0x17);
+        break;
+      }
       case 0x12:
         io.MouseReset();
         shown = io.MouseRead();

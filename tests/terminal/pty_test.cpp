@@ -157,6 +157,22 @@ TEST_F(EchoOnPty, MouseMovementBecomesDriverMovementAndClicksAreSeenSeparately) 
   ASSERT_TRUE(s->WaitForRow(4, "MOUSE 344 56 0")) << s->vt.Dump();
 }
 
+TEST_F(EchoOnPty, MouseUsedDuringAKeyOnlyWaitIsNotReplayedAfterIt) {
+  auto s = Start();
+  s->Send("\x1b[<35;10;10M");
+  ASSERT_TRUE(s->WaitForRow(5, "MOUSE READS 1")) << s->vt.Dump();
+  ASSERT_TRUE(KeyRead(*s, "\x0b", 1));
+  // While it waits for a key: a move, a click, another move.
+  s->Send("\x1b[<35;12;10M\x1b[<0;12;10M\x1b[<0;12;10m\x1b[<35;14;10M");
+  s->Settle(100);
+  s->Send("x");
+  ASSERT_TRUE(s->WaitForRow(7, "WAITED 120")) << s->vt.Dump();
+  // The driver is where the mouse went, in one read, with no click left.
+  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 352 96 0")) << s->vt.Dump();
+  s->Settle(100);
+  EXPECT_EQ(s->vt.Row(4).substr(0, 13), "MOUSE READS 2") << s->vt.Dump();
+}
+
 TEST_F(EchoOnPty, ATooSmallWindowAsksForMoreAndTheProgramCarriesOn) {
   auto s = Start();
   s->Resize(20, 60);
