@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -420,6 +421,145 @@ TEST_F(ProjectionTest, EveryRunStartsFromClearedSeries) {
   Run(0);
   EXPECT_EQ(AllSeries(), first);
   EXPECT_EQ(YearEvent, events);
+}
+
+// Figures from a separate computation of the model's steps, written apart
+// from this program and from tests/model_reference.py, to 1e-9 relative
+// (near zero 1e-6): the two default scenarios and one with floors (its
+// general group is floored at 1 from 2002 on), caps below zero and
+// interventions on groups 1 and 2.
+// A group size below 1 is raised to 1 where it is stored, and the new
+// infections are worked out from the raised size.
+TEST_F(ProjectionTest, TheFloorsOverwriteThePreviousYearsSizes) {
+  RunValues run = StartProjection(LoadScenario(5), LoadInterventionTable(5));
+  HighRiskPop[0] = 0.25;
+  GeneralPop[0] = -7;
+  YearlyStep(1, run);
+  EXPECT_EQ(HighRiskPop[0], 1);
+  EXPECT_EQ(GeneralPop[0], 1);
+  EXPECT_GT(HighRiskPop[1], 1);  // index 1 is not touched until step 2
+
+  // Half a member infected out of a group of 0.75, raised to 1: the law
+  // gives 0.5 x 0.5 x 1.72 x 0.5 = 0.215, capped at 0.25 x (1 - 0.5).
+  HighRiskPop[1] = 0.75;
+  HighRiskInfected[1] = 0.5;
+  YearlyStep(2, run);
+  EXPECT_EQ(HighRiskPop[1], 1);
+  EXPECT_DOUBLE_EQ(HighRiskNewInfections[2], 0.125);
+}
+
+// The running care-cost total takes the year's cost while it is below
+// 10^36 and keeps its value from then on.
+TEST_F(ProjectionTest, TheCareCostTotalStopsAtItsCeiling) {
+  RunValues run = StartProjection(LoadScenario(0), LoadInterventionTable(0));
+  for (int i = 41; i <= 44; ++i) CareCostPerCase[i] = 1e31;
+  for (int16_t i = 1; i <= 40; ++i) YearlyStep(i, run);
+  CumulativeCareCost[40] = 9e35;
+  YearlyStep(41, run);
+  ASSERT_GT(AnnualCareCost[41], 1e35);
+  EXPECT_EQ(CumulativeCareCost[41], 9e35 + AnnualCareCost[41]);
+  YearlyStep(42, run);
+  EXPECT_GT(AnnualCareCost[42], 0);
+  EXPECT_EQ(CumulativeCareCost[42], CumulativeCareCost[41]);
+  // Exactly 10^36 has reached the ceiling.
+  CumulativeCareCost[42] = 1e36;
+  YearlyStep(43, run);
+  EXPECT_EQ(CumulativeCareCost[43], 1e36);
+}
+
+TEST_F(ProjectionTest, SelectedYearsMatchAnIndependentComputation) {
+  struct Row {
+    int year;
+    // Population, GeneralPop, HighRiskLivingCases, GeneralLivingCases,
+    // TotalInfected, TotalDeaths, CumulativeDeaths, CumulativeCareCost
+    std::array<double, 8> values;
+  };
+  struct Case {
+    const char* what;
+    int16_t scenario;
+    std::vector<Row> rows;
+  };
+  // Scenario 5: start 1945, high shares and rates, short delays.
+  SetScenarioStartYear(5, 1945);
+  SetScenarioValue(5, kHighRiskShare, 0.4);
+  SetScenarioValue(5, kExcludedShare, 0.5);
+  SetScenarioValue(5, kHighRiskRate, 5);
+  SetScenarioValue(5, kGeneralRate, 5);
+  SetScenarioValue(5, kCaseRate, 1);
+  SetScenarioValue(5, kIncubationYears, 5);
+  SetScenarioValue(5, kSurvivalYears, 0.5);
+  StoreIntervention(5, 1, 0, {1950, 0.8, 1960});
+  StoreIntervention(5, 2, 3, {1955, 0.5, 1956});
+  StoreIntervention(5, 0, 4, {1970, 1.3, 1960});  // reversed: never applies
+  const Case cases[] = {
+      {"standard",
+       0,
+       {{1975,
+         {214609464.54206052, 158811003.76112369, 11.660110086240062, 5.1974996147421431,
+          5708.278725747311, 13.75660996616708, 15.366757994302976, 1100931.8685891235}},
+        {1993,
+         {255550858.59319055, 189267174.55278182, 76992.28374074593, 4164.7917248371023,
+          1469850.0962356781, 68266.580924833892, 366173.2068952556, 54767383513.748779}},
+        {2015,
+         {301622846.63232476, 222256390.38510373, 56226.388842480068, 10361254.719024383,
+          174021465.38850972, 3913592.7072792333, 12075285.583821386, 32127225606445.391}},
+        {2060,
+         {122406122.29431832, 2543244.4110136852, 25329.24973892108, 831002.27014640975,
+          2660693.8145247768, 318287.70524428051, 260240351.45626757, 2362126749268809}}}},
+      {"alternative",
+       1,
+       {{1985,
+         {237369286.9564904, 225500822.60866317, 6832.2056906075177, 249.04231923067135,
+          371034.97322305123, 6933.0628652102087, 7850.7044379010331, 1047151070.2141976}},
+        {2030,
+         {96245532.590272486, 85765794.107250467, 465807.14682493912, 18258122.323697805,
+          80581898.239530459, 7999933.6999137895, 249330587.29543856, 1240307953871457}}}},
+      {"edited",
+       5,
+       {{1955,
+         {164731217.08579278, 16473121.708564296, 14.999996505713096, 58.999915608112282,
+          7726.5345117927773, 79.499936318887393, 49.999980794016757, 671724.04933177028}},
+        {1968,
+         {198262757.47395658, 19826275.747377634, 6663683.4948047176, 17560.866169556302,
+          57564847.405367926, 14875422.492362227, 14671053.813361177, 177614119032.28522}},
+        {2000,
+         {154930326.32357097, 1551131.9573093951, 2549936.6375711188, 1367735.8243737619,
+          16365989.626587588, 5092630.6103764884, 370661133.66737163, 24527669227454.285}},
+        {2020,
+         {159370142.71329644, 1, 335729.13269991335, 0, 4329859.6860279674, 504259.77940850199,
+          394675504.46111935, 32227137691170.258}},
+        {2045,
+         {185907218.4365277, -30937961.561746076, 512471.97786721494, 0, 6320941.5073335888,
+          576827.77306419145, 408399659.76109523, 97685889245758.031}}}},
+  };
+  const Series* const shown[] = {&Population,         &GeneralPop,        &HighRiskLivingCases,
+                                 &GeneralLivingCases, &TotalInfected,     &TotalDeaths,
+                                 &CumulativeDeaths,   &CumulativeCareCost};
+  for (const Case& c : cases) {
+    Run(c.scenario);
+    for (const Row& row : c.rows) {
+      for (std::size_t k = 0; k < row.values.size(); ++k) {
+        const double got = (*shown[k])[Index(row.year)];
+        const double want = row.values[k];
+        EXPECT_NEAR(got, want, std::max(1e-9 * std::fabs(want), 1e-6))
+            << c.what << ", " << row.year << ", value " << k;
+      }
+    }
+  }
+  // The milestones of the other two cases.
+  const std::vector<std::pair<int, int>> expected[] = {
+      {{1992, 2}, {2003, 3}, {2006, 4}, {2010, 7}, {2011, 5}, {2013, 9}, {2015, 1}, {2019, 6}},
+      {{1962, 2}, {1963, 3}, {1964, 4}, {1965, 5}, {1968, 6}, {1991, 1}, {2027, 7}, {2041, 9}},
+  };
+  const int16_t scenarios[] = {1, 5};
+  for (int k = 0; k < 2; ++k) {
+    Run(scenarios[k]);
+    std::vector<std::pair<int, int>> marked;
+    for (int i = 0; i <= kLastIndex; ++i) {
+      if (YearEvent[i] != 0) marked.emplace_back(Year[i], YearEvent[i]);
+    }
+    EXPECT_EQ(marked, expected[k]) << scenarios[k];
+  }
 }
 
 TEST_F(ProjectionTest, TheAlternativeDefaultsProject) {
