@@ -308,6 +308,11 @@ TEST_F(ValmProjectTest, AnUnreadableSettingsFileIsReported) {
     EXPECT_EQ(out.out, "");
     EXPECT_NE(out.err.find(file), std::string::npos) << out.err;
   }
+  // A directory is named as one, not as a file of no bytes.
+  const Outcome out = Execute(kTool + " --settings " + dir_.path().string(), dir_);
+  EXPECT_EQ(out.code, 1);
+  EXPECT_EQ(out.out, "");
+  EXPECT_NE(out.err.find("is a directory"), std::string::npos) << out.err;
 }
 
 TEST_F(ValmProjectTest, HelpExplainsTheArguments) {

@@ -153,6 +153,10 @@ std::filesystem::path DefaultSettingsFile() {
 }
 
 void LoadSettingsFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    throw Failure{kUnreadableSettings, "settings file " + path.string() + " is a directory"};
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure{kUnreadableSettings, "cannot open settings file " + path.string()};
   console::SettingsBlock.fill(0);
