@@ -76,6 +76,28 @@ std::string ThreeDecimals(double value) {
   return text;
 }
 
+namespace {
+
+// A parameter as the full redisplay shows it, and its first column: three
+// decimals from column 61, ending in column 65 or 66.
+std::string ColumnText(double value, int16_t& column) {
+  std::string text = ThreeDecimals(value);
+  column = 61;
+  if (text.size() > 6) {
+    // Only a damaged settings file holds such a value; written from column
+    // 61 it would run over the input field and the labels of the next row.
+    if (text.size() > 9) {
+      char shorter[32];
+      std::snprintf(shorter, sizeof shorter, "%.2e", value);
+      text = shorter;
+    }
+    column = static_cast<int16_t>(67 - static_cast<int>(text.size()));
+  }
+  return text;
+}
+
+}  // namespace
+
 void ShowScenarioValues() {
   const int16_t scenario = model::CurrentScenario;
   for (int16_t i = 0; i < model::kScenarioFieldCount; ++i) {
@@ -87,7 +109,9 @@ void ShowScenarioValues() {
       // more wrote; without clearing them a digit of it would stay beside
       // this value.
       console::WriteAt(std::string(9, ' '), 58, kParameterRows[i]);
-      console::WriteAt(ThreeDecimals(value), 61, kParameterRows[i]);
+      int16_t column = 61;
+      const std::string text = ColumnText(value, column);
+      console::WriteAt(text, column, kParameterRows[i]);
     }
   }
   ShowWhole(console::DefaultResultYear(), kYearRow);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <sstream>
 #include <string>
 
 #include "console/input.h"
@@ -73,6 +75,18 @@ struct CheckCase {
   Intervention kept;  // after leaving
 };
 
+// Printed values and names that stay the same from build to build.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.stored.FromYear << " " << c.stored.Factor << " " << c.stored.ToYear;
+}
+std::string CheckCaseName(const ::testing::TestParamInfo<CheckCase>& info) {
+  std::ostringstream factor;
+  factor << info.param.stored.Factor;
+  return "From" + valm_test::TypedName(std::to_string(info.param.stored.FromYear)) + "_Factor" +
+         valm_test::TypedName(factor.str()) + "_To" +
+         valm_test::TypedName(std::to_string(info.param.stored.ToYear));
+}
+
 class LeavingCheckTest : public InterventionScreenTest,
                          public ::testing::WithParamInterface<CheckCase> {};
 
@@ -101,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Out of what the cells can show: brought into them.
                       CheckCase{{1990, 12.5, 1995}, {1990, 9.999, 1995}},
                       CheckCase{{-1990, 0.5, 1995}, {0, 0, 0}},
-                      CheckCase{{1990, -0.5, 1995}, {0, 0, 0}}));
+                      CheckCase{{1990, -0.5, 1995}, {0, 0, 0}}),
+    CheckCaseName);
 
 TEST_F(InterventionScreenTest, DigitsFillAFactorPastItsFullStopAndStopAtTheLastDecimal) {
   // Line 0, column 1: the factor 0.750.
@@ -131,6 +146,11 @@ struct BackspaceCase {
   int cursor_offset;
 };
 
+void PrintTo(const BackspaceCase& c, std::ostream* os) { *os << "keys " << c.keys; }
+std::string BackspaceCaseName(const ::testing::TestParamInfo<BackspaceCase>& info) {
+  return std::string("Keys_") + info.param.keys;
+}
+
 class YearCellTest : public InterventionScreenTest,
                      public ::testing::WithParamInterface<BackspaceCase> {};
 
@@ -153,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BackspaceCase{"198", "1983", 3}, BackspaceCase{"198b", "1980", 2},
                       BackspaceCase{"198bb", "1900", 1}, BackspaceCase{"198bbb", "1000", 0},
                       BackspaceCase{"198bbbb", "1000", 0}, BackspaceCase{"b", "1983", 0},
-                      BackspaceCase{"20000", "2000", 3}, BackspaceCase{"2050b7", "2070", 3}));
+                      BackspaceCase{"20000", "2000", 3}, BackspaceCase{"2050b7", "2070", 3}),
+    BackspaceCaseName);
 
 class FactorCellTest : public InterventionScreenTest,
                        public ::testing::WithParamInterface<BackspaceCase> {};
@@ -176,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BackspaceCase{"1b", "1.050", 0},  // back over the stop
                       BackspaceCase{"1234b", "1.230", 3}, BackspaceCase{"1234bb", "1.200", 2},
                       BackspaceCase{"1234bbb", "1.000", 0}, BackspaceCase{"1234bbbb", "1.000", 0},
-                      BackspaceCase{"1234bbb9", "9.000", 2}));
+                      BackspaceCase{"1234bbb9", "9.000", 2}),
+    BackspaceCaseName);
 
 TEST_F(InterventionScreenTest, MovesStopAtTheEdgesAndStartAtTheFirstCharacter) {
   // Into the factor cell, two digits, then Right and Left: offset 0 again.

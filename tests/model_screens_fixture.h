@@ -222,6 +222,27 @@ class ModelScreenTest : public ProgramTest {
   platform::HeadlessPlatform& Script() { return *io_; }
 };
 
+// A typed text as part of a test name, which takes only letters, digits
+// and underscores: "0,4" gives 0comma4, "" gives empty.
+inline std::string TypedName(const std::string& typed) {
+  if (typed.empty()) return "empty";
+  std::string name;
+  for (char c : typed) {
+    if (c == ',') {
+      name += "comma";
+    } else if (c == '.') {
+      name += "point";
+    } else if (c == '-') {
+      name += "minus";
+    } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      name += c;
+    } else {
+      name += '_';
+    }
+  }
+  return name;
+}
+
 // Whether the distributed screen library has been built beside the program.
 inline bool DistributedLibraryBuilt() {
   return std::filesystem::exists(std::filesystem::path(VALM_RUN_DIR) / "VALMOR.HET");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,16 @@ struct ParameterCase {
   const char* shown;
 };
 
+// Printed values and names that stay the same from build to build.
+void PrintTo(const ParameterCase& c, std::ostream* os) {
+  *os << model::kScenarioFields[static_cast<std::size_t>(c.index)].name << " typed \"" << c.typed
+      << "\"";
+}
+std::string ParameterCaseName(const ::testing::TestParamInfo<ParameterCase>& info) {
+  return std::string(model::kScenarioFields[static_cast<std::size_t>(info.param.index)].name) +
+         "_" + valm_test::TypedName(info.param.typed);
+}
+
 class ParameterEntryTest : public ScenarioScreenTest,
                            public ::testing::WithParamInterface<ParameterCase> {};
 
@@ -143,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParameterCase{8, "12.5", 10000, 57, "   10,000"},  // cut at the stop, raised
         ParameterCase{8, "", 10000, 57, "   10,000"},
         ParameterCase{8, "123,456.9", 123456, 57, "  123,456"},
-        ParameterCase{9, "1.25", 1.25, 58, "   1.250"}));
+        ParameterCase{9, "1.25", 1.25, 58, "   1.250"}),
+    ParameterCaseName);
 
 TEST_F(ScenarioScreenTest, EscapeInAFieldKeepsTheValueAndClearsTheField) {
   Script().Code(kF1 + 2).Type("4.44").Code(kEsc);
@@ -190,6 +203,14 @@ struct WholeCase {
   const char* shown;  // columns 58 to 65
 };
 
+void PrintTo(const WholeCase& c, std::ostream* os) {
+  *os << "key " << static_cast<char>(c.key) << " typed \"" << c.typed << "\"";
+}
+std::string WholeCaseName(const ::testing::TestParamInfo<WholeCase>& info) {
+  return std::string(1, static_cast<char>(info.param.key)) + "_" +
+         valm_test::TypedName(info.param.typed);
+}
+
 class ScenarioNumberTest : public ScenarioScreenTest,
                            public ::testing::WithParamInterface<WholeCase> {};
 
@@ -217,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, ScenarioNumberTest,
                                            WholeCase{'y', "1900", 1960, "    1960"},
                                            WholeCase{'Y', "3000", 2060, "    2060"},
                                            WholeCase{'y', "1993.8", 1993, "    1993"},
-                                           WholeCase{'y', "", 1960, "    1960"}));
+                                           WholeCase{'y', "", 1960, "    1960"}),
+                         WholeCaseName);
 
 TEST_F(ScenarioScreenTest, ChosenScenarioShowsItsOwnValues) {
   model::SetScenarioValue(3, model::kHighRiskShare, 0.125);
@@ -237,6 +259,35 @@ TEST_F(ScenarioScreenTest, ChosenScenarioShowsItsOwnValues) {
   EXPECT_EQ(CurrentScenario, 0);
   EXPECT_EQ(Text(61, 21, 5), "    0");
   EXPECT_EQ(Text(61, 7, 5), "0.125");
+}
+
+// Only a damaged settings file holds values outside the limits; they stay
+// within the value column instead of running over the fields and labels.
+TEST_F(ScenarioScreenTest, StoredValuesOutsideTheLimitsStayInTheValueColumn) {
+  Enter('p', "3");
+  ASSERT_FALSE(RunScreen());
+  const auto plain = Snapshot();
+
+  Restart();
+  model::SetScenarioValue(3, model::kHighRiskShare, 1e30);
+  model::SetScenarioValue(3, model::kExcludedShare, 1234.5);
+  model::SetScenarioValue(3, model::kHighRiskRate, -0.5);
+  model::SetScenarioValue(3, model::kGeneralRate, -123456);
+  Enter('p', "3");
+  ASSERT_FALSE(RunScreen());
+  EXPECT_EQ(Text(57, 7, 10), "  1.00e+30") << Dump();
+  EXPECT_EQ(Text(57, 8, 10), "  1234.500");
+  EXPECT_EQ(Text(57, 9, 10), "    -0.500");
+  EXPECT_EQ(Text(57, 10, 10), " -1.23e+05");
+  // Everything but the four values is as with the standard ones.
+  const auto damaged = Snapshot();
+  for (std::size_t cell = 0; cell < 2000; ++cell) {
+    const int row = static_cast<int>(cell / 80) + 1;
+    const int column = static_cast<int>(cell % 80) + 1;
+    if (row >= 7 && row <= 10 && column >= 57 && column <= 66) continue;
+    EXPECT_EQ(damaged[2 * cell], plain[2 * cell]) << "row " << row << " column " << column;
+    EXPECT_EQ(damaged[2 * cell + 1], plain[2 * cell + 1]) << "row " << row << " column " << column;
+  }
 }
 
 TEST_F(ScenarioScreenTest, ResultsYearFollowsTheSpanOfTheProjection) {

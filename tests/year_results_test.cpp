@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,12 @@ struct TypedYear {
   const char* shown;
 };
 
+// Printed values and names that stay the same from build to build.
+void PrintTo(const TypedYear& c, std::ostream* os) { *os << "typed \"" << c.typed << "\""; }
+std::string TypedYearName(const ::testing::TestParamInfo<TypedYear>& info) {
+  return "Typed_" + valm_test::TypedName(info.param.typed);
+}
+
 class TypedYearTest : public YearResultsTest, public ::testing::WithParamInterface<TypedYear> {};
 
 TEST_P(TypedYearTest, TypedYearIsReadAndClampedAndTheFieldCleared) {
@@ -328,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(Years, TypedYearTest,
                                            TypedYear{"3000", "2060"}, TypedYear{"", "1960"},
                                            TypedYear{"19x8", "1960"},  // letters are not typed
                                            TypedYear{"2,01", "1960"}, TypedYear{"1999.", "1999"},
-                                           TypedYear{"20.5", "1960"}));
+                                           TypedYear{"20.5", "1960"}),
+                         TypedYearName);
 
 TEST_F(YearResultsTest, EscapeInTheYearFieldKeepsTheYearAndTheButton) {
   ToButton(2);
