@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/palette.h"
 

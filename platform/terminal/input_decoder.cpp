@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace platform::terminal {
 
@@ -348,7 +348,7 @@ Parsed ParseUtf8(std::string_view buf) {
     if ((c & 0xC0) != 0x80) return Done(k, std::nullopt);
     cp = (cp << 6) | (c & 0x3F);
   }
-  std::optional<uint8_t> byte = UnicodeToCp437(cp);
+  std::optional<uint8_t> byte = TypedToCp437(cp);
   if (!byte) return Done(need, std::nullopt);
   return Done(need, Key(*byte));
 }
@@ -383,7 +383,7 @@ Parsed Parse(std::string_view buf, bool utf8) {
   if (b0 < 0x80) return Done(1, PlainByte(b0));
   if (utf8) return ParseUtf8(buf);
   // A single-byte locale: take the byte as Latin-1.
-  std::optional<uint8_t> byte = UnicodeToCp437(b0);
+  std::optional<uint8_t> byte = TypedToCp437(b0);
   return Done(1, byte ? std::optional(Key(*byte)) : std::nullopt);
 }
 

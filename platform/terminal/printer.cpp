@@ -9,7 +9,7 @@
 #include <csignal>
 #include <fstream>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/tty_session.h"
 
 extern char** environ;

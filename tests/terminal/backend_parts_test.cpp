@@ -2,7 +2,6 @@
 // the choice of colours, the code page tables and the printer setting.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "platform/terminal/cp437.h"
@@ -102,17 +101,12 @@ TEST(TerminalCaps, TheColourModeFollowsTheEnvironmentAndTerminfo) {
   }
 }
 
-TEST(Cp437, EveryByteHasItsOwnGlyphAndTypedGlyphsFindTheirByte) {
-  std::set<char32_t> seen;
-  for (int b = 1; b < 256; ++b) {
-    char32_t cp = platform::terminal::Cp437ToUnicode(static_cast<uint8_t>(b));
-    EXPECT_TRUE(seen.insert(cp).second) << "byte " << b;
-    EXPECT_EQ(platform::terminal::UnicodeToCp437(cp), b) << "byte " << b;
+// The glyphs themselves are tested with the shared table (tests/cp437_test.cpp).
+TEST(Cp437, EveryByteHasAPrintableStandInWithoutUtf8) {
+  for (int b = 0; b < 256; ++b) {
     char plain = platform::terminal::Cp437ToAscii(static_cast<uint8_t>(b));
     EXPECT_TRUE(plain >= 0x20 && plain < 0x7F) << "byte " << b;
   }
-  EXPECT_EQ(platform::terminal::UnicodeToCp437(U'β'), 0xE1) << "Greek beta for sharp s";
-  EXPECT_FALSE(platform::terminal::UnicodeToCp437(U'€'));
 }
 
 TEST(Printer, TheSettingChoosesWhereJobsGo) {

@@ -113,6 +113,7 @@ TEST(InputDecoder, KeysInEveryCommonEncoding) {
        "97:0"},
       {"unknown sequence dropped", "\x1b[99~b", "98:0"},
       {"UTF-8 letters with a glyph", "\xc3\xa9\xc3\x9c\xe2\x96\x91", "130:0 154:0 176:0"},
+      {"Greek beta and mu typed for sharp s and micro", "\xce\xb2\xce\xbc", "225:0 230:0"},
       {"UTF-8 without a glyph dropped",
        "\xe2\x82\xac"
        "x\xf0\x9f\x98\x80"

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace terminal_test {
 
 class VtermScreen {
@@ -41,7 +43,7 @@ class VtermScreen {
     for (int c = column; c < column + length; ++c) {
       char32_t cp = Char(row, c);
       if (cp == 0) cp = ' ';
-      Utf8(out, cp);
+      platform::AppendUtf8(out, cp);
     }
     return out;
   }
@@ -70,18 +72,6 @@ class VtermScreen {
   std::string replies;  // what the terminal would answer (device reports)
 
  private:
-  static void Utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
   static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* self = static_cast<VtermScreen*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = val->boolean != 0;
