@@ -230,6 +230,10 @@ relocated)
   run_valm "$work/moved/bin/valm" --prepare-only
   [ $rc -eq 0 ] || fail "the moved launcher exits $rc: $(cat "$work/err")"
   same_files "$work/moved/share/valm" "$program_dir"
+  # valm-project of the moved prefix finds its distributed settings too.
+  "$work/moved/bin/valm-project" >"$work/moved.csv" 2>"$work/err" ||
+    fail "the moved valm-project fails: $(cat "$work/err")"
+  [ "$(wc -l <"$work/moved.csv")" -eq 102 ] || fail "the moved valm-project printed no projection"
   # Reached through a symbolic link on the PATH, it still finds them.
   mkdir -p "$work/path"
   ln -s "$work/moved/bin/valm" "$work/path/valm"

@@ -142,6 +142,8 @@ std::filesystem::path DefaultSettingsFile() {
   if (!error) {
     places.push_back(self.parent_path() / "VALMOR.DTA");
     places.push_back(self.parent_path() / "run" / "VALMOR.DTA");
+    // An installed tree, wherever its prefix was moved: bin/ beside share/.
+    places.push_back(self.parent_path().parent_path() / "share" / "valm" / "VALMOR.DTA");
   }
   places.emplace_back(VALM_INSTALLED_SETTINGS);
   for (const auto& place : places) {
