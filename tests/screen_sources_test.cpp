@@ -1,7 +1,6 @@
 // The picture sources and their compiler: code page 437, the format's
 // checks with their file and line, and the library file they make.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,57 +10,12 @@
 
 #include "shell/screen_library.h"
 #include "tests/test_support.h"
-#include "tools/screens/cp437.h"
 #include "tools/screens/screen_source.h"
 
 namespace {
 
-using screen_tools::Cp437FromUnicode;
-using screen_tools::kCp437Glyphs;
 using screen_tools::kScreenLengths;
 using screen_tools::ParsePictureSource;
-
-// The glyph of every printable byte from the system's own IBM437 table.
-char32_t IconvGlyph(uint8_t byte) {
-  iconv_t cd = iconv_open("UTF-32LE", "IBM437");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  char in[1] = {static_cast<char>(byte)};
-  char out[8] = {};
-  char* ip = in;
-  char* op = out;
-  size_t il = 1, ol = sizeof out;
-  const size_t done = iconv(cd, &ip, &il, &op, &ol);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1)) return 0;
-  return static_cast<char32_t>(static_cast<uint8_t>(out[0]) | static_cast<uint8_t>(out[1]) << 8 |
-                               static_cast<uint8_t>(out[2]) << 16);
-}
-
-TEST(Cp437, PrintableBytesAgreeWithTheSystemTable) {
-  for (int b = 0x20; b < 0x100; ++b) {
-    if (b == 0x7F) continue;  // DEL: iconv gives the control, the display a house
-    EXPECT_EQ(kCp437Glyphs[static_cast<size_t>(b)], IconvGlyph(static_cast<uint8_t>(b)))
-        << "byte " << std::hex << b;
-  }
-}
-
-TEST(Cp437, EveryGlyphMapsBackToItsByte) {
-  for (int b = 1; b < 0x100; ++b)
-    EXPECT_EQ(Cp437FromUnicode(kCp437Glyphs[static_cast<size_t>(b)]), b) << "byte " << b;
-}
-
-TEST(Cp437, DisplayGlyphsOfTheLowBytes) {
-  EXPECT_EQ(Cp437FromUnicode(U'☺'), 0x01);
-  EXPECT_EQ(Cp437FromUnicode(U'►'), 0x10);
-  EXPECT_EQ(Cp437FromUnicode(U'↑'), 0x18);
-  EXPECT_EQ(Cp437FromUnicode(U'⌂'), 0x7F);
-  EXPECT_EQ(Cp437FromUnicode(U'═'), 0xCD);
-  EXPECT_EQ(Cp437FromUnicode(U'█'), 0xDB);
-  EXPECT_EQ(Cp437FromUnicode(U'\u00A0'), 0xFF);
-  EXPECT_FALSE(Cp437FromUnicode(U'€'));
-  EXPECT_FALSE(Cp437FromUnicode(U'—'));
-  EXPECT_FALSE(Cp437FromUnicode(0));
-}
 
 TEST(ScreenLengths, CompilerTableIsTheProgramsTable) {
   for (int i = 0; i < screen_tools::kEntryCount; ++i)
@@ -144,6 +98,12 @@ TEST(PictureSource, RefusesBadSourcesNamingFileAndLine) {
       {"glyph outside code page 437", "003-b.txt",
        hdr + "glyphs\n|     €      |\n|            |\ncolours\n", "003-b.txt:6",
        "column 6: U+20AC has no glyph"},
+      {"look-alike of a glyph", "003-b.txt",
+       hdr + "glyphs\n|     \u03B2      |\n|            |\ncolours\n", "003-b.txt:6",
+       "column 6: U+03B2 has no glyph"},
+      {"overlong UTF-8", "003-b.txt",
+       hdr + "glyphs\n|\xC0\xA0           |\n|            |\ncolours\n", "003-b.txt:6",
+       "not valid UTF-8"},
       {"colour letter not in the legend", "003-b.txt",
        hdr + "glyphs\n|            |\n|            |\ncolours\n|aaaaaaaaaaaa|\n|aaaaaaazaaaa|\n",
        "003-b.txt:10", "column 8: colour letter"},

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/screens/cp437.h"
+#include "platform/cp437.h"
 #include "tools/screens/screen_source.h"
 
 namespace {
@@ -144,7 +144,7 @@ bool LoadFont(const std::string& path, Font& font, std::string& error) {
   }
   font.height = 16;
   for (int b = 0; b < 256; ++b) {
-    const char32_t u = b == 0 ? U' ' : screen_tools::kCp437Glyphs[static_cast<size_t>(b)];
+    const char32_t u = platform::Cp437ToUnicode(static_cast<uint8_t>(b));
     const auto found = by_unicode.find(u);
     if (found == by_unicode.end()) continue;
     std::memcpy(font.rows[static_cast<size_t>(b)].data(), glyphs[found->second].data(), 16);

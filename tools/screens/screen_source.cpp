@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "tools/screens/cp437.h"
+#include "platform/cp437.h"
 
 namespace screen_tools {
 
@@ -57,40 +57,6 @@ int EntryFromFileName(std::string_view file_name) {
 }
 
 namespace {
-
-// A hand-written decoder rather than iconv: the error must name the column
-// of the faulty glyph, which iconv does not report.
-bool DecodeUtf8(std::string_view text, std::u32string& out) {
-  out.clear();
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + static_cast<size_t>(extra) >= text.size() && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    out.push_back(cp);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return true;
-}
 
 bool ParseInt(std::string_view s, int& value) {
   const auto* end = s.data() + s.size();
@@ -164,7 +130,7 @@ ParseResult ParsePictureSource(std::string_view text, const std::string& file) {
                     (block == kGlyphs ? "glyphs" : "colours") +
                     " must be framed by '|' at both ends");
       std::u32string chars;
-      if (!DecodeUtf8(inner, chars)) return fail("not valid UTF-8");
+      if (!platform::DecodeUtf8(inner, chars)) return fail("not valid UTF-8");
       if (static_cast<int>(chars.size()) != pic.width)
         return fail("row " + std::to_string(block_row + 1) + " has " +
                     std::to_string(chars.size()) + " cells, the width is " +
@@ -172,7 +138,7 @@ ParseResult ParsePictureSource(std::string_view text, const std::string& file) {
       for (size_t k = 0; k < chars.size(); ++k) {
         const char32_t c = chars[k];
         if (block == kGlyphs) {
-          const auto byte = Cp437FromUnicode(c);
+          const auto byte = platform::UnicodeToCp437(c);
           if (!byte) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
@@ -227,7 +193,7 @@ ParseResult ParsePictureSource(std::string_view text, const std::string& file) {
     } else if (key == "colour") {
       int v = 0;
       std::u32string letter;
-      if (words.size() < 3 || !DecodeUtf8(words[1], letter) || letter.size() != 1 ||
+      if (words.size() < 3 || !platform::DecodeUtf8(words[1], letter) || letter.size() != 1 ||
           words[2].size() != 2 ||
           std::from_chars(words[2].data(), words[2].data() + 2, v, 16).ptr != words[2].data() + 2)
         return fail("'colour' needs a letter and a two-digit hex attribute, e.g. colour r 4B");
