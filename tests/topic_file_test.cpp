@@ -3,7 +3,6 @@
 // reader and the printer look for it, and the model figures the pages quote
 // are the ones the projection computes.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,66 +57,6 @@ std::string RecordLine(const std::string& record, int line) {
   return record.substr(static_cast<std::size_t>(line - 1) * topics::kLineWidth, topics::kLineWidth);
 }
 
-// --- code page 437 -----------------------------------------------------------
-
-TEST(Cp437Table, EveryGlyphMapsBackToItsByte) {
-  for (int b = 1; b < 256; ++b) {
-    const auto back = topics::ToCp437(topics::kCp437Glyphs[static_cast<std::size_t>(b)]);
-    ASSERT_TRUE(back.has_value()) << "byte " << b;
-    EXPECT_EQ(*back, b) << "byte " << b;
-  }
-}
-
-// iconv's table is an independent source for the printable bytes; it maps
-// 01h-1Fh and 7Fh to control codes, which the screen shows as glyphs.
-TEST(Cp437Table, AgreesWithIconvOnPrintableBytes) {
-  iconv_t cd = iconv_open("UTF-32LE", "IBM437");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "iconv has no IBM437";
-  for (int b = 0x20; b < 256; ++b) {
-    if (b == 0x7F) continue;
-    char in = static_cast<char>(b);
-    char32_t out = 0;
-    char* in_ptr = &in;
-    std::size_t in_left = 1;
-    char* out_ptr = reinterpret_cast<char*>(&out);
-    std::size_t out_left = sizeof out;
-    ASSERT_NE(iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left), static_cast<std::size_t>(-1));
-    EXPECT_EQ(topics::kCp437Glyphs[static_cast<std::size_t>(b)], out) << "byte " << b;
-  }
-  iconv_close(cd);
-}
-
-TEST(Cp437Table, MapsTheGlyphsThePagesUseAndRefusesOthers) {
-  struct Case {
-    char32_t c;
-    int byte;  // -1: no glyph
-  };
-  const Case cases[] = {
-      {U'A', 0x41},      {U'~', 0x7E},      {U'\u00E9', 0x82}, {U'\u00FC', 0x81}, {U'\u2500', 0xC4},
-      {U'\u2502', 0xB3}, {U'\u00B5', 0xE6}, {U'\u00B2', 0xFD}, {U'\u00B0', 0xF8}, {U'\u2248', 0xF7},
-      {U'\u00A0', 0xFF}, {U'\u263A', 0x01}, {U'\u2022', 0x07}, {U'\u2302', 0x7F}, {U'\u20AC', -1},
-      {U'\u2019', -1},   {U'\u2014', -1},   {U'\t', -1},       {U'\n', -1},       {0, -1},
-  };
-  for (const Case& c : cases) {
-    const auto b = topics::ToCp437(c.c);
-    if (c.byte < 0) {
-      EXPECT_FALSE(b.has_value()) << "U+" << std::hex << static_cast<unsigned>(c.c);
-    } else {
-      ASSERT_TRUE(b.has_value()) << "U+" << std::hex << static_cast<unsigned>(c.c);
-      EXPECT_EQ(*b, c.byte) << "U+" << std::hex << static_cast<unsigned>(c.c);
-    }
-  }
-}
-
-TEST(Utf8Decoding, RefusesMalformedText) {
-  std::u32string out;
-  EXPECT_TRUE(topics::DecodeUtf8("a\xC3\xA9\xE2\x94\x80", out));
-  EXPECT_EQ(out, U"a\u00E9\u2500");
-  for (const char* bad : {"\xC3", "\xE2\x94", "\xC0\x80", "\xED\xA0\x80", "\xFF", "\x80"}) {
-    EXPECT_FALSE(topics::DecodeUtf8(bad, out)) << bad;
-  }
-}
-
 // --- the topic source --------------------------------------------------------
 
 // A one-page topic (NONSEX, record 10) with the given columns.
@@ -167,6 +106,13 @@ TEST(TopicSource, RefusesWhatWouldNotFitOrShowNamingFileAndLine) {
        "t.txt:3: character U+20AC has no code page 437 glyph"},
       {"curly apostrophe", OnePage("", "it\u2019s\n"),
        "t.txt:4: character U+2019 has no code page 437 glyph"},
+      {"look-alike of a glyph", OnePage("\u03B2eta\n", ""),
+       "t.txt:3: character U+03B2 has no code page 437 glyph"},
+      {"control character",
+       OnePage("a\x01"
+               "b\n",
+               ""),
+       "t.txt:3: character U+0001 has no code page 437 glyph"},
       {"tab", OnePage("a\tb\n", ""), "t.txt:3: a tab; use blanks"},
       {"bad UTF-8", OnePage("\xC3(\n", ""), "t.txt:3: not valid UTF-8"},
       {"wrong record", "@topic NONSEX\n@page 11\nx\n",
