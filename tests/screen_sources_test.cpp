@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <numeric>
 #include <string>
 
 #include "shell/screen_library.h"
@@ -14,17 +13,7 @@
 
 namespace {
 
-using screen_tools::kScreenLengths;
 using screen_tools::ParsePictureSource;
-
-TEST(ScreenLengths, CompilerTableIsTheProgramsTable) {
-  for (int i = 0; i < screen_tools::kEntryCount; ++i)
-    EXPECT_EQ(kScreenLengths[static_cast<size_t>(i)], shell::ScreenLengths[static_cast<size_t>(i)])
-        << "entry " << i;
-  const int total = std::accumulate(kScreenLengths.begin(), kScreenLengths.end(), 0,
-                                    [](int sum, int16_t v) { return sum + v + 1; });
-  EXPECT_EQ(total, 189693);
-}
 
 // Entry 3, a 12x2 button.
 std::string Source(const std::string& header, const std::string& rows) { return header + rows; }
@@ -48,7 +37,7 @@ TEST(PictureSource, GoodSourceGivesTheEntryBytes) {
   const auto r = ParsePictureSource(Source(kGoodHeader, kGoodRows), "003-button.txt");
   ASSERT_TRUE(r.ok) << r.error;
   const auto bytes = screen_tools::EntryBytes(r.picture);
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(kScreenLengths[3]) + 1);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(shell::ScreenLengths[3]) + 1);
   EXPECT_EQ(bytes[0], 1);
   EXPECT_EQ(bytes[1], 12);
   EXPECT_EQ(bytes[2], 2);
@@ -162,7 +151,7 @@ TEST(ScreenLibraryFile, SourcesCompileIntoTheLibraryTheBuildMade) {
     const auto& p = compiled.pictures[static_cast<size_t>(i)];
     EXPECT_EQ(bytes[pos + 1], p.width) << "entry " << i;
     EXPECT_EQ(bytes[pos + 2], p.height) << "entry " << i;
-    pos += static_cast<size_t>(kScreenLengths[static_cast<size_t>(i)]) + 1;
+    pos += static_cast<size_t>(shell::ScreenLengths[static_cast<size_t>(i)]) + 1;
   }
   EXPECT_EQ(pos, 189693u);
   EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<long>(pos), bytes.end(),
@@ -217,7 +206,7 @@ TEST_F(BuiltLibraryTest, ProgramLoadsItAndShowsTheLoadingScreen) {
   EXPECT_TRUE(std::equal(bytes.begin() + 5, bytes.begin() + 4005, io_->Screen().begin()));
   for (int i = 0; i < shell::kScreenCount; ++i)
     EXPECT_EQ(shell::ScreenImage[static_cast<size_t>(i)].size(),
-              static_cast<size_t>(kScreenLengths[static_cast<size_t>(i)]) + 1);
+              static_cast<size_t>(shell::ScreenLengths[static_cast<size_t>(i)]) + 1);
 }
 
 }  // namespace

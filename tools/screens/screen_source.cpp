@@ -11,20 +11,7 @@
 
 namespace screen_tools {
 
-const std::array<int16_t, kEntryCount> kScreenLengths = {
-    4004, 3404, 3254, 52,   52,   52,   48,   2692, 2804, 2580,  // 0-9
-    2468, 2804, 2132, 1796, 2804, 2804, 2692, 2020, 1908, 2854,  // 10-19
-    2854, 2740, 2804, 1460, 2534, 2804, 1204, 2884, 2244, 2580,  // 20-29
-    2580, 364,  1824, 1156, 2244, 2132, 2692, 2468, 2804, 1600,  // 30-39
-    670,  2132, 580,  2580, 652,  580,  580,  580,  580,  580,   // 40-49
-    580,  580,  132,  52,   2804, 3254, 2804, 2804, 2754, 2244,  // 50-59
-    2644, 2754, 2580, 2804, 2692, 1908, 2056, 2132, 1460, 1460,  // 60-69
-    1460, 1324, 2692, 2020, 2854, 4004, 4004, 364,  4004, 1434,  // 70-79
-    2754, 1764, 4004, 2644, 2804, 2754, 472,  840,  4004, 670,   // 80-89
-    670,  648,  2230, 452,  670,  424,  424,                     // 90-96
-};
-
-int EntryCells(int entry) { return (kScreenLengths[entry] - 4) / 2; }
+int EntryCells(int entry) { return (shell::ScreenLengths[entry] - 4) / 2; }
 
 bool EntryNeedsSaveFlag(int entry) {
   static constexpr int kFlagged[] = {1,  2,  3,  4,  5,  6,  26, 31, 32, 33, 40,
@@ -311,7 +298,7 @@ LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes) {
   LibraryReadResult result;
   size_t pos = 0;
   for (int i = 0; i < kEntryCount; ++i) {
-    const size_t length = static_cast<size_t>(kScreenLengths[i]) + 1;
+    const size_t length = static_cast<size_t>(shell::ScreenLengths[i]) + 1;
     if (pos + length > bytes.size()) {
       result.error = "the file ends inside entry " + std::to_string(i);
       return result;

@@ -20,16 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/screen_library.h"
+
 namespace screen_tools {
 
-inline constexpr int kEntryCount = 97;
-inline constexpr int kChunkBytes = 2048;
+inline constexpr int kEntryCount = shell::kScreenCount;
+inline constexpr int kChunkBytes = shell::kChunkBytes;
 // 93 chunks: the loader reads whole chunks, and the entries end in the 93rd.
 inline constexpr int kLibraryFileBytes = 93 * kChunkBytes;
-
-// Each entry's length in bytes minus one; the only thing that divides the
-// library file into entries. Must agree with the program's own table.
-extern const std::array<int16_t, kEntryCount> kScreenLengths;
 
 int EntryCells(int entry);
 // Entries shown with modes Show, Hide or Toggle need a save buffer.
@@ -84,7 +82,8 @@ struct LibraryReadResult {
   std::array<Picture, kEntryCount> pictures;
 };
 
-// Splits a library file into its entries by kScreenLengths.
+// Splits a library file into its entries by the program's own table of
+// entry lengths, shell::ScreenLengths.
 LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes);
 
 }  // namespace screen_tools
