@@ -1,8 +1,9 @@
 // Compiles the picture sources of a directory into the screen library
 // file: valm_screenc SOURCE_DIR OUTPUT_FILE
 #include <cstdio>
-#include <fstream>
+#include <string_view>
 
+#include "tools/data_file.h"
 #include "tools/screens/screen_source.h"
 
 int main(int argc, char** argv) {
@@ -16,19 +17,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto bytes = screen_tools::LibraryBytes(compiled.pictures);
-  // Written beside the target and renamed, so a failed build never leaves
-  // a short library behind.
-  const std::string tmp = std::string(argv[2]) + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    if (!out) {
-      std::fprintf(stderr, "%s: cannot be written\n", tmp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(tmp.c_str(), argv[2]) != 0) {
-    std::fprintf(stderr, "%s: cannot be replaced\n", argv[2]);
+  if (!tools::WriteDataFile(
+          argv[2], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    std::fprintf(stderr, "%s: cannot be written\n", argv[2]);
     return 1;
   }
   return 0;

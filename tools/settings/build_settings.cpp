@@ -3,10 +3,11 @@
 // reported cases, the built-in decade populations in the editable table,
 // the results opening at 1993 and the reader in yellow on blue.
 #include <cstdio>
-#include <fstream>
+#include <string_view>
 
 #include "console/settings.h"
 #include "model/model_data.h"
+#include "tools/data_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -25,11 +26,9 @@ int main(int argc, char** argv) {
   console::SetDefaultResultYear(1993);
   console::SetReaderColour(0x1E);
 
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(console::SettingsBlock.data()),
-            static_cast<std::streamsize>(console::SettingsBlock.size()));
-  out.close();
-  if (!out) {
+  const std::string_view bytes(reinterpret_cast<const char*>(console::SettingsBlock.data()),
+                               console::SettingsBlock.size());
+  if (!tools::WriteDataFile(argv[1], bytes)) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
     return 1;
   }
