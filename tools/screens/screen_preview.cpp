@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal/palette.h"
 #include "tools/screens/screen_source.h"
 
 namespace {
@@ -153,12 +154,6 @@ bool LoadFont(const std::string& path, Font& font, std::string& error) {
   return true;
 }
 
-// The sixteen colours of a VGA text screen.
-constexpr uint8_t kPalette[16][3] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},  {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
-
 bool WritePng(const std::string& path, const std::array<uint8_t, 4000>& screen, const Font& font) {
   constexpr int kWidth = 640, kHeight = 400;
   std::vector<uint8_t> image(static_cast<size_t>(kWidth * kHeight * 3));
@@ -166,14 +161,18 @@ bool WritePng(const std::string& path, const std::array<uint8_t, 4000>& screen, 
     for (int col = 0; col < 80; ++col) {
       const uint8_t ch = screen[static_cast<size_t>((row * 80 + col) * 2)];
       const uint8_t attr = screen[static_cast<size_t>((row * 80 + col) * 2 + 1)];
-      const auto& fg = kPalette[attr & 0x0F];
-      const auto& bg = kPalette[(attr >> 4) & 0x07];  // the high bit blinks
+      // The colours the terminal shows; the high bit of the attribute blinks.
+      const platform::terminal::Rgb fg = platform::terminal::VgaColour(attr & 0x0F);
+      const platform::terminal::Rgb bg = platform::terminal::VgaColour((attr >> 4) & 0x07);
       for (int y = 0; y < 16; ++y) {
         const uint8_t bits = font.rows[ch][static_cast<size_t>(y)];
         for (int x = 0; x < 8; ++x) {
           const bool on = bits & (0x80 >> x);
           uint8_t* px = &image[static_cast<size_t>(((row * 16 + y) * kWidth + col * 8 + x) * 3)];
-          std::memcpy(px, on ? fg : bg, 3);
+          const platform::terminal::Rgb& c = on ? fg : bg;
+          px[0] = c.r;
+          px[1] = c.g;
+          px[2] = c.b;
         }
       }
     }
