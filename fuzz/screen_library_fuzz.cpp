@@ -43,7 +43,11 @@ std::string FileBytes(FuzzedDataProvider& in) {
     } else {
       at = in.ConsumeIntegralInRange<std::size_t>(0, bytes.size() - 1);
     }
-    if (at < bytes.size()) bytes[at] = static_cast<char>(in.ConsumeIntegral<uint8_t>());
+    // A byte, or a whole header of save flag, width, height, left and top.
+    const std::size_t count = in.ConsumeBool() ? 5 : 1;
+    for (std::size_t b = 0; b < count && at + b < bytes.size(); ++b) {
+      bytes[at + b] = static_cast<char>(in.ConsumeIntegral<uint8_t>());
+    }
   }
   return bytes;
 }
@@ -88,7 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // buffer, and a ShowOverScreen with its HideOverScreen, put the screen
   // back as it was.
   while (in.remaining_bytes() > 0) {
-    const auto entry = in.ConsumeIntegral<int16_t>();
+    // Mostly the entries there are; now and then any number at all.
+    const auto entry =
+        in.ConsumeIntegralInRange(0, 15) == 0
+            ? in.ConsumeIntegral<int16_t>()
+            : static_cast<int16_t>(in.ConsumeIntegralInRange(0, shell::kScreenCount - 1));
     const auto mode = static_cast<uint8_t>(in.ConsumeIntegralInRange(0, 7));
     const bool in_range = entry >= 0 && entry < shell::kScreenCount;
     const auto index = static_cast<std::size_t>(in_range ? entry : 0);
