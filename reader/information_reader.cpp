@@ -21,26 +21,6 @@ constexpr int16_t kMissingFileBox = 31;
 constexpr int16_t kTopicMenu = 92;
 constexpr int16_t kTopicHelp = 93;
 
-struct Topic {
-  const char* key;
-  int16_t first_record;
-  int16_t last_record;
-};
-
-// The only link between the topic menu and the contents of VALMOR.SCR.
-constexpr std::array<Topic, 10> kTopics = {{
-    {"ABOUTVAL", 0, 0},
-    {"CDCSUM", 1, 2},
-    {"ACCURACY", 3, 5},
-    {"AVOID", 6, 9},
-    {"NONSEX", 10, 10},
-    {"GSAFESEX", 11, 14},
-    {"TSAFESEX", 15, 16},
-    {"MATH", 17, 29},
-    {"POLIT", 30, 36},
-    {"PUBLIC", 37, 43},
-}};
-
 constexpr int16_t kLeaveItem = 10;
 constexpr int16_t kMenuFirstRow = 10;  // item k on row 10 + k
 constexpr int16_t kMenuBarColumn = 29;
@@ -49,7 +29,7 @@ constexpr uint16_t kMenuSelected = 0x3F;
 constexpr uint16_t kMenuUnselected = 0x1E;
 
 constexpr char kTopicFile[] = "VALMOR.SCR";
-constexpr std::size_t kRecordBytes = 1911;
+constexpr std::size_t kRecordBytes = kTopicRecordBytes;
 constexpr int kLineChars = 39;
 constexpr int kLeftLines = 25;
 constexpr int16_t kRightColumn = 42;

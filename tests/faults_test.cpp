@@ -146,12 +146,7 @@ TEST_F(LibraryFaults, HeadersBeyondTheirCellsStayInsideTheBuffers) {
 // ---------------------------------------------------------------------------
 // The topic file.
 
-struct TopicRange {
-  int16_t first, last;
-};
-constexpr TopicRange kTopicRanges[] = {{0, 0},   {1, 2},   {3, 5},   {6, 9},   {10, 10},
-                                       {11, 14}, {15, 16}, {17, 29}, {30, 36}, {37, 43}};
-constexpr std::size_t kTopicRecord = 1911;
+constexpr std::size_t kTopicRecord = reader::kTopicRecordBytes;
 
 class TopicFaults : public valm_test::ProgramTest {
  protected:
@@ -176,8 +171,8 @@ TEST_F(TopicFaults, TruncatedAtEveryRecordStopsExactlyAtTheFirstPageItLacks) {
             .Code(console::kEnd)
             .Code(kEsc)
             .Code(kEsc);
-        const TopicRange range = kTopicRanges[topic];
-        const bool stops = static_cast<std::size_t>(range.last) >= readable;
+        const reader::Topic& range = reader::kTopics[topic];
+        const bool stops = static_cast<std::size_t>(range.last_record) >= readable;
         try {
           reader::InformationReader();
           EXPECT_FALSE(stops) << "size " << size << " topic " << topic;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "reader/information_reader.h"
 
 namespace topics {
 
@@ -48,18 +49,16 @@ struct TopicRange {
   int first;
   int last;
 };
-inline constexpr std::array<TopicRange, 10> kTopicRanges = {{
-    {"ABOUTVAL", 0, 0},
-    {"CDCSUM", 1, 2},
-    {"ACCURACY", 3, 5},
-    {"AVOID", 6, 9},
-    {"NONSEX", 10, 10},
-    {"GSAFESEX", 11, 14},
-    {"TSAFESEX", 15, 16},
-    {"MATH", 17, 29},
-    {"POLIT", 30, 36},
-    {"PUBLIC", 37, 43},
-}};
+// The reader's own table, so that the builder and the reader cannot disagree.
+inline constexpr std::array<TopicRange, reader::kTopics.size()> kTopicRanges = [] {
+  std::array<TopicRange, reader::kTopics.size()> ranges{};
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    ranges[k] = {reader::kTopics[k].key, reader::kTopics[k].first_record,
+                 reader::kTopics[k].last_record};
+  }
+  return ranges;
+}();
+static_assert(kRecordBytes == reader::kTopicRecordBytes);
 
 // A model figure that a page quotes. A milestone is the series "YearEvent"
 // with the event code as its text; the page shows its year.
