@@ -205,7 +205,7 @@ class SaveFaults : public valm_test::ProgramTest {
     try {
       console::SaveSettings();  // no key is scripted: a box waits in vain
     } catch (const platform::ScriptExhausted&) {
-      const bool box = shell::ScreenShown[94] == 1 && io.Text(1, 1, 3) == "#94";
+      const bool box = shell::ScreenShown[94] == 1 && io.Text(22, 9, 3) == "#94";
       return box ? 0 : 2;
     }
     return shell::ScreenShown[94] == 0 ? 1 : 2;

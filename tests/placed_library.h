@@ -1,13 +1,16 @@
 // A synthetic screen library put straight into memory: every entry a blank
 // rectangle in one attribute, with its number ("#32") written in its top
 // left cells so that a test can see which pictures are up. The entries of
-// the entry screen, the calculator, the reader, the installer and the
-// documents sit where those screens expect them; the others fill the
-// widest geometry their cell count allows, at the top left.
+// the entry screen, the calculator, the reader, the installer, the
+// documents and the model screens sit where those screens expect them (the
+// model screens' value cells and fields in colours of their own); the
+// others fill the widest geometry their cell count allows, at the top
+// left, each in a colour of its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/screen_library.h"
 
@@ -19,22 +22,95 @@ struct Placement {
   uint8_t attribute;
 };
 
+// Colours the model screens' value cells and fields take in the synthetic
+// pictures; the bar runs carry the unselected bar colour.
+inline constexpr uint8_t kFormBar = 0x4B;
+inline constexpr uint8_t kFormValue = 0x4F;
+inline constexpr uint8_t kFormField = 0x70;
+inline constexpr uint8_t kResultsFrame = 0x1B;
+inline constexpr uint8_t kResultsValue = 0x1E;
+inline constexpr uint8_t kButtonOn = 0x4E;
+inline constexpr uint8_t kGridFrame = 0x3F;
+inline constexpr uint8_t kGridCell = 0x1E;
+
 inline constexpr Placement kPlacements[] = {
-    {27, 72, 20, 5, 3, 0x4F},  {31, 45, 4, 18, 1, 0x4E},  {32, 65, 14, 8, 8, 0x5B},
-    {33, 48, 12, 17, 1, 0x2F}, {76, 80, 25, 1, 1, 0x17},  {77, 36, 5, 5, 11, 0x30},
-    {78, 80, 25, 1, 1, 0x70},  {82, 80, 25, 1, 1, 0x1F},  {86, 78, 3, 2, 22, 0x17},
-    {87, 38, 11, 43, 9, 0x1F}, {88, 80, 25, 1, 1, 0x2F},  {90, 37, 9, 22, 9, 0x4F},
-    {92, 53, 21, 19, 3, 0x1E}, {93, 32, 7, 25, 10, 0x3F}, {95, 35, 6, 44, 14, 0x5F},
+    // The entry screen, the calculator, the reader, the installer, the documents.
+    {27, 72, 20, 5, 3, 0x4F},
+    {31, 45, 4, 18, 1, 0x4E},
+    {32, 65, 14, 8, 8, 0x5B},
+    {33, 48, 12, 17, 1, 0x2F},
+    {76, 80, 25, 1, 1, 0x17},
+    {77, 36, 5, 5, 11, 0x30},
+    {78, 80, 25, 1, 1, 0x70},
+    {82, 80, 25, 1, 1, 0x1F},
+    {86, 78, 3, 2, 22, 0x17},
+    {87, 38, 11, 43, 9, 0x1F},
+    {88, 80, 25, 1, 1, 0x2F},
+    {90, 37, 9, 22, 9, 0x4F},
+    {92, 53, 21, 19, 3, 0x1E},
+    {93, 32, 7, 25, 10, 0x3F},
+    {95, 35, 6, 44, 14, 0x5F},
     {96, 42, 5, 20, 11, 0x6F},
+    // The scenario, intervention, year results and year detail screens.
+    {1, 68, 25, 13, 1, kFormBar},
+    {2, 65, 25, 8, 1, kResultsFrame},
+    {55, 65, 25, 8, 1, kResultsFrame},
+    {3, 12, 2, 9, 21, kButtonOn},
+    {4, 12, 2, 22, 21, kButtonOn},
+    {6, 11, 2, 35, 21, kButtonOn},
+    {53, 12, 2, 47, 21, kButtonOn},
+    {5, 12, 2, 60, 21, kButtonOn},
+    {54, 70, 20, 6, 6, kGridFrame},
+    {71, 66, 10, 8, 1, 0x2F},
+    {68, 56, 13, 13, 12, 0x5F},
+    {69, 56, 13, 13, 12, 0x5F},
+    {70, 56, 13, 13, 12, 0x5F},
+    {42, 48, 6, 17, 20, 0x6F},
+    {44, 54, 6, 14, 20, 0x6F},
+    {94, 37, 9, 22, 9, 0x4F},
 };
 
 inline std::string EntryMark(int16_t entry) { return "#" + std::to_string(entry); }
+
+inline void SetPictureCell(std::vector<uint8_t>& image, const Placement& p, int column, int row,
+                           uint8_t character, uint8_t attribute) {
+  if (column < p.left || column >= p.left + p.width || row < p.top || row >= p.top + p.height) {
+    return;
+  }
+  std::size_t cell = static_cast<std::size_t>((row - p.top) * p.width + (column - p.left));
+  image[5 + 2 * cell] = character;
+  image[6 + 2 * cell] = attribute;
+}
+
+// Gives the value cells and fields of the scenario form, the results frame
+// and the intervention grid their own colours.
+inline void ColourModelFields(std::vector<uint8_t>& image, const Placement& p) {
+  auto fill = [&](int from, int to, int row, uint8_t attribute) {
+    for (int c = from; c <= to; ++c) SetPictureCell(image, p, c, row, ' ', attribute);
+  };
+  if (p.entry == 1) {
+    for (int row : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 21}) {
+      fill(57, 69, row, kFormValue);
+      fill(70, 79, row, kFormField);
+    }
+  } else if (p.entry == 2 || p.entry == 55) {
+    for (int row = 2; row <= 24; ++row) fill(50, 68, row, kResultsValue);
+    fill(36, 39, 23, kFormField);
+  } else if (p.entry == 54) {
+    for (int row = 8; row <= 24; ++row) {
+      if (row == 13 || row == 19) continue;
+      fill(34, 37, row, kGridCell);
+      fill(47, 51, row, kGridCell);
+      fill(60, 63, row, kGridCell);
+    }
+  }
+}
 
 inline void InstallPlacedLibrary() {
   shell::ResetScreenLibrary();
   for (int16_t entry = 0; entry < shell::kScreenCount; ++entry) {
     const int cells = (shell::ScreenLengths[static_cast<std::size_t>(entry)] - 4) / 2;
-    Placement place{entry, 0, 0, 1, 1, 0x07};
+    Placement place{entry, 0, 0, 1, 1, static_cast<uint8_t>(0x20 + entry % 0x50)};
     for (int width = 80; width >= 1; --width) {
       if (cells % width == 0 && cells / width <= 25) {
         place.width = static_cast<uint8_t>(width);
@@ -59,9 +135,19 @@ inline void InstallPlacedLibrary() {
     for (std::size_t i = 0; i < mark.size() && i < place.width; ++i) {
       image[5 + 2 * i] = static_cast<uint8_t>(mark[i]);
     }
+    ColourModelFields(image, place);
     shell::ScreenImage[static_cast<std::size_t>(entry)] = image;
     shell::ScreenSave[static_cast<std::size_t>(entry)] = image;
   }
+}
+
+// The installed library as the bytes of a VALMOR.HET, for runs of the
+// whole program.
+inline std::string PlacedLibraryBytes() {
+  std::string bytes;
+  for (const auto& image : shell::ScreenImage) bytes.append(image.begin(), image.end());
+  bytes.resize(93 * 2048, '\0');
+  return bytes;
 }
 
 }  // namespace valm_test

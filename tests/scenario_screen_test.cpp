@@ -548,7 +548,7 @@ TEST_F(ScenarioScreenTest, FailedSaveShowsItsBoxUntilAKeyAndTheScreenGoesOn) {
 // Saving writes the whole block; after a restart scenario 0 is back at its
 // defaults while scenarios 1 to 9 keep what was saved.
 TEST_F(ScenarioScreenTest, SavedScenariosSurviveARestartExceptScenarioZero) {
-  dir_.Write("VALMOR.HET", valm_test::ModelScreenLibraryBytes());
+  dir_.Write("VALMOR.HET", valm_test::PlacedLibraryBytes());
   console::SaveSettings();
   // Title, notice, then F3 opens the scenario screen.
   Script().Code(' ').Code(' ').Code(kF1 + 2);
