@@ -57,11 +57,9 @@ TEST_F(InterventionScreenTest, OpensWithTheTableInTheGridAndTheCursorOnTheLastLi
 }
 
 TEST_F(InterventionScreenTest, EscapeAtOnceKeepsTheTableAndRestoresTheScreen) {
-  const auto before = Snapshot();
   const model::InterventionTable table = model::LoadInterventionTable(0);
   Script().Code(kEsc);
-  EXPECT_TRUE(RunScreen());
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(LeavesTheScreenAsItWas(model_screens::InterventionScreen));
   EXPECT_FALSE(Shown(54));
   EXPECT_EQ(Script().Shape(), console::kCursorHidden);
   const Intervention first = LoadIntervention(0, 0, 0);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,7 +108,36 @@ class ModelScreenTest : public ProgramTest {
     }
     return true;
   }
+  // Of rows, those whose count cells from column all have attribute: where
+  // a bar is drawn selected.
+  std::vector<int> RowsWith(uint8_t attribute, std::span<const int> rows, int count,
+                            int column) const {
+    std::vector<int> found;
+    for (int row : rows) {
+      if (RunHas(attribute, count, row, column)) found.push_back(row);
+    }
+    return found;
+  }
   bool Shown(int entry) const { return shell::ScreenShown[static_cast<std::size_t>(entry)] != 0; }
+  // Of entries, those that are up.
+  std::vector<int> EntriesShown(std::span<const int> entries) const {
+    std::vector<int> shown;
+    for (int entry : entries) {
+      if (Shown(entry)) shown.push_back(entry);
+    }
+    return shown;
+  }
+  // Runs a screen on the script so far and checks that it returned by
+  // itself and left every cell as it found them.
+  template <typename Screen>
+  ::testing::AssertionResult LeavesTheScreenAsItWas(Screen screen) {
+    const auto before = Snapshot();
+    if (!Run(screen)) return ::testing::AssertionFailure() << "the screen still waits\n" << Dump();
+    if (Snapshot() != before) {
+      return ::testing::AssertionFailure() << "cells changed on leaving\n" << Dump();
+    }
+    return ::testing::AssertionSuccess();
+  }
   std::array<uint8_t, 4000> Snapshot() const {
     std::array<uint8_t, 4000> copy{};
     std::copy(io_->Screen().begin(), io_->Screen().end(), copy.begin());

@@ -39,13 +39,7 @@ class ScenarioScreenTest : public valm_test::ModelScreenTest {
   bool RunScreen() { return Run(model_screens::ScenarioScreen); }
 
   // The rows whose bar carries the selected colour.
-  std::vector<int> HighlightedRows() const {
-    std::vector<int> rows;
-    for (int row : kBarRows) {
-      if (RunHas(kSelected, 37, row, 19)) rows.push_back(row);
-    }
-    return rows;
-  }
+  std::vector<int> HighlightedRows() const { return RowsWith(kSelected, kBarRows, 37, 19); }
   // Up arrows that move the bar from row 24 (index 16) to index.
   void MoveTo(int index) {
     for (int i = 16; i > index; --i) Script().Code(kUp);
@@ -81,15 +75,12 @@ TEST_F(ScenarioScreenTest, OpensWithTheValuesOfScenarioZeroAndTheBarOnTheLastRow
 }
 
 TEST_F(ScenarioScreenTest, EscapeAnywhereAndEnterOnTheLastRowLeaveWithTheMenuBack) {
-  const auto before = Snapshot();
   Script().Code(kEnter);
-  EXPECT_TRUE(RunScreen());
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(LeavesTheScreenAsItWas(model_screens::ScenarioScreen));
 
   Restart();
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kEsc);
-  EXPECT_TRUE(RunScreen());
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(LeavesTheScreenAsItWas(model_screens::ScenarioScreen));
   EXPECT_FALSE(Shown(1));
   EXPECT_FALSE(Shown(41));
 }

@@ -37,20 +37,8 @@ class YearDetailTest : public valm_test::ModelScreenTest {
     model::ResultYear = year;
     return Run(model_screens::YearDetailScreen);
   }
-  std::vector<int> HighlightedRows() const {
-    std::vector<int> rows;
-    for (int row : kRows) {
-      if (RunHas(kSelected, 41, row, 9)) rows.push_back(row);
-    }
-    return rows;
-  }
-  std::vector<int> ExplanationsShown() const {
-    std::vector<int> shown;
-    for (int e : kExplanations) {
-      if (Shown(e)) shown.push_back(e);
-    }
-    return shown;
-  }
+  std::vector<int> HighlightedRows() const { return RowsWith(kSelected, kRows, 41, 9); }
+  std::vector<int> ExplanationsShown() const { return EntriesShown(kExplanations); }
 };
 
 TEST_F(YearDetailTest, OpensOnTheLastRowWithTheFiguresOfTheYear) {

@@ -39,13 +39,7 @@ class YearResultsTest : public valm_test::ModelScreenTest {
  protected:
   bool RunScreen() { return Run(screens::YearResultsScreen); }
 
-  std::vector<int> HighlightedRows() const {
-    std::vector<int> rows;
-    for (int row : kTableRows) {
-      if (RunHas(kSelected, 41, row, 9)) rows.push_back(row);
-    }
-    return rows;
-  }
+  std::vector<int> HighlightedRows() const { return RowsWith(kSelected, kTableRows, 41, 9); }
   // The buttons drawn highlighted, by button number.
   std::vector<int> ButtonsShown() const {
     std::vector<int> buttons;
@@ -54,13 +48,7 @@ class YearResultsTest : public valm_test::ModelScreenTest {
     }
     return buttons;
   }
-  std::vector<int> NotesShown() const {
-    std::vector<int> notes;
-    for (int e : kNotes) {
-      if (Shown(e)) notes.push_back(e);
-    }
-    return notes;
-  }
+  std::vector<int> NotesShown() const { return EntriesShown(kNotes); }
   std::string YearShown() const { return Text(51, 3, 4); }
   // From the bar (leave button) to button b with Left.
   void ToButton(int b) {
@@ -83,23 +71,19 @@ TEST_F(YearResultsTest, OpensOnTheLeaveButtonWithTheDefaultYear) {
 }
 
 TEST_F(YearResultsTest, EnterAtOnceAndEscapeAnywhereLeaveWithTheMenuBack) {
-  const auto before = Snapshot();
   Script().Code(kEnter);
-  EXPECT_TRUE(RunScreen());
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(LeavesTheScreenAsItWas(screens::YearResultsScreen));
 
   Restart();
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kEsc);
-  EXPECT_TRUE(RunScreen());
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(LeavesTheScreenAsItWas(screens::YearResultsScreen));
   EXPECT_FALSE(Shown(2));
 
   // A milestone note up when leaving is taken down too.
   Restart();
   console::SetDefaultResultYear(1989);
   Script().Code(kPageDown).Code(kEsc);
-  EXPECT_TRUE(RunScreen());
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(LeavesTheScreenAsItWas(screens::YearResultsScreen));
 }
 
 TEST_F(YearResultsTest, DefaultYearIsBroughtIntoTheProjection) {
@@ -366,11 +350,9 @@ TEST_F(YearResultsTest, YearChosenOnTheDetailScreenIsCarriedBack) {
 
   // Leaving after that still gives the menu back whole.
   Restart();
-  const auto before = Snapshot();
   ToButton(3);
   Script().Code(kEnter).Code(kEsc).Code(kEsc);
-  EXPECT_TRUE(RunScreen());
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(LeavesTheScreenAsItWas(screens::YearResultsScreen));
 }
 
 TEST_F(YearResultsTest, EachOpeningRunsTheProjectionOfTheCurrentScenario) {
