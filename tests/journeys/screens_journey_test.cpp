@@ -5,19 +5,18 @@
 // main menu with itself.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/settings.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
@@ -29,121 +28,17 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// One tmux server of its own, so that nothing of the user's is touched.
-// Every path given to it is a directory made by mkdtemp, so quoting it in
-// single quotes is enough.
-class Tmux {
- public:
-  explicit Tmux(const fs::path& base) : socket_((base / "tmux.sock").string()) {}
-  ~Tmux() { Run("kill-server 2>/dev/null"); }
-
-  bool Start(const std::string& window_command) {
-    return Run("-f /dev/null new-session -d -x 80 -y 25 \"" + window_command + "\"") == 0;
-  }
-  void NewWindow(const std::string& window_command) {
-    Run("new-window -d \"" + window_command + "\"");
-  }
-  void Keys(const std::string& keys, int window = 0) {
-    Run("send-keys -t :" + std::to_string(window) + " " + keys);
-  }
-  std::string Screen(int window = 0) {
-    return Output("tmux -S '" + socket_ + "' capture-pane -p -t :" + std::to_string(window));
-  }
-
-  // The screen with its colours, as escape sequences.
-  std::string Coloured() { return Output("tmux -S '" + socket_ + "' capture-pane -e -p -t :0"); }
-  // Waits until the screen is this one, colours included.
-  bool WaitForColoured(const std::string& screen) {
-    for (auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
-      if (Coloured() == screen) return true;
-      std::this_thread::sleep_for(30ms);
-    }
-    return false;
-  }
-  // The coloured screen once it has held still for a moment.
-  std::string SteadyColoured() {
-    std::string last = Coloured();
-    for (auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
-      std::this_thread::sleep_for(60ms);
-      std::string now = Coloured();
-      if (now == last) return now;
-      last = now;
-    }
-    return last;
-  }
-
-  // Waits until the screen holds the text.
-  bool WaitFor(const std::string& text, int window = 0) {
-    for (auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
-      if (Screen(window).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(30ms);
-    }
-    return false;
-  }
-  // Waits until the screen is exactly this one.
-  bool WaitForScreen(const std::string& screen) {
-    for (auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
-      if (Screen() == screen) return true;
-      std::this_thread::sleep_for(30ms);
-    }
-    return false;
-  }
-  // Waits until the screen differs from `old` and then holds still.
-  std::string WaitForChange(const std::string& old, int window = 0) {
-    std::string last = Screen(window);
-    for (auto end = Deadline(); std::chrono::steady_clock::now() < end;) {
-      std::this_thread::sleep_for(60ms);
-      std::string now = Screen(window);
-      if (now != old && now == last && now.find_first_not_of(" \n") != std::string::npos) {
-        return now;
-      }
-      last = now;
-    }
-    return last;
-  }
-
- private:
-  static std::chrono::steady_clock::time_point Deadline() {
-    return std::chrono::steady_clock::now() + 10s;
-  }
-  int Run(const std::string& arguments) {
-    return std::system(("tmux -S '" + socket_ + "' " + arguments + " >/dev/null").c_str());
-  }
-  std::string socket_;
-};
-
 class ScreensJourney : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (fs::temp_directory_path() / "valm-journey-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    base_ = pattern;
+    if (!valm_test::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    base_ = dir_.path();
+    ASSERT_FALSE(base_.empty());
     fs::create_directories(base_ / "a");
     fs::create_directories(base_ / "c");
-    for (const char* name : {"VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR", "VALMREAD.ME"}) {
-      fs::copy_file(fs::path(VALM_RUN_DIR) / name, base_ / "a" / name);
-    }
+    valm_test::CopyDataFiles(base_ / "a");
     fs::copy_file(VALM_PROGRAM, base_ / "a" / "VALMOR.EXE");
-    tmux_ = std::make_unique<Tmux>(base_);
-  }
-  void TearDown() override {
-    tmux_.reset();
-    std::error_code ignored;
-    if (!base_.empty()) fs::remove_all(base_, ignored);
+    tmux_ = std::make_unique<valm_test::TmuxPane>(base_);
   }
 
   // The program started in `directory`, with drive C and the printer file
@@ -171,12 +66,13 @@ class ScreensJourney : public ::testing::Test {
     return tmux_->SteadyColoured();
   }
 
+  valm_test::ScratchDir dir_{"valm-journey"};  // outlives tmux_, whose socket it holds
   fs::path base_;
-  std::unique_ptr<Tmux> tmux_;
+  std::unique_ptr<valm_test::TmuxPane> tmux_;
 };
 
 TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
-  Tmux& t = *tmux_;
+  valm_test::TmuxPane& t = *tmux_;
   ASSERT_TRUE(t.Start(ProgramCommand(base_ / "a")));
   std::string title = t.WaitForChange("");
   t.Keys("x");
@@ -194,7 +90,7 @@ TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   ASSERT_TRUE(t.WaitFor("5,000")) << t.Screen();
   EXPECT_NE(t.Screen().find("1987"), std::string::npos);
   const std::string entered = t.Screen();
-  t.Keys("'?'");
+  t.Keys("?");
   t.WaitForChange(entered);
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitForColoured(entry_menu)) << t.Screen();
@@ -213,7 +109,7 @@ TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   ASSERT_TRUE(t.WaitFor("1,023")) << t.Screen();
   EXPECT_NE(t.Screen().find("1983"), std::string::npos);
   const std::string results = t.Screen();
-  t.Keys("'?'");
+  t.Keys("?");
   EXPECT_NE(t.WaitForChange(results), results);
   t.Keys("x");
   ASSERT_TRUE(t.WaitForScreen(results)) << t.Screen();
@@ -231,7 +127,7 @@ TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   t.Keys("End");
   const std::string last_page = t.WaitForChange(first_page);
   EXPECT_NE(last_page, first_page);
-  t.Keys("'?'");
+  t.Keys("?");
   t.WaitForChange(last_page);
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitForScreen(topics)) << t.Screen();

@@ -29,20 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tmux_pane.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-const char* const kDataFiles[] = {"VALMOR.EXE", "VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR",
-                                  "VALMREAD.ME"};
+using valm_test::NowMs;
 
 bool ProgramBuilt() {
-  for (const char* name : kDataFiles) {
+  if (!fs::exists(fs::path(VALM_RUN_DIR) / "VALMOR.EXE")) return false;
+  for (const char* name : valm_test::kDataFiles) {
     if (!fs::exists(fs::path(VALM_RUN_DIR) / name)) return false;
   }
   return true;
@@ -77,25 +74,6 @@ std::vector<pid_t> SessionMembers(pid_t leader) {
   }
   return found;
 }
-
-// A scratch copy of the program directory.
-class ProgramDir {
- public:
-  ProgramDir() {
-    std::string pattern = (fs::temp_directory_path() / "valm-signals-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-    for (const char* name : kDataFiles) fs::copy_file(fs::path(VALM_RUN_DIR) / name, path_ / name);
-  }
-  ~ProgramDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // The program on a pseudo-terminal behind a job-control shell.
 class TerminalRun {
@@ -302,6 +280,10 @@ class SignalsTest : public ::testing::Test {
   void SetUp() override {
     if (!ProgramBuilt()) GTEST_SKIP() << "the program and its data files are not built yet";
     if (system("command -v stty >/dev/null 2>&1") != 0) GTEST_SKIP() << "no stty";
+    // A scratch copy of the program directory.
+    ASSERT_FALSE(dir_.path().empty());
+    valm_test::CopyDataFiles(dir_.path());
+    fs::copy_file(fs::path(VALM_RUN_DIR) / "VALMOR.EXE", dir_.path() / "VALMOR.EXE");
   }
   // Nothing of the run is left, and the terminal has its modes back.
   static void ExpectClean(TerminalRun& run, bool terminal_open = true) {
@@ -312,7 +294,7 @@ class SignalsTest : public ::testing::Test {
     }
   }
 
-  ProgramDir dir_;
+  valm_test::ScratchDir dir_{"valm-signals"};
 };
 
 TEST_F(SignalsTest, TheProgramTakesTheTerminalAndEscapeGivesItBack) {

@@ -22,16 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tmux_pane.h"
 #include "tests/terminal/vterm_screen.h"
 
 extern char** environ;
 
 namespace terminal_test {
 
-inline int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+using valm_test::NowMs;
 
 class PtySession {
  public:
@@ -155,21 +153,6 @@ class PtySession {
   bool exited_ = false;
 };
 
-// A directory of the test's own, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "valm-term-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using valm_test::ScratchDir;
 
 }  // namespace terminal_test

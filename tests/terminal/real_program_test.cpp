@@ -31,12 +31,11 @@ std::string Colours(const terminal_test::VtermScreen& vt) {
 
 TEST(RealProgramOnPty, MenuFollowsKeysAndWheelAndEscapeEndsItCleanly) {
   std::filesystem::path run = VALM_RUN_DIR;
-  const char* files[] = {"VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR", "VALMREAD.ME"};
-  for (const char* f : files) {
+  for (const char* f : valm_test::kDataFiles) {
     if (!std::filesystem::exists(run / f)) GTEST_SKIP() << "the program directory lacks " << f;
   }
   ScratchDir dir;
-  for (const char* f : files) std::filesystem::copy_file(run / f, dir.path() / f);
+  valm_test::CopyDataFiles(dir.path());
   PtySession s(dir.path(),
                {{"TERM", "xterm-256color"},
                 {"COLORTERM", "truecolor"},
