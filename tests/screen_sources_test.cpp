@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "console/input.h"
+#include "reader/information_reader.h"
 #include "shell/screen_library.h"
 #include "tests/test_support.h"
 #include "tools/screens/screen_source.h"
@@ -207,6 +209,14 @@ TEST_F(BuiltLibraryTest, ProgramLoadsItAndShowsTheLoadingScreen) {
   for (int i = 0; i < shell::kScreenCount; ++i)
     EXPECT_EQ(shell::ScreenImage[static_cast<size_t>(i)].size(),
               static_cast<size_t>(shell::ScreenLengths[static_cast<size_t>(i)]) + 1);
+}
+
+TEST_F(BuiltLibraryTest, MissingTopicFileBoxShowsTheNameAfterABlank) {
+  CopyDistributed("VALMOR.HET");
+  shell::LoadScreenLibrary();
+  io_->Code(console::kF1);
+  EXPECT_THROW(reader::InformationReader(), platform::ScriptExhausted) << io_->Dump();
+  EXPECT_EQ(io_->Text(45, 2, 11), " VALMOR.SCR") << io_->Dump();
 }
 
 }  // namespace
