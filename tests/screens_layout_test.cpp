@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/screens/screen_layout.h"
 #include "tools/screens/screen_source.h"
@@ -100,6 +101,119 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
     f.make(pictures);
     const auto problems = Joined(screen_tools::CheckLayout(pictures));
     EXPECT_NE(problems.find(f.reported), std::string::npos) << f.name << ":\n" << problems;
+  }
+}
+
+// Code page 437 box-drawing glyphs, B3h to DAh.
+bool IsFrame(uint8_t c) { return c >= 0xB3 && c <= 0xDA; }
+
+std::string At(int entry, int col, int row) {
+  return "entry " + std::to_string(entry) + ", column " + std::to_string(col) + ", row " +
+         std::to_string(row);
+}
+
+TEST(ScreenLayout, ABlankOrAFrameStandsBeforeEveryWrittenField) {
+  // A label running into the first cell the program writes reads as one
+  // word with what is written there ("the topic fileVALMOR.SCR").
+  for (const auto& rule : screen_tools::LayoutRules()) {
+    if (rule.kind != screen_tools::RuleKind::Blank) continue;
+    const auto& p = Built()[static_cast<size_t>(rule.entry)];
+    const int col = rule.span.first - 1;
+    if (!p.Holds(col, rule.span.row)) continue;
+    const uint8_t c = p.Char(col, rule.span.row);
+    EXPECT_TRUE(c == ' ' || IsFrame(c)) << At(rule.entry, col, rule.span.row) << " holds '"
+                                        << static_cast<char>(c) << "' right before " << rule.why;
+  }
+}
+
+TEST(ScreenLayout, MissingTopicFileBoxLeavesABlankBeforeTheName) {
+  const auto& box = Built()[31];
+  ASSERT_TRUE(box.Holds(45, 2));
+  EXPECT_EQ(box.Char(45, 2), ' ');
+}
+
+// The phrases of the main menu (words one blank apart, as "? or right
+// click") that a picture over it cuts in two: a lone "↑" beside a window
+// is as stray as half a word.
+std::vector<std::string> CutPhrases(const screen_tools::Picture& over) {
+  const auto& menu = Built()[75];
+  auto text = [&](int col, int row) {
+    const uint8_t c = menu.Char(col, row);
+    return c != ' ' && !IsFrame(c);
+  };
+  std::vector<std::string> cut;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80;) {
+      if (!text(col, row)) {
+        ++col;
+        continue;
+      }
+      std::string phrase;
+      int held = 0;
+      const int first = col;
+      for (; col <= 80 &&
+             (text(col, row) || (col < 80 && text(col + 1, row) && menu.Char(col, row) == ' '));
+           ++col) {
+        const uint8_t c = menu.Char(col, row);
+        phrase += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
+        held += over.Holds(col, row) ? 1 : 0;
+      }
+      if (held != 0 && held != col - first)
+        cut.push_back("row " + std::to_string(row) + ", column " + std::to_string(first) + ": " +
+                      phrase);
+    }
+  }
+  return cut;
+}
+
+TEST(ScreenLayout, PicturesOverTheMainMenuHideItsPhrasesWholeOrNotAtAll) {
+  // The help windows, the start-up notice, the prompts and the screens
+  // that leave the menu in view around them. The installer is left out: its
+  // rectangle is fixed by its status texts (columns 43-80) and its frame
+  // shows plainly that it lies over the item names it cuts.
+  for (int e : {1, 2, 26, 28, 29, 30, 32, 55, 79, 80, 81, 83, 84, 85, 90, 92, 96}) {
+    const auto cut = CutPhrases(Built()[static_cast<size_t>(e)]);
+    EXPECT_TRUE(cut.empty()) << "entry " << e << " cuts " << Joined(cut);
+  }
+}
+
+TEST(ScreenLayout, MenuKeyHintsLeftInViewAreTrueForTheScreenInFront) {
+  const auto& menu = Built()[75];
+  auto shown_text = [&](const screen_tools::Picture& over, int row) {
+    std::string text;
+    for (int col = 1; col <= 80; ++col)
+      if (!over.Holds(col, row)) text += static_cast<char>(menu.Char(col, row));
+    return text;
+  };
+  // Esc only leaves the entry screen and the installer, which leave the
+  // hint rows in view.
+  for (int e : {32, 87})
+    for (int row = 22; row <= 24; ++row)
+      EXPECT_EQ(shown_text(Built()[static_cast<size_t>(e)], row).find("Esc"), std::string::npos)
+          << "entry " << e << ", row " << row;
+  // The topic menu has keys of its own and hides the menu's hints whole.
+  const auto& topics = Built()[92];
+  for (int row = 22; row <= 24; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      const uint8_t c = menu.Char(col, row);
+      if (c != ' ' && !IsFrame(c)) {
+        EXPECT_TRUE(topics.Holds(col, row)) << At(75, col, row) << " stays in view";
+      }
+    }
+}
+
+TEST(ScreenLayout, CopyPromptJoinsTheInstallerBorderItStandsOn) {
+  // Code page 437: double horizontal CDh, double vertical BAh, the join
+  // of both upwards CAh.
+  const auto& box = Built()[87];
+  const auto& prompt = Built()[95];
+  const int border = box.top + box.height - 1;
+  ASSERT_TRUE(prompt.Holds(prompt.left, border)) << "the prompt no longer reaches the border";
+  for (int col = prompt.left; col < prompt.left + prompt.width; ++col) {
+    const uint8_t c = prompt.Char(col, border);
+    const bool side_above = prompt.Char(col, border - 1) == 0xBA;
+    EXPECT_EQ(c, side_above ? 0xCA : 0xCD) << At(95, col, border);
+    EXPECT_EQ(prompt.Attr(col, border), box.Attr(col, border)) << At(95, col, border);
   }
 }
 
