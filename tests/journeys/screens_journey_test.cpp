@@ -36,8 +36,7 @@ class ScreensJourney : public ::testing::Test {
     ASSERT_FALSE(base_.empty());
     fs::create_directories(base_ / "a");
     fs::create_directories(base_ / "c");
-    valm_test::CopyDataFiles(base_ / "a");
-    fs::copy_file(VALM_PROGRAM, base_ / "a" / "VALMOR.EXE");
+    valm_test::CopyProgramDirectory(base_ / "a", VALM_PROGRAM);
     tmux_ = std::make_unique<valm_test::TmuxPane>(base_);
   }
 

@@ -82,8 +82,7 @@ class ModelScreensJourney : public ::testing::Test {
     if (!valm_test::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     base_ = dir_.path();
     ASSERT_FALSE(base_.empty());
-    valm_test::CopyDataFiles(base_);
-    fs::copy_file(VALM_PROGRAM, base_ / "VALMOR.EXE");
+    valm_test::CopyProgramDirectory(base_, VALM_PROGRAM);
     tmux_ = std::make_unique<valm_test::TmuxPane>(base_);
   }
 

@@ -282,8 +282,7 @@ class SignalsTest : public ::testing::Test {
     if (system("command -v stty >/dev/null 2>&1") != 0) GTEST_SKIP() << "no stty";
     // A scratch copy of the program directory.
     ASSERT_FALSE(dir_.path().empty());
-    valm_test::CopyDataFiles(dir_.path());
-    fs::copy_file(fs::path(VALM_RUN_DIR) / "VALMOR.EXE", dir_.path() / "VALMOR.EXE");
+    valm_test::CopyProgramDirectory(dir_.path(), fs::path(VALM_RUN_DIR) / "VALMOR.EXE");
   }
   // Nothing of the run is left, and the terminal has its modes back.
   static void ExpectClean(TerminalRun& run, bool terminal_open = true) {

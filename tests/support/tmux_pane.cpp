@@ -30,6 +30,11 @@ void CopyDataFiles(const fs::path& to) {
   for (const char* name : kDataFiles) fs::copy_file(fs::path(VALM_RUN_DIR) / name, to / name);
 }
 
+void CopyProgramDirectory(const fs::path& to, const fs::path& program) {
+  CopyDataFiles(to);
+  fs::copy_file(program, to / "VALMOR.EXE");
+}
+
 bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds interval) {

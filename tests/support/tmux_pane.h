@@ -35,6 +35,8 @@ inline constexpr const char* kDataFiles[] = {"VALMOR.HET", "VALMOR.DTA", "VALMOR
 
 // Copies the data files of the built program directory into `to`.
 void CopyDataFiles(const std::filesystem::path& to);
+// The same, and `program` beside them as VALMOR.EXE.
+void CopyProgramDirectory(const std::filesystem::path& to, const std::filesystem::path& program);
 
 // A steady clock in milliseconds, for deadlines.
 inline int64_t NowMs() {
