@@ -60,8 +60,10 @@ void GiveBack() {
   tcsetattr(session.in_fd, TCSAFLUSH, &session.saved);
 }
 
+// TCSANOW, not TCSAFLUSH: keys typed since the program came back must not
+// be thrown away (a SIGCONT can arrive after them).
 void TakeAgain() {
-  tcsetattr(session.in_fd, TCSAFLUSH, &session.raw);
+  tcsetattr(session.in_fd, TCSANOW, &session.raw);
   RawWrite(session.enter, session.enter_length);
 }
 
