@@ -95,6 +95,29 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
        "entry 26: a cell blinks"},
       {"main menu not a full screen", [](Pictures& p) { p[75].top = 2; },
        "entry 75: a full screen must be 80x25"},
+      {"label running into the missing topic file's name",
+       [](Pictures& p) { SetCell(p[31], 45, 2, 'e'); },
+       "entry 31: column 45, row 2 must be blank or a frame, right before"},
+      {"label running into a value of the scenario screen",
+       [](Pictures& p) { SetCell(p[1], 56, 12, ':'); },
+       "entry 1: column 56, row 12 must be blank or a frame, right before"},
+      // Code page 437: double horizontal CDh, its join with a double
+      // vertical from above CAh, double vertical BAh.
+      {"copy prompt breaking the installer's bottom border",
+       [](Pictures& p) { SetCell(p[95], 60, 19, ' '); },
+       "entry 95: column 60, row 19 lies on entry 87's border: 20 in 1B there, not CD in 1B"},
+      {"copy prompt's side not joined to the installer's border",
+       [](Pictures& p) { SetCell(p[95], 45, 19, 0xCD); },
+       "entry 95: column 45, row 19 lies on entry 87's border: CD in 1B there, not CA in 1B"},
+      {"milestone note's border row in the note's own colour",
+       [](Pictures& p) { SetCell(p[47], 30, 25, 0xCD, 0x2E); },
+       "entry 47: column 30, row 25 lies on entry 2's border: CD in 2E there, not CD in 1B"},
+      {"explanation's side on the frame's right column without the join",
+       [](Pictures& p) { SetCell(p[64], 72, 23, 0xBC); },
+       "entry 64: column 72, row 23 lies on entry 55's border: BC in 1B there, not B9 in 1B"},
+      {"help window moved onto the scenario screen's left border",
+       [](Pictures& p) { p[23].left = 13; },
+       "entry 23: column 13, row 7 lies on entry 1's border: C9 in 3F there, not CC in 4E"},
   };
   for (const auto& f : faults) {
     Pictures pictures = Built();
@@ -110,20 +133,6 @@ bool IsFrame(uint8_t c) { return c >= 0xB3 && c <= 0xDA; }
 std::string At(int entry, int col, int row) {
   return "entry " + std::to_string(entry) + ", column " + std::to_string(col) + ", row " +
          std::to_string(row);
-}
-
-TEST(ScreenLayout, ABlankOrAFrameStandsBeforeEveryWrittenField) {
-  // A label running into the first cell the program writes reads as one
-  // word with what is written there ("the topic fileVALMOR.SCR").
-  for (const auto& rule : screen_tools::LayoutRules()) {
-    if (rule.kind != screen_tools::RuleKind::Blank) continue;
-    const auto& p = Built()[static_cast<size_t>(rule.entry)];
-    const int col = rule.span.first - 1;
-    if (!p.Holds(col, rule.span.row)) continue;
-    const uint8_t c = p.Char(col, rule.span.row);
-    EXPECT_TRUE(c == ' ' || IsFrame(c)) << At(rule.entry, col, rule.span.row) << " holds '"
-                                        << static_cast<char>(c) << "' right before " << rule.why;
-  }
 }
 
 TEST(ScreenLayout, MissingTopicFileBoxLeavesABlankBeforeTheName) {
@@ -200,21 +209,6 @@ TEST(ScreenLayout, MenuKeyHintsLeftInViewAreTrueForTheScreenInFront) {
         EXPECT_TRUE(topics.Holds(col, row)) << At(75, col, row) << " stays in view";
       }
     }
-}
-
-TEST(ScreenLayout, CopyPromptJoinsTheInstallerBorderItStandsOn) {
-  // Code page 437: double horizontal CDh, double vertical BAh, the join
-  // of both upwards CAh.
-  const auto& box = Built()[87];
-  const auto& prompt = Built()[95];
-  const int border = box.top + box.height - 1;
-  ASSERT_TRUE(prompt.Holds(prompt.left, border)) << "the prompt no longer reaches the border";
-  for (int col = prompt.left; col < prompt.left + prompt.width; ++col) {
-    const uint8_t c = prompt.Char(col, border);
-    const bool side_above = prompt.Char(col, border - 1) == 0xBA;
-    EXPECT_EQ(c, side_above ? 0xCA : 0xCD) << At(95, col, border);
-    EXPECT_EQ(prompt.Attr(col, border), box.Attr(col, border)) << At(95, col, border);
-  }
 }
 
 TEST(ScreenLayout, YearButtonMustHoldAllOrNoneOfTheYearField) {

@@ -1,5 +1,7 @@
 #include "tools/screens/screen_layout.h"
 
+#include <cstdio>
+#include <functional>
 #include <map>
 
 namespace screen_tools {
@@ -171,6 +173,103 @@ std::string Cell(int col, int row) {
   return "column " + std::to_string(col) + ", row " + std::to_string(row);
 }
 
+// Code page 437 box-drawing glyphs, B3h to DAh.
+bool IsFrame(uint8_t c) { return c >= 0xB3 && c <= 0xDA; }
+
+// The pictures shown over a partial screen, whose frame stays in view
+// around them. The full screens are left out: their frame is the edge of
+// the screen, and a window reaching it stands in front of the whole screen.
+struct ShownOver {
+  int base;
+  std::vector<int> over;
+};
+
+const std::vector<ShownOver>& PicturesShownOver() {
+  static const std::vector<ShownOver> table = {
+      {1, Join(Range(13, 25), {37, 41, 74, 94})},
+      {2, Join(Join({3, 4, 5, 6, 53, 43, 42}, Range(7, 12)), Join(Range(34, 39), Range(44, 51)))},
+      {55, Join(Range(56, 67), {72, 73})},
+      {54, {68, 69, 70, 71}},
+      {32, {33, 94}},
+      {87, {95}},
+      {92, {31}},
+  };
+  return table;
+}
+
+enum class Side { Top, Bottom, Left, Right };
+
+bool IsHorizontal(uint8_t c) { return c == 0xC4 || c == 0xCD; }
+bool IsVertical(uint8_t c) { return c == 0xB3 || c == 0xBA; }
+
+// The junction of a border line with a line of the picture over it that
+// meets it from inside the frame.
+uint8_t Junction(Side side, uint8_t border, uint8_t meeting) {
+  const bool double_border = border == 0xCD || border == 0xBA;
+  const bool double_meeting = meeting == 0xCD || meeting == 0xBA;
+  // Indexed [double border][double meeting].
+  static const uint8_t top[2][2] = {{0xC2, 0xD2}, {0xD1, 0xCB}};     // ┬ ╥ ╤ ╦
+  static const uint8_t bottom[2][2] = {{0xC1, 0xD0}, {0xCF, 0xCA}};  // ┴ ╨ ╧ ╩
+  static const uint8_t left[2][2] = {{0xC3, 0xC6}, {0xC7, 0xCC}};    // ├ ╞ ╟ ╠
+  static const uint8_t right[2][2] = {{0xB4, 0xB5}, {0xB6, 0xB9}};   // ┤ ╡ ╢ ╣
+  const auto& table = side == Side::Top      ? top
+                      : side == Side::Bottom ? bottom
+                      : side == Side::Left   ? left
+                                             : right;
+  return table[double_border ? 1 : 0][double_meeting ? 1 : 0];
+}
+
+// Where `over` lies inside `base` and on one of its framed border rows or
+// columns, its cells there must carry the frame on: the same line in the
+// frame's colour, or the junction where its own side or rule meets it.
+void CheckBorderContinued(const Picture& base, const Picture& over,
+                          const std::function<void(int, const std::string&)>& report) {
+  const int right = base.left + base.width - 1;
+  const int bottom = base.top + base.height - 1;
+  if (over.left < base.left || over.top < base.top || over.left + over.width - 1 > right ||
+      over.top + over.height - 1 > bottom)
+    return;
+  struct Edge {
+    Side side;
+    bool on;
+    int ref_col, ref_row;  // a cell of the frame's line next to its corner
+    int dcol, drow;        // from the border into the frame
+  };
+  const Edge edges[] = {
+      {Side::Top, over.top == base.top, base.left + 1, base.top, 0, 1},
+      {Side::Bottom, over.top + over.height - 1 == bottom, base.left + 1, bottom, 0, -1},
+      {Side::Left, over.left == base.left, base.left, base.top + 1, 1, 0},
+      {Side::Right, over.left + over.width - 1 == right, right, base.top + 1, -1, 0},
+  };
+  for (const Edge& e : edges) {
+    if (!e.on) continue;
+    const bool across = e.side == Side::Top || e.side == Side::Bottom;
+    const uint8_t line = base.Char(e.ref_col, e.ref_row);
+    if (across ? !IsHorizontal(line) : !IsVertical(line)) continue;  // no frame on this side
+    const int line_attr = base.Attr(e.ref_col, e.ref_row);
+    const int count = across ? over.width : over.height;
+    for (int k = 0; k < count; ++k) {
+      const int col = across ? over.left + k : (e.side == Side::Left ? base.left : right);
+      const int row = across ? (e.side == Side::Top ? base.top : bottom) : over.top + k;
+      const bool corner = (col == base.left || col == right) && (row == base.top || row == bottom);
+      uint8_t want = corner ? base.Char(col, row) : line;
+      int want_attr = corner ? base.Attr(col, row) : line_attr;
+      if (!corner && over.Holds(col + e.dcol, row + e.drow)) {
+        const uint8_t inner = over.Char(col + e.dcol, row + e.drow);
+        if (across ? IsVertical(inner) : IsHorizontal(inner)) want = Junction(e.side, line, inner);
+      }
+      if (over.Char(col, row) != want || over.Attr(col, row) != want_attr) {
+        char buf[120];
+        std::snprintf(buf, sizeof buf,
+                      " lies on entry %d's border: %02X in %02X there, not %02X in %02X",
+                      base.entry, over.Char(col, row), over.Attr(col, row), want, want_attr);
+        report(over.entry, Cell(col, row) + buf);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 const std::vector<LayoutRule>& LayoutRules() {
@@ -266,6 +365,24 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
                              std::to_string(s.first) + "-" + std::to_string(s.last) + ": " +
                              rule.why);
   }
+
+  // A label running into the first cell the program writes reads as one
+  // word with what is written there ("the topic fileVALMOR.SCR").
+  for (const LayoutRule& rule : LayoutRules()) {
+    if (rule.kind != RuleKind::Blank) continue;
+    const Picture& p = pictures[static_cast<size_t>(rule.entry)];
+    const int col = rule.span.first - 1;
+    if (!p.Holds(col, rule.span.row)) continue;
+    const uint8_t c = p.Char(col, rule.span.row);
+    if (c != ' ' && !IsFrame(c))
+      report(rule.entry,
+             Cell(col, rule.span.row) + " must be blank or a frame, right before " + rule.why);
+  }
+
+  for (const ShownOver& group : PicturesShownOver())
+    for (int e : group.over)
+      CheckBorderContinued(pictures[static_cast<size_t>(group.base)],
+                           pictures[static_cast<size_t>(e)], report);
 
   // The detail screen is painted over the results frame and taken down with
   // the frame's restore, so both need one rectangle.

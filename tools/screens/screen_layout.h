@@ -40,7 +40,9 @@ const std::vector<LayoutRule>& LayoutRules();
 
 // Checks the pictures against the rules and the rules that join entries
 // (headers, save flags, the buttons inside the results frame, the detail
-// screen on the frame's rectangle, ...). Returns one line per problem.
+// screen on the frame's rectangle, a blank or a frame before every written
+// field, a window lying on the frame of the screen it is shown over carrying
+// that frame on, ...). Returns one line per problem.
 std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pictures);
 
 }  // namespace screen_tools
