@@ -253,7 +253,7 @@ void CheckBorderContinued(const Picture& base, const Picture& over,
       const int row = across ? (e.side == Side::Top ? base.top : bottom) : over.top + k;
       const bool corner = (col == base.left || col == right) && (row == base.top || row == bottom);
       uint8_t want = corner ? base.Char(col, row) : line;
-      int want_attr = corner ? base.Attr(col, row) : line_attr;
+      const int want_attr = corner ? base.Attr(col, row) : line_attr;
       if (!corner && over.Holds(col + e.dcol, row + e.drow)) {
         const uint8_t inner = over.Char(col + e.dcol, row + e.drow);
         if (across ? IsVertical(inner) : IsHorizontal(inner)) want = Junction(e.side, line, inner);
