@@ -128,8 +128,8 @@ DriveMap DefaultDriveMap(const fs::path& start_directory) {
     map.create_on_use.insert('C');
   }
   // "C=/some/dir:D=/other": a separator is a colon followed by "X=".
-  if (const char* spec = std::getenv("VALM_DRIVES"); spec != nullptr) {
-    std::string text = spec;
+  if (const char* setting = std::getenv("VALM_DRIVES"); setting != nullptr) {
+    std::string text = setting;
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = start;
