@@ -52,22 +52,6 @@ void PaintItem(int16_t item, uint8_t attribute) {
   console::PaintAttr(attribute, kBarWidth, MenuRows[static_cast<std::size_t>(item)], kBarColumn);
 }
 
-void MenuUp() {
-  HidePopups();
-  PaintItem(MenuSel, kNormal);
-  if (MenuSel > 0) --MenuSel;
-  PaintItem(MenuSel, kSelected);
-  console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(MenuSel)]);
-}
-
-void MenuDown() {
-  HidePopups();
-  PaintItem(MenuSel, kNormal);
-  if (MenuSel < kLastItem) ++MenuSel;
-  PaintItem(MenuSel, kSelected);
-  console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(MenuSel)]);
-}
-
 void MenuSelect(int16_t item) {
   HidePopups();
   PaintItem(MenuSel, kNormal);
@@ -75,6 +59,10 @@ void MenuSelect(int16_t item) {
   PaintItem(item, kSelected);
   console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(item)]);
 }
+
+// No wrap-around: at either end the bar is repainted in place.
+void MenuUp() { MenuSelect(MenuSel > 0 ? static_cast<int16_t>(MenuSel - 1) : MenuSel); }
+void MenuDown() { MenuSelect(MenuSel < kLastItem ? static_cast<int16_t>(MenuSel + 1) : MenuSel); }
 
 void RunItem(int16_t item) {
   switch (item) {

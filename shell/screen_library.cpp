@@ -64,16 +64,12 @@ void CopyCells(int entry, Copy direction) {
       std::memcpy(video + screen_offset, buffer + buffer_offset, static_cast<std::size_t>(bytes));
     }
   };
-  // A damaged file can give a short entry a full-screen header: only an
-  // entry that holds 4000 cell bytes is copied as one block.
-  if (width == 80 && height == 25 && image.size() >= 5 + 4000) {
-    row_copy(0, 5, 4000);
-    return;
-  }
+  // Row by row, a full screen too (its rows lie back to back, so this is
+  // the same as one 4000-byte block), each row checked against the screen
+  // and the entry's buffer, so a damaged header cannot copy past either.
   for (int r = 1; r <= height; ++r) {
     int screen_offset = ((top + r - 2) * 80 + (left - 1)) * 2;
     int bytes = 2 * width;
-    // Stay inside the screen and the buffer whatever the header says.
     if (screen_offset < 0 || screen_offset + bytes > 4000) break;
     int buffer_offset = 5 + (r - 1) * width * 2;
     if (buffer_offset + bytes > static_cast<int>(image.size())) break;

@@ -9,22 +9,9 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace valm_test {
-
-// Makes and removes a temporary directory.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  // Writes a file with the given bytes.
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 class ProgramTest : public ::testing::Test {
  protected:

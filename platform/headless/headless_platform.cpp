@@ -98,7 +98,6 @@ HeadlessPlatform& HeadlessPlatform::TypeAhead(KeyStroke key) {
 }
 
 bool HeadlessPlatform::ScriptEmpty() const { return script_.empty() && buffer_.empty(); }
-std::size_t HeadlessPlatform::ScriptLeft() const { return script_.size() + buffer_.size(); }
 
 std::string HeadlessPlatform::Row(int row) const { return Text(1, row, 80); }
 
@@ -158,10 +157,7 @@ KeyStroke HeadlessPlatform::ReadKey() {
   throw ScriptExhausted();
 }
 
-void HeadlessPlatform::MouseReset() {
-  ++mouse_resets_;
-  mouse_ = MouseStatus{0, 320, 96};
-}
+void HeadlessPlatform::MouseReset() { mouse_ = MouseStatus{0, 320, 96}; }
 
 MouseStatus HeadlessPlatform::MouseRead() {
   if (!script_.empty() && script_.front().kind != Event::kKey) {

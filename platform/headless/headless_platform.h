@@ -59,7 +59,6 @@ class HeadlessPlatform : public Platform {
   // A key that is already in the keyboard buffer, ahead of the script.
   HeadlessPlatform& TypeAhead(KeyStroke key);
   bool ScriptEmpty() const;
-  std::size_t ScriptLeft() const;
 
   // --- screen ----------------------------------------------------------
   // 80 character bytes of a row (1-25), code page 437 bytes as they are.
@@ -75,7 +74,6 @@ class HeadlessPlatform : public Platform {
   int CursorColumn() const { return cursor_column_; }  // 0-based
   uint16_t Shape() const { return cursor_shape_; }
   MouseStatus Mouse() const { return mouse_; }
-  int MouseResets() const { return mouse_resets_; }
 
   // --- printer ---------------------------------------------------------
   const std::string& Printed() const { return printed_; }
@@ -113,7 +111,6 @@ class HeadlessPlatform : public Platform {
   std::deque<KeyStroke> buffer_;
   std::deque<Event> script_;
   MouseStatus mouse_{};
-  int mouse_resets_ = 0;
   std::string printed_;
   int print_jobs_ = 0;
   std::unique_ptr<DosFiles> files_;

@@ -65,7 +65,7 @@ class ScreensJourney : public ::testing::Test {
     return tmux_->SteadyColoured();
   }
 
-  valm_test::ScratchDir dir_{"valm-journey"};  // outlives tmux_, whose socket it holds
+  valm_test::TempDir dir_{"valm-journey"};  // outlives tmux_, whose socket it holds
   fs::path base_;
   std::unique_ptr<valm_test::TmuxPane> tmux_;
 };

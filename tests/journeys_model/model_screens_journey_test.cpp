@@ -86,7 +86,7 @@ class ModelScreensJourney : public ::testing::Test {
     tmux_ = std::make_unique<valm_test::TmuxPane>(base_);
   }
 
-  valm_test::ScratchDir dir_{"valm-model-journey"};  // outlives tmux_, whose socket it holds
+  valm_test::TempDir dir_{"valm-model-journey"};  // outlives tmux_, whose socket it holds
   fs::path base_;
   std::unique_ptr<valm_test::TmuxPane> tmux_;
 };

@@ -293,7 +293,7 @@ class SignalsTest : public ::testing::Test {
     }
   }
 
-  valm_test::ScratchDir dir_{"valm-signals"};
+  valm_test::TempDir dir_{"valm-signals"};
 };
 
 TEST_F(SignalsTest, TheProgramTakesTheTerminalAndEscapeGivesItBack) {

@@ -16,16 +16,6 @@ namespace valm_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-ScratchDir::ScratchDir(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
-}
-
 void CopyDataFiles(const fs::path& to) {
   for (const char* name : kDataFiles) fs::copy_file(fs::path(VALM_RUN_DIR) / name, to / name);
 }

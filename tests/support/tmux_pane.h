@@ -12,22 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace valm_test {
-
-// A directory made by mkdtemp, removed with all it holds.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& prefix = "valm-test");
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  // Empty when the directory could not be made.
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The data files of the program directory, without the program.
 inline constexpr const char* kDataFiles[] = {"VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR",

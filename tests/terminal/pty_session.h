@@ -153,6 +153,6 @@ class PtySession {
   bool exited_ = false;
 };
 
-using valm_test::ScratchDir;
+using valm_test::TempDir;
 
 }  // namespace terminal_test

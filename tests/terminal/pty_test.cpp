@@ -12,7 +12,7 @@ namespace {
 
 using terminal_test::NowMs;
 using terminal_test::PtySession;
-using terminal_test::ScratchDir;
+using terminal_test::TempDir;
 
 class EchoOnPty : public ::testing::Test {
  protected:
@@ -44,7 +44,7 @@ class EchoOnPty : public ::testing::Test {
     EXPECT_NE(s.output.find("\x1b[?7h"), std::string::npos) << "autowrap back on";
   }
 
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 TEST_F(EchoOnPty, TakesTheTerminalAndGivesItBackOnExit) {

@@ -11,7 +11,7 @@
 namespace {
 
 using terminal_test::PtySession;
-using terminal_test::ScratchDir;
+using terminal_test::TempDir;
 
 // Every cell's colours, to see a highlight move without knowing the
 // pictures.
@@ -34,7 +34,7 @@ TEST(RealProgramOnPty, MenuFollowsKeysAndWheelAndEscapeEndsItCleanly) {
   for (const char* f : valm_test::kDataFiles) {
     if (!std::filesystem::exists(run / f)) GTEST_SKIP() << "the program directory lacks " << f;
   }
-  ScratchDir dir;
+  TempDir dir;
   valm_test::CopyDataFiles(dir.path());
   PtySession s(dir.path(),
                {{"TERM", "xterm-256color"},

@@ -25,7 +25,7 @@ class EchoInTmux : public ::testing::Test {
   bool WaitForText(const std::string& text, int times = 1) { return pane_.WaitFor(text, 0, times); }
   void Keys(const std::string& key) { pane_.Keys(key); }
 
-  valm_test::ScratchDir dir_{"valm-term"};  // outlives pane_, whose socket it holds
+  valm_test::TempDir dir_{"valm-term"};  // outlives pane_, whose socket it holds
   valm_test::TmuxPane pane_{dir_.path()};
 };
 
