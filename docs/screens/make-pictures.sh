@@ -1,76 +1,11 @@
 #!/bin/sh
-# Renders the pictures of this directory from a build's screen library:
+# Remakes the pictures of this directory from a build: the program of the
+# build's program directory run headless on the keys of shots.txt, each
+# screen drawn as a VGA shows it.
 #   docs/screens/make-pictures.sh BUILD_DIR
-# Each picture paints screen-library entries in order, as the program puts
-# them up. The colour prompt is painted over a topic page, which is no
-# library entry: its screen is built here from the topic file first.
 set -eu
 build=${1:?usage: make-pictures.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-preview="$build/tools/screens/valm_screen_preview"
-library="$build/run/VALMOR.HET"
-topics="$build/run/VALMOR.SCR"
-
-paint() {
-  out=$1
-  shift
-  "$preview" "$library" "$here/$out" "$@"
-}
-
-paint title.png 0 52
-paint start-up-notice.png 75 26
-paint main-menu.png 75
-paint year-results.png 75 2 5
-paint year-detail.png 75 2 55
-paint scenario.png 75 1
-paint interventions.png 75 1 54
-paint entry-screen.png 75 32
-paint calculator.png 76 86
-paint installer.png 75 87
-paint topic-menu.png 75 92
-
-# The first page of the first topic in the colour the program comes with
-# (30: yellow on blue, key hint dimmed), the colour prompt over it, and the
-# current colour the prompt is opened with.
-dump=$(mktemp)
-trap 'rm -f "$dump"' EXIT
-python3 - "$library" "$topics" "$dump" <<'EOF'
-import sys
-
-library, topics, out = (open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(),
-                        sys.argv[3])
-colour = 30
-hint_colour = colour - 8 if colour & 0x0F > 8 else colour
-screen = bytearray(bytes([32, colour]) * 2000)
-
-
-def put(col, row, text, attr):
-    for k, ch in enumerate(text):
-        at = ((row - 1) * 80 + col - 1 + k) * 2
-        screen[at] = ch
-        screen[at + 1] = attr
-
-
-page = topics[:1911]
-for row in range(1, 26):
-    put(1, row, page[(row - 1) * 39:row * 39], colour)
-    put(40, row, b"\xb3", colour)
-for row in range(1, 25):
-    put(42, row, page[(row + 24) * 39:(row + 25) * 39], colour)
-put(45, 25, b"pgup    pgdn    esc   '?' for help", hint_colour)
-
-# Entry 27: the entries lie back to back, each a save flag, width, height,
-# left, top and its cells.
-pos = 0
-for entry in range(28):
-    width, height, left, top = library[pos + 1:pos + 5]
-    if entry == 27:
-        cells = library[pos + 5:pos + 5 + 2 * width * height]
-        for y in range(height):
-            at = ((top - 1 + y) * 80 + left - 1) * 2
-            screen[at:at + 2 * width] = cells[y * 2 * width:(y + 1) * 2 * width]
-    pos += 5 + 2 * width * height
-put(26, 21, b"%3d" % colour, screen[((21 - 1) * 80 + 26 - 1) * 2 + 1])
-open(out, "wb").write(screen)
-EOF
-"$preview" --dump "$dump" "$here/reader-colour.png"
+cmake --build "$build" --target valm_screenshot valm_screen_library valm_settings \
+  valm_topic_file valm_readme_file
+exec "$build/tools/screens/valm_screenshot" --all "$build/run" "$here/shots.txt" "$here"

@@ -5,65 +5,18 @@
 //       paints the entries in order over a black screen (e.g. "0 52" for the
 //       title page, "75 1" for the scenario screen over the main menu)
 //   valm_screen_preview --dump SCREEN.BIN OUT.png
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal/palette.h"
-#include "tools/fonts/vga_font.h"
+#include "tools/screens/screen_image.h"
 #include "tools/screens/screen_source.h"
 
 namespace {
-
-bool WritePng(const std::string& path, const std::array<uint8_t, 4000>& screen) {
-  constexpr int kWidth = 640, kHeight = 400;
-  std::vector<uint8_t> image(static_cast<size_t>(kWidth * kHeight * 3));
-  for (int row = 0; row < 25; ++row)
-    for (int col = 0; col < 80; ++col) {
-      const uint8_t ch = screen[static_cast<size_t>((row * 80 + col) * 2)];
-      const uint8_t attr = screen[static_cast<size_t>((row * 80 + col) * 2 + 1)];
-      // The colours the terminal shows; the high bit of the attribute blinks.
-      const platform::terminal::Rgb fg = platform::terminal::VgaColour(attr & 0x0F);
-      const platform::terminal::Rgb bg = platform::terminal::VgaColour((attr >> 4) & 0x07);
-      for (int y = 0; y < 16; ++y) {
-        const uint8_t bits = vga_font::kGlyphs[ch][static_cast<size_t>(y)];
-        for (int x = 0; x < 8; ++x) {
-          const bool on = bits & (0x80 >> x);
-          uint8_t* px = &image[static_cast<size_t>(((row * 16 + y) * kWidth + col * 8 + x) * 3)];
-          const platform::terminal::Rgb& c = on ? fg : bg;
-          px[0] = c.r;
-          px[1] = c.g;
-          px[2] = c.b;
-        }
-      }
-    }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < kHeight; ++y) png_write_row(png, &image[static_cast<size_t>(y * kWidth * 3)]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -118,7 +71,7 @@ int main(int argc, char** argv) {
   } else {
     return Usage();
   }
-  if (!WritePng(args[1], screen)) {
+  if (!screen_tools::WriteImagePng(args[1], screen_tools::RenderScreen(screen))) {
     std::fprintf(stderr, "%s: cannot be written\n", args[1].c_str());
     return 1;
   }

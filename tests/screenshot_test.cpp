@@ -1,0 +1,120 @@
+#include "tools/screens/screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "tools/screens/screen_image.h"
+
+namespace {
+
+using screen_tools::ParseShotList;
+using screen_tools::TakeShot;
+
+std::string RowText(const screen_tools::TextScreen& screen, int row) {
+  std::string text;
+  for (int col = 0; col < 80; ++col)
+    text.push_back(static_cast<char>(screen[static_cast<size_t>(((row - 1) * 80 + col) * 2)]));
+  return text;
+}
+
+TEST(Screenshot, KeysLeadTheProgramToTheScreenAUserSees) {
+  const auto menu = TakeShot(VALM_RUN_DIR, "x x");
+  ASSERT_TRUE(menu.ok) << menu.error;
+  EXPECT_NE(RowText(menu.screen, 8).find("MAIN MENU"), std::string::npos);
+  EXPECT_FALSE(menu.cursor.visible);
+
+  // Named keys and typed words: a year typed into the results screen's
+  // field, which the program shows with its cursor.
+  const auto typed = TakeShot(VALM_RUN_DIR, "x x F1 Left Left Enter 2010");
+  ASSERT_TRUE(typed.ok) << typed.error;
+  EXPECT_NE(RowText(typed.screen, 23).find("2010"), std::string::npos);
+  EXPECT_TRUE(typed.cursor.visible);
+  EXPECT_EQ(typed.cursor.row, 22);
+  EXPECT_EQ(typed.cursor.column, 39);
+
+  // The same keys give the same screen: nothing of one run stays for the next.
+  const auto again = TakeShot(VALM_RUN_DIR, "x x");
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.screen, menu.screen);
+}
+
+TEST(Screenshot, AShotThatCannotBeTakenSaysWhy) {
+  const struct {
+    const char* keys;
+    const char* error;
+  } cases[] = {
+      {"x x Escape", "ended (exit code 0)"},
+      {"x x F11", "no key F11"},
+      {"x \x01", "not printable ASCII"},
+  };
+  for (const auto& c : cases) {
+    const auto shot = TakeShot(VALM_RUN_DIR, c.keys);
+    EXPECT_FALSE(shot.ok) << c.keys;
+    EXPECT_NE(shot.error.find(c.error), std::string::npos) << c.keys << ": " << shot.error;
+  }
+  const auto nowhere = TakeShot("/nonexistent/valm", "x");
+  EXPECT_FALSE(nowhere.ok);
+}
+
+TEST(Screenshot, TheListNamesEachPictureOnceWithItsKeys) {
+  const auto list = ParseShotList("# pictures\n\ntitle.png\nmenu.png   x  x\n");
+  ASSERT_TRUE(list.ok) << list.error;
+  ASSERT_EQ(list.shots.size(), 2u);
+  EXPECT_EQ(list.shots[0].picture, "title.png");
+  EXPECT_EQ(list.shots[0].keys, "");
+  EXPECT_EQ(list.shots[1].keys, "   x  x");
+  for (const char* bad : {"a.png\na.png x\n", "menu x\n", "../menu.png x\n"})
+    EXPECT_FALSE(ParseShotList(bad).ok) << bad;
+  EXPECT_NE(ParseShotList("a.png\na.png x\n").error.find("line 2"), std::string::npos);
+}
+
+TEST(Screenshot, TheCheckFindsAStaleOrMissingPicture) {
+  valm_test::TempDir dir;
+  const auto list = ParseShotList("title.png\nmenu.png x x\n");
+  ASSERT_TRUE(list.ok);
+  EXPECT_TRUE(screen_tools::MakePictures(VALM_RUN_DIR, list, dir.path(), false).empty());
+  EXPECT_TRUE(screen_tools::MakePictures(VALM_RUN_DIR, list, dir.path(), true).empty());
+
+  // The menu's picture over the title's name: one pixel row differs at least.
+  std::filesystem::copy_file(dir.path() / "menu.png", dir.path() / "title.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  auto problems = screen_tools::MakePictures(VALM_RUN_DIR, list, dir.path(), true);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("title.png: not what the program shows now"), std::string::npos);
+
+  std::filesystem::remove(dir.path() / "menu.png");
+  dir.Write("title.png", "not a picture");
+  problems = screen_tools::MakePictures(VALM_RUN_DIR, list, dir.path(), true);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("not a 640x400 PNG"), std::string::npos);
+  EXPECT_NE(problems[1].find("menu.png: missing"), std::string::npos);
+}
+
+TEST(ScreenImage, CellsAreDrawnInTheirColoursAndTheCursorUnderTheGlyph) {
+  screen_tools::TextScreen screen{};
+  for (size_t at = 1; at < screen.size(); at += 2) screen[at] = 0x07;
+  screen[0] = 0xDB;  // full block, yellow on blue
+  screen[1] = 0x1E;
+  screen[3] = 0x9C;  // blank, light red on blue with the blink bit: blue shows
+  const auto pixels = screen_tools::RenderScreen(screen, {true, 0, 1});
+  auto pixel = [&](int x, int y) {
+    const size_t at = static_cast<size_t>((y * screen_tools::kImageWidth + x) * 3);
+    return std::array<int, 3>{pixels[at], pixels[at + 1], pixels[at + 2]};
+  };
+  EXPECT_EQ(pixel(3, 5), (std::array<int, 3>{0xFF, 0xFF, 0x55}));    // yellow
+  EXPECT_EQ(pixel(10, 5), (std::array<int, 3>{0x00, 0x00, 0xAA}));   // blue
+  EXPECT_EQ(pixel(10, 15), (std::array<int, 3>{0xFF, 0x55, 0x55}));  // the cursor, light red
+  EXPECT_EQ(pixel(10, 13), (std::array<int, 3>{0x00, 0x00, 0xAA}));
+
+  valm_test::TempDir dir;
+  const std::string path = (dir.path() / "s.png").string();
+  ASSERT_TRUE(screen_tools::WriteImagePng(path, pixels));
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(screen_tools::ReadImagePng(path, back));
+  EXPECT_EQ(back, pixels);
+}
+
+}  // namespace
