@@ -1,5 +1,6 @@
 #include "tools/screens/screen_layout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -44,15 +45,22 @@ int next_group = 1;
 
 // A value or field the program writes or reads back: covered, blank, one
 // colour (the first cell's colour is what the text takes).
+enum class FieldUse { kFigure, kInput };
+
 void Field(std::vector<LayoutRule>& rules, int entry, const std::vector<Span>& spans,
-           const std::string& why, bool one_group = false) {
+           const std::string& why, bool one_group = false, FieldUse use = FieldUse::kFigure) {
   Add(rules, entry, RuleKind::Cover, spans, 0, why);
   Add(rules, entry, RuleKind::Blank, spans, 0, why);
   for (const Span& s : spans) {
-    rules.push_back({entry, RuleKind::Uniform, s, next_group, why});
+    rules.push_back({entry, RuleKind::Uniform, s, next_group, why, use == FieldUse::kInput});
     if (!one_group) ++next_group;
   }
   if (one_group) ++next_group;
+}
+
+void InputField(std::vector<LayoutRule>& rules, int entry, const std::vector<Span>& spans,
+                const std::string& why) {
+  Field(rules, entry, spans, why, false, FieldUse::kInput);
 }
 
 const std::vector<int> kScenarioBarRows = Join(Range(7, 16), Range(18, 24));
@@ -102,13 +110,13 @@ std::vector<LayoutRule> BuildRules() {
       "values are written from columns 57, 58 or 61; the input field is read back");
   for (int row : kScenarioValueRows) {
     Field(r, 1, {{row, 57, 66}}, "value written from column 57, 58 or 61 takes one colour");
-    Field(r, 1, {{row, 70, 79}}, "input field");
+    InputField(r, 1, {{row, 70, 79}}, "input field");
   }
 
   // Year results frame.
   Bar(r, 2, kResultBarRows, 9, 49, 0x1B);
   Field(r, 2, ResultValues(), "figure written by the year summary");
-  Field(r, 2, {{23, 36, 39}}, "year field, read back on Enter");
+  InputField(r, 2, {{23, 36, 39}}, "year field, read back on Enter");
 
   // Year detail screen.
   Bar(r, 55, kDetailRows, 9, 49, 0x1B);
@@ -123,7 +131,7 @@ std::vector<LayoutRule> BuildRules() {
 
   // Entry screen and its help.
   Bar(r, 32, {14, 16, 18, 20}, 15, 43, 0x5B);
-  Field(r, 32, EntryFields(), "year or number field, blanked, typed into and read back");
+  InputField(r, 32, EntryFields(), "year or number field, blanked, typed into and read back");
   Add(r, 33, RuleKind::Avoid, EntryFields(), 0,
       "the help is toggled over the fields; its restore would bring back old digits");
 
@@ -143,17 +151,17 @@ std::vector<LayoutRule> BuildRules() {
   // Information reader.
   Field(r, 31, {{2, 46, 55}}, "name of the missing topic file");
   Field(r, 27, {{21, 26, 28}}, "current page colour");
-  Field(r, 27, {{21, 51, 53}}, "new page colour, read back");
+  InputField(r, 27, {{21, 51, 53}}, "new page colour, read back");
   Bar(r, 92, Range(10, 20), 29, 61, 0x1E);
 
   // Main menu.
   Bar(r, 75, Range(10, 20), 29, 57, 0x1E);
 
   // Calculator.
-  Field(r, 76, {{13, 44, 47}}, "year field");
+  InputField(r, 76, {{13, 44, 47}}, "year field");
   for (int row : Range(9, 18)) {
     Field(r, 76, {{row, 5, 8}}, "year label of the table");
-    Field(r, 76, {{row, 16, 19}}, "number typed for the year");
+    InputField(r, 76, {{row, 16, 19}}, "number typed for the year");
     Field(r, 76, {{row, 24, 37}}, "result of the year");
   }
   Add(r, 86, RuleKind::Avoid, CalculatorTable(), 0, "the label would hide the table's results");
@@ -270,7 +278,214 @@ void CheckBorderContinued(const Picture& base, const Picture& over,
   }
 }
 
+// The screen as it shows once the pictures are painted in order.
+struct Composite {
+  std::array<uint8_t, 2000> ch{};
+  std::array<uint8_t, 2000> attr{};
+  Composite() {
+    ch.fill(' ');
+    attr.fill(0x07);
+  }
+  void Paint(const Picture& p) {
+    for (int row = p.top; row < p.top + p.height && row <= 25; ++row)
+      for (int col = p.left; col < p.left + p.width && col <= 80; ++col) {
+        ch[At(col, row)] = p.Char(col, row);
+        attr[At(col, row)] = p.Attr(col, row);
+      }
+  }
+  uint8_t Char(int col, int row) const {
+    return col < 1 || col > 80 || row < 1 || row > 25 ? ' ' : ch[At(col, row)];
+  }
+  static size_t At(int col, int row) { return static_cast<size_t>((row - 1) * 80 + col - 1); }
+};
+
+Composite Under(const std::array<Picture, kEntryCount>& pictures, const std::vector<int>& under) {
+  Composite screen;
+  for (int e : under) screen.Paint(pictures[static_cast<size_t>(e)]);
+  return screen;
+}
+
+// Letters, digits, signs and arrows: what a word is made of. Frame lines,
+// shades and blocks are drawing, not text.
+bool IsWordGlyph(uint8_t c) { return c > ' ' && c != 0xFF && !(c >= 0xB0 && c <= 0xDF); }
+
+// Glyphs with a line running down through the cell.
+bool HasVerticalStroke(uint8_t c) {
+  switch (c) {
+    case 0xB3:
+    case 0xB4:
+    case 0xB5:
+    case 0xB6:
+    case 0xB9:
+    case 0xBA:
+    case 0xC3:
+    case 0xC5:
+    case 0xC6:
+    case 0xC7:
+    case 0xCC:
+    case 0xCE:
+    case 0xD7:
+    case 0xD8:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Working screens stay up while the user works on them, so every field box
+// beside them shows for as long; the help windows and notes go at the next
+// key, and only a figure half hidden beside them misleads.
+bool IsWorkingScreen(int entry) {
+  return entry == 1 || entry == 2 || entry == 32 || entry == 54 || entry == 87;
+}
+
+// A field of a picture under the window that the window holds in part: the
+// rest of the figure (or of the field's box) shows beside it.
+void CheckFieldsBeside(const std::vector<int>& under, const Picture& window,
+                       const std::function<void(int, const std::string&)>& report) {
+  for (const LayoutRule& rule : LayoutRules()) {
+    if (rule.kind != RuleKind::Uniform) continue;
+    if (rule.input && !IsWorkingScreen(window.entry)) continue;
+    if (std::find(under.begin(), under.end(), rule.entry) == under.end()) continue;
+    const Span& s = rule.span;
+    int held = 0;
+    for (int col = s.first; col <= s.last; ++col) held += window.Holds(col, s.row) ? 1 : 0;
+    if (held != 0 && held != s.last - s.first + 1)
+      report(window.entry, "holds only part of row " + std::to_string(s.row) + ", columns " +
+                               std::to_string(s.first) + "-" + std::to_string(s.last) +
+                               " of entry " + std::to_string(rule.entry) +
+                               ", so the rest shows beside it: " + rule.why);
+  }
+}
+
+// A word of the screen under the window that the window covers in part.
+void CheckWordsBeside(const Composite& screen, const Picture& window,
+                      const std::function<void(int, const std::string&)>& report) {
+  for (int row = std::max(1, window.top); row < window.top + window.height && row <= 25; ++row)
+    for (int col = 1; col <= 80;) {
+      if (!IsWordGlyph(screen.Char(col, row))) {
+        ++col;
+        continue;
+      }
+      const int first = col;
+      std::string word;
+      int held = 0;
+      for (; col <= 80 && IsWordGlyph(screen.Char(col, row)); ++col) {
+        const uint8_t c = screen.Char(col, row);
+        word += c < 0x7F ? static_cast<char>(c) : '.';
+        held += window.Holds(col, row) ? 1 : 0;
+      }
+      if (held != 0 && held != col - first)
+        report(window.entry,
+               "cuts the word \"" + word + "\" of the screen under it at " + Cell(first, row));
+    }
+}
+
+// The window's wall on one side: its outermost column, or the one next to
+// it, with a line down most of its rows; 0 when it has none.
+int WallColumn(const Picture& w, bool left) {
+  const int rows = w.height - 2;
+  if (rows < 1) return 0;
+  for (int k = 0; k < 2 && k < w.width; ++k) {
+    const int col = left ? w.left + k : w.left + w.width - 1 - k;
+    int lines = 0;
+    for (int row = w.top + 1; row < w.top + w.height - 1; ++row)
+      lines += HasVerticalStroke(w.Char(col, row)) ? 1 : 0;
+    if (2 * lines >= rows) return col;
+  }
+  return 0;
+}
+
+// A wall of the window standing right beside a wall of the screen under it
+// ("║║") on one side and not on the other.
+void CheckDoubledWalls(Composite screen, const Picture& window,
+                       const std::function<void(int, const std::string&)>& report) {
+  const int left = WallColumn(window, true);
+  const int right = WallColumn(window, false);
+  if (!left || !right) return;
+  screen.Paint(window);
+  auto doubled = [&](int col) {
+    if (col < 1 || col > 80) return false;
+    int lines = 0, rows = 0;
+    for (int row = window.top + 1; row < window.top + window.height - 1 && row <= 25; ++row) {
+      ++rows;
+      lines += HasVerticalStroke(screen.Char(col, row)) ? 1 : 0;
+    }
+    return rows > 0 && 2 * lines >= rows;
+  };
+  const bool on_left = doubled(left - 1);
+  const bool on_right = doubled(right + 1);
+  if (on_left != on_right)
+    report(window.entry, std::string("its wall at column ") +
+                             std::to_string(on_left ? left : right) +
+                             " stands beside a wall of the screen under it, and the other side's "
+                             "does not: a wall doubled on one side only");
+}
+
+void CheckHelpSeries(const std::array<Picture, kEntryCount>& pictures,
+                     const std::function<void(int, const std::string&)>& report) {
+  for (const auto& series : HelpSeries()) {
+    std::map<int, int> axes;  // left + right column: twice the centre
+    for (int e : series) {
+      const Picture& p = pictures[static_cast<size_t>(e)];
+      ++axes[2 * p.left + p.width - 1];
+    }
+    int axis = 0, most = 0;
+    for (const auto& [twice_centre, count] : axes)
+      if (count > most) {
+        axis = twice_centre;
+        most = count;
+      }
+    std::map<int, int> left_of_width;
+    for (int e : series) {
+      const Picture& p = pictures[static_cast<size_t>(e)];
+      const int twice_centre = 2 * p.left + p.width - 1;
+      if (twice_centre < axis - 1 || twice_centre > axis + 1) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "columns %d-%d are centred on column %.1f, the other windows of its series "
+                      "on %.1f",
+                      p.left, p.left + p.width - 1, twice_centre / 2.0, axis / 2.0);
+        report(e, buf);
+      }
+      const auto [found, fresh] = left_of_width.emplace(p.width, e);
+      const Picture& twin = pictures[static_cast<size_t>(found->second)];
+      if (!fresh && twin.left != p.left)
+        report(e, "is as wide as entry " + std::to_string(twin.entry) +
+                      " of its series but sits at column " + std::to_string(p.left) + ", not " +
+                      std::to_string(twin.left));
+    }
+  }
+}
+
 }  // namespace
+
+const std::vector<WindowStack>& WindowStacks() {
+  static const std::vector<WindowStack> stacks = {
+      {{75}, {1, 2, 26, 28, 29, 30, 32, 79, 80, 81, 83, 84, 85, 87, 90, 92, 96}},
+      {{75, 1}, Join(Range(13, 25), {37, 41, 54, 74, 94})},
+      {{75, 1, 54}, {68, 69, 70, 71}},
+      {{75, 2}, Join(Join(Range(7, 12), Range(34, 39)), Join({42, 43}, Range(44, 51)))},
+      {{75, 2, 55}, Join(Range(56, 67), {72, 73})},
+      {{75, 32}, {33, 94}},
+      {{75, 87}, {95}},
+      {{75, 92}, {31}},
+      {{76}, {77, 86}},
+      {{0}, {40, 52}},
+  };
+  return stacks;
+}
+
+const std::vector<std::vector<int>>& HelpSeries() {
+  static const std::vector<std::vector<int>> series = {
+      Join(Range(13, 25), {37, 41, 74}),
+      Join(Range(7, 12), Join(Range(34, 39), {43})),
+      Join(Range(56, 67), {72, 73}),
+      {28, 29, 30, 79, 80, 81, 83, 84, 85},
+      {68, 69, 70},
+  };
+  return series;
+}
 
 const std::vector<LayoutRule>& LayoutRules() {
   static const std::vector<LayoutRule> rules = BuildRules();
@@ -383,6 +598,17 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
     for (int e : group.over)
       CheckBorderContinued(pictures[static_cast<size_t>(group.base)],
                            pictures[static_cast<size_t>(e)], report);
+
+  for (const WindowStack& stack : WindowStacks()) {
+    const Composite under = Under(pictures, stack.under);
+    for (int e : stack.windows) {
+      const Picture& window = pictures[static_cast<size_t>(e)];
+      CheckFieldsBeside(stack.under, window, report);
+      CheckWordsBeside(under, window, report);
+      CheckDoubledWalls(under, window, report);
+    }
+  }
+  CheckHelpSeries(pictures, report);
 
   // The detail screen is painted over the results frame and taken down with
   // the frame's restore, so both need one rectangle.

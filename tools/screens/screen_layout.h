@@ -31,18 +31,34 @@ struct LayoutRule {
   int entry;
   RuleKind kind;
   Span span;
-  int attr;         // Attr: the colour; Uniform: the group number
-  std::string why;  // what the program does there
+  int attr;            // Attr: the colour; Uniform: the group number
+  std::string why;     // what the program does there
+  bool input = false;  // Uniform: a field the user types into, not a figure
 };
 
 // Every per-cell rule of the 97 pictures.
 const std::vector<LayoutRule>& LayoutRules();
 
+// The pictures the program shows over others: for each group of windows,
+// the pictures painted under them, in order.
+struct WindowStack {
+  std::vector<int> under;
+  std::vector<int> windows;
+};
+const std::vector<WindowStack>& WindowStacks();
+
+// Series of help windows the user steps through on one screen, one for each
+// row of it: they share one centre line, and windows of one width one left
+// column, so that the window does not jump from one row to the next.
+const std::vector<std::vector<int>>& HelpSeries();
+
 // Checks the pictures against the rules and the rules that join entries
 // (headers, save flags, the buttons inside the results frame, the detail
 // screen on the frame's rectangle, a blank or a frame before every written
 // field, a window lying on the frame of the screen it is shown over carrying
-// that frame on, ...). Returns one line per problem.
+// that frame on, a window holding a field or a word of the screen under it
+// whole or not at all, walls doubled on both sides of a window or on none,
+// the help series on one line, ...). Returns one line per problem.
 std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pictures);
 
 }  // namespace screen_tools
