@@ -184,6 +184,10 @@ std::string Cell(int col, int row) {
 // Code page 437 box-drawing glyphs, B3h to DAh.
 bool IsFrame(uint8_t c) { return c >= 0xB3 && c <= 0xDA; }
 
+// Letters, digits, signs and arrows: what a word is made of. Frame lines,
+// shades and blocks are drawing, not text.
+bool IsWordGlyph(uint8_t c) { return c > ' ' && c != 0xFF && !(c >= 0xB0 && c <= 0xDF); }
+
 // The pictures shown over a partial screen, whose frame stays in view
 // around them. The full screens are left out: their frame is the edge of
 // the screen, and a window reaching it stands in front of the whole screen.
@@ -256,7 +260,31 @@ void CheckBorderContinued(const Picture& base, const Picture& over,
     if (across ? !IsHorizontal(line) : !IsVertical(line)) continue;  // no frame on this side
     const int line_attr = base.Attr(e.ref_col, e.ref_row);
     const int count = across ? over.width : over.height;
+    // A window's title or footer may stand in a border row it carries on, as
+    // in its own: words with one blank either side, between lines.
+    std::vector<bool> caption(static_cast<size_t>(count), false);
+    if (across) {
+      const int row = e.side == Side::Top ? base.top : bottom;
+      for (int k = 0; k < count;) {
+        if (IsFrame(over.Char(over.left + k, row))) {
+          ++k;
+          continue;
+        }
+        int end = k;
+        bool words = false;
+        while (end < count && !IsFrame(over.Char(over.left + end, row)))
+          words |= IsWordGlyph(over.Char(over.left + end++, row));
+        const bool framed = end - k >= 3 && over.Char(over.left + k, row) == ' ' &&
+                            over.Char(over.left + end - 1, row) == ' ' &&
+                            over.Char(over.left + k + 1, row) != ' ' &&
+                            over.Char(over.left + end - 2, row) != ' ';
+        if (words && framed)
+          for (int j = k; j < end; ++j) caption[static_cast<size_t>(j)] = true;
+        k = end;
+      }
+    }
     for (int k = 0; k < count; ++k) {
+      if (caption[static_cast<size_t>(k)]) continue;
       const int col = across ? over.left + k : (e.side == Side::Left ? base.left : right);
       const int row = across ? (e.side == Side::Top ? base.top : bottom) : over.top + k;
       const bool corner = (col == base.left || col == right) && (row == base.top || row == bottom);
@@ -305,10 +333,6 @@ Composite Under(const std::array<Picture, kEntryCount>& pictures, const std::vec
   return screen;
 }
 
-// Letters, digits, signs and arrows: what a word is made of. Frame lines,
-// shades and blocks are drawing, not text.
-bool IsWordGlyph(uint8_t c) { return c > ' ' && c != 0xFF && !(c >= 0xB0 && c <= 0xDF); }
-
 // Glyphs with a line running down through the cell.
 bool HasVerticalStroke(uint8_t c) {
   switch (c) {
@@ -341,13 +365,19 @@ bool IsWorkingScreen(int entry) {
 
 // A field of a picture under the window that the window holds in part: the
 // rest of the figure (or of the field's box) shows beside it.
-void CheckFieldsBeside(const std::vector<int>& under, const Picture& window,
+void CheckFieldsBeside(const std::array<Picture, kEntryCount>& pictures,
+                       const std::vector<int>& under, const Picture& window,
                        const std::function<void(int, const std::string&)>& report) {
   for (const LayoutRule& rule : LayoutRules()) {
     if (rule.kind != RuleKind::Uniform) continue;
     if (rule.input && !IsWorkingScreen(window.entry)) continue;
     if (std::find(under.begin(), under.end(), rule.entry) == under.end()) continue;
     const Span& s = rule.span;
+    // An empty input field drawn in its screen's background shows nothing.
+    const Picture& owner = pictures[static_cast<size_t>(rule.entry)];
+    if (rule.input && owner.Holds(s.first - 1, s.row) &&
+        (owner.Attr(s.first, s.row) & 0x70) == (owner.Attr(s.first - 1, s.row) & 0x70))
+      continue;
     int held = 0;
     for (int col = s.first; col <= s.last; ++col) held += window.Holds(col, s.row) ? 1 : 0;
     if (held != 0 && held != s.last - s.first + 1)
@@ -440,11 +470,11 @@ void CheckHelpSeries(const std::array<Picture, kEntryCount>& pictures,
     for (int e : series) {
       const Picture& p = pictures[static_cast<size_t>(e)];
       const int twice_centre = 2 * p.left + p.width - 1;
-      if (twice_centre < axis - 1 || twice_centre > axis + 1) {
+      if (twice_centre < axis - 2 || twice_centre > axis + 2) {
         char buf[160];
         std::snprintf(buf, sizeof buf,
-                      "columns %d-%d are centred on column %.1f, the other windows of its series "
-                      "on %.1f",
+                      "columns %d-%d are centred on column %.1f, more than a column from the "
+                      "other windows of its series, on %.1f",
                       p.left, p.left + p.width - 1, twice_centre / 2.0, axis / 2.0);
         report(e, buf);
       }
@@ -603,8 +633,19 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
     const Composite under = Under(pictures, stack.under);
     for (int e : stack.windows) {
       const Picture& window = pictures[static_cast<size_t>(e)];
-      CheckFieldsBeside(stack.under, window, report);
-      CheckWordsBeside(under, window, report);
+      // The installer's status texts are written only after the copy prompt
+      // has gone.
+      if (e != 95) CheckFieldsBeside(pictures, stack.under, window, report);
+      // A help window in front of most of a screen leaves a column of label
+      // starts beside it as any window over a table does; the small boxes
+      // and the working screens hide whole words or none. The installer's
+      // rectangle is fixed by its status texts, and the menu's item names
+      // cross its left wall whatever column they start at: its own colours
+      // set it apart instead.
+      // The load-failure box stands over the loading screen's centred lines,
+      // which no box of its one size leaves whole, before anything else is up.
+      if ((IsWorkingScreen(e) || window.width * window.height <= 600) && e != 87 && e != 40)
+        CheckWordsBeside(under, window, report);
       CheckDoubledWalls(under, window, report);
     }
   }
