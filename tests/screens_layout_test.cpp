@@ -75,7 +75,7 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
        "entry 4: column 22, row 21 differs from the button's plain copy"},
       {"buttons on top of each other", [](Pictures& p) { p[53].left = p[5].left; },
        "entry 53: overlaps the button of entry 5"},
-      {"entry help over the fields", [](Pictures& p) { p[33].top = 3; },
+      {"entry help over the fields", [](Pictures& p) { p[33].top = 8; },
        "entry 33: column 47, row 14 must stay outside the picture"},
       {"save flag missing", [](Pictures& p) { p[94].save = 0; },
        "entry 94: shown with Show/Hide/Toggle but its save flag is 0"},
@@ -105,19 +105,61 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
       // vertical from above CAh, double vertical BAh.
       {"copy prompt breaking the installer's bottom border",
        [](Pictures& p) { SetCell(p[95], 60, 19, ' '); },
-       "entry 95: column 60, row 19 lies on entry 87's border: 20 in 1B there, not CD in 1B"},
+       "entry 95: column 60, row 19 lies on entry 87's border: 20 in 70 there, not CD in 70"},
       {"copy prompt's side not joined to the installer's border",
        [](Pictures& p) { SetCell(p[95], 45, 19, 0xCD); },
-       "entry 95: column 45, row 19 lies on entry 87's border: CD in 1B there, not CA in 1B"},
-      {"milestone note's border row in the note's own colour",
-       [](Pictures& p) { SetCell(p[47], 30, 25, 0xCD, 0x2E); },
-       "entry 47: column 30, row 25 lies on entry 2's border: CD in 2E there, not CD in 1B"},
-      {"explanation's side on the frame's right column without the join",
+       "entry 95: column 45, row 19 lies on entry 87's border: CD in 70 there, not CA in 70"},
+      {"explanation's bottom row in the explanation's own colour",
+       [](Pictures& p) { SetCell(p[58], 16, 25, 0xCD, 0x71); },
+       "entry 58: column 16, row 25 lies on entry 55's border: CD in 71 there, not CD in 1B"},
+      {"explanation's footer on the frame's border without a blank before it",
+       [](Pictures& p) {
+         for (int c = 14; c <= 68; ++c)
+           if (p[58].Char(c, 25) == ' ') {
+             SetCell(p[58], c, 25, 0xCD);
+             break;
+           }
+       },
+       "entry 58: column 21, row 25 lies on entry 55's border"},
+      {"explanation closing the frame's right column with its own corner",
        [](Pictures& p) { SetCell(p[64], 72, 23, 0xBC); },
-       "entry 64: column 72, row 23 lies on entry 55's border: BC in 1B there, not B9 in 1B"},
+       "entry 64: column 72, row 23 lies on entry 55's border: BC in 1B there, not BA in 1B"},
       {"help window moved onto the scenario screen's left border",
-       [](Pictures& p) { p[23].left = 13; },
-       "entry 23: column 13, row 7 lies on entry 1's border: C9 in 3F there, not CC in 4E"},
+       [](Pictures& p) { p[24].left = 13; },
+       "entry 24: column 13, row 2 lies on entry 1's border: 20 in 44 there, not BA in 4E"},
+      // A window and the cells the program writes on the screen under it.
+      {"explanation ending a column short of the figures", [](Pictures& p) { p[58].left = 13; },
+       "entry 58: holds only part of row 6, columns 58-68 of entry 55, so the rest shows beside "
+       "it: figure written by the group detail"},
+      {"note ending inside the last figure of the results", [](Pictures& p) { p[44].left = 14; },
+       "entry 44: holds only part of row 20, columns 51-68 of entry 2"},
+      {"intervention screen short of the value boxes",
+       [](Pictures& p) {
+         for (int row = 7; row <= 21; ++row) SetCell(p[1], 70, row, ' ', 0x70);
+         for (int row = 7; row <= 21; ++row)
+           for (int c = 71; c <= 79; ++c) SetCell(p[1], c, row, ' ', 0x70);
+       },
+       "entry 54: holds only part of row 7, columns 70-79 of entry 1"},
+      // A window and the words of the screen under it.
+      {"note cutting a label of the results", [](Pictures& p) { p[44].left = 21; },
+       "entry 44: cuts the word \"care\" of the screen under it at column 18, row 20"},
+      {"readme box cutting the menu's keys", [](Pictures& p) { p[90].left = 25; },
+       "entry 90: cuts the word \"F1\" of the screen under it at column 24, row 10"},
+      // Walls.
+      {"box standing beside the item box's wall on one side", [](Pictures& p) { p[90].left = 23; },
+       "entry 90: its wall at column 23 stands beside a wall of the screen under it"},
+      {"explanation moved against the frame's left wall", [](Pictures& p) { p[36].left = 8; },
+       "entry 36: its wall at column 71 stands beside a wall of the screen under it"},
+      // The help series.
+      {"one explanation a column right of its like", [](Pictures& p) { p[9].left = 14; },
+       "entry 9: is as wide as entry 10 of its series but sits at column 14, not 13"},
+      {"help off the series' centre line", [](Pictures& p) { p[14].left = 9; },
+       "entry 14: columns 9-78 are centred on column 43.5, more than a column from the other "
+       "windows of its series, on 40.5"},
+      // Shadows.
+      {"shadow showing what is no longer under it",
+       [](Pictures& p) { SetCell(p[96], 61, 14, 'x', 0x08); },
+       "entry 96: column 61, row 14 is shadow, but shows 78 where 20 lies under it"},
   };
   for (const auto& f : faults) {
     Pictures pictures = Built();

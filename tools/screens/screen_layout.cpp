@@ -333,6 +333,9 @@ Composite Under(const std::array<Picture, kEntryCount>& pictures, const std::vec
   return screen;
 }
 
+// Dark grey on black: a window's shadow over the screen under it.
+constexpr uint8_t kShadow = 0x08;
+
 // Glyphs with a line running down through the cell.
 bool HasVerticalStroke(uint8_t c) {
   switch (c) {
@@ -452,6 +455,21 @@ void CheckDoubledWalls(Composite screen, const Picture& window,
                              "does not: a wall doubled on one side only");
 }
 
+// A shadow is what lies under the window in dark grey: its glyphs must be
+// those of the screen under it, or it shows a stale copy.
+void CheckShadow(const Composite& screen, const Picture& window,
+                 const std::function<void(int, const std::string&)>& report) {
+  for (int row = window.top; row < window.top + window.height; ++row)
+    for (int col = window.left; col < window.left + window.width; ++col)
+      if (window.Attr(col, row) == kShadow && window.Char(col, row) != screen.Char(col, row)) {
+        char buf[120];
+        std::snprintf(buf, sizeof buf, " is shadow, but shows %02X where %02X lies under it",
+                      window.Char(col, row), screen.Char(col, row));
+        report(window.entry, Cell(col, row) + buf);
+        return;
+      }
+}
+
 void CheckHelpSeries(const std::array<Picture, kEntryCount>& pictures,
                      const std::function<void(int, const std::string&)>& report) {
   for (const auto& series : HelpSeries()) {
@@ -466,7 +484,12 @@ void CheckHelpSeries(const std::array<Picture, kEntryCount>& pictures,
         axis = twice_centre;
         most = count;
       }
-    std::map<int, int> left_of_width;
+    // Windows of one width: at the column most of them take.
+    std::map<int, std::map<int, int>> lefts_of_width;
+    for (int e : series) {
+      const Picture& p = pictures[static_cast<size_t>(e)];
+      ++lefts_of_width[p.width][p.left];
+    }
     for (int e : series) {
       const Picture& p = pictures[static_cast<size_t>(e)];
       const int twice_centre = 2 * p.left + p.width - 1;
@@ -478,12 +501,21 @@ void CheckHelpSeries(const std::array<Picture, kEntryCount>& pictures,
                       p.left, p.left + p.width - 1, twice_centre / 2.0, axis / 2.0);
         report(e, buf);
       }
-      const auto [found, fresh] = left_of_width.emplace(p.width, e);
-      const Picture& twin = pictures[static_cast<size_t>(found->second)];
-      if (!fresh && twin.left != p.left)
-        report(e, "is as wide as entry " + std::to_string(twin.entry) +
-                      " of its series but sits at column " + std::to_string(p.left) + ", not " +
-                      std::to_string(twin.left));
+      int usual = p.left, most_often = 0;
+      for (const auto& [left, count] : lefts_of_width[p.width])
+        if (count > most_often) {
+          usual = left;
+          most_often = count;
+        }
+      if (p.left == usual) continue;
+      for (int twin : series)
+        if (pictures[static_cast<size_t>(twin)].width == p.width &&
+            pictures[static_cast<size_t>(twin)].left == usual) {
+          report(e, "is as wide as entry " + std::to_string(twin) +
+                        " of its series but sits at column " + std::to_string(p.left) + ", not " +
+                        std::to_string(usual));
+          break;
+        }
     }
   }
 }
@@ -647,6 +679,7 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
       if ((IsWorkingScreen(e) || window.width * window.height <= 600) && e != 87 && e != 40)
         CheckWordsBeside(under, window, report);
       CheckDoubledWalls(under, window, report);
+      CheckShadow(under, window, report);
     }
   }
   CheckHelpSeries(pictures, report);
