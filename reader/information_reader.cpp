@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
@@ -16,11 +17,6 @@
 namespace reader {
 
 namespace {
-
-constexpr int16_t kColourPrompt = 27;
-constexpr int16_t kMissingFileBox = 31;
-constexpr int16_t kTopicMenu = 92;
-constexpr int16_t kTopicHelp = 93;
 
 constexpr int16_t kLeaveItem = 10;
 constexpr int16_t kMenuFirstRow = 10;  // item k on row 10 + k
@@ -121,7 +117,7 @@ bool ValidColour(const std::string& text, uint8_t& colour) {
 }
 
 void ChangeColour(OpenTopic& open) {
-  console::ShowScreen(kColourPrompt, console::Paint);
+  console::ShowScreen(console::kReaderColour, console::Paint);
   console::SetCursorShape(console::SavedCursorShape);
   const std::string shown = std::to_string(console::ReaderColour());
   console::WriteAt(std::string(3 - shown.size(), ' ') + shown, kColourShownColumn, kColourRow);
@@ -150,10 +146,10 @@ void ReadTopic(int16_t item) {
   console::GuardOff();
   if (failed) {
     if (open.file != platform::kNoFile) files.Close(open.file);
-    console::ShowScreen(kMissingFileBox, console::Show);
+    console::ShowScreen(console::kTopicFileMissing, console::Show);
     console::WriteAt(kTopicFile, 46, 2);
     console::LastKey = console::ReadKey();
-    console::ShowScreen(kMissingFileBox, console::Hide);
+    console::ShowScreen(console::kTopicFileMissing, console::Hide);
     return;
   }
 
@@ -166,7 +162,7 @@ void ReadTopic(int16_t item) {
   do {
     code = console::ReadInput();
     console::LastKey = code;
-    console::ShowScreen(kTopicHelp, console::Hide);
+    console::ShowScreen(console::kHelpTopicPage, console::Hide);
     switch (code) {
       case console::kPageDown:
         open.requested = static_cast<int16_t>(open.current + 1);
@@ -188,7 +184,7 @@ void ReadTopic(int16_t item) {
         ChangeColour(open);
         break;
       case console::kHelp:
-        console::ShowScreen(kTopicHelp, console::Show);
+        console::ShowScreen(console::kHelpTopicPage, console::Show);
         break;
       default:
         break;
@@ -216,7 +212,7 @@ void SelectItem(int16_t& selected, int16_t item) {
 
 void InformationReader() {
   std::memcpy(console::FullScreenSave.data(), platform::Video(), console::FullScreenSave.size());
-  console::ShowScreen(kTopicMenu, console::Paint);
+  console::ShowScreen(console::kTopicMenu, console::Paint);
   int16_t selected = kLeaveItem;
   SelectItem(selected, kLeaveItem);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
@@ -17,11 +18,13 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kScreenEntry = 54;
-constexpr int16_t kGeneralHelp = 71;
 // Help of groups 0, 1 and 2.
-constexpr std::array<int16_t, model::kGroupCount> kGroupHelp = {68, 69, 70};
-constexpr std::array<int16_t, 4> kHelpCloseOrder = {68, 69, 70, 71};
+constexpr std::array<int16_t, model::kGroupCount> kGroupHelp = {console::kHelpInterventionsHighRisk,
+                                                                console::kHelpInterventionsGeneral,
+                                                                console::kHelpInterventionsCases};
+constexpr std::array<int16_t, 4> kHelpCloseOrder = {
+    console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
+    console::kHelpInterventionsCases, console::kHelpInterventionGrid};
 
 constexpr int16_t kLeave = 99;
 constexpr int16_t kLastLine = 14;
@@ -216,7 +219,7 @@ void Act(GridPosition& at, uint8_t code) {
       at.line = kLeave;
       break;
     case console::kHelp:
-      console::ShowScreen(kGeneralHelp, console::Show);
+      console::ShowScreen(console::kHelpInterventionGrid, console::Show);
       console::ShowScreen(kGroupHelp[GroupOf(at.line)], console::Show);
       break;
     default:
@@ -228,7 +231,7 @@ void Act(GridPosition& at, uint8_t code) {
 }  // namespace
 
 void InterventionScreen() {
-  console::ShowScreen(kScreenEntry, console::Show);
+  console::ShowScreen(console::kInterventionScreen, console::Show);
   FillGrid();
   console::SetCursorShape(console::SavedCursorShape);
   console::MouseReset();
@@ -241,7 +244,7 @@ void InterventionScreen() {
   }
   ReadGridBack();
   console::SetCursorShape(console::kCursorHidden);
-  console::ShowScreen(kScreenEntry, console::Hide);
+  console::ShowScreen(console::kInterventionScreen, console::Hide);
 }
 
 }  // namespace screens

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
@@ -151,7 +152,7 @@ TEST_F(InstallerTest, InstallOnADriveThatIsNotReadyFailsAndRestoresTheHandler) {
     EXPECT_EQ(Status(), Unable()) << drive;
     EXPECT_EQ(io_->Files().GetCriticalErrorHandler(), handler_before) << drive;
     io_->Files().SetCriticalErrorHandler(handler_before);
-    console::ScreenShown[87] = 0;
+    console::ScreenShown[console::kInstaller] = 0;
   }
   EXPECT_FALSE(fs::exists(dir_.path() / "no such directory"));
 }
@@ -203,7 +204,7 @@ TEST_F(InstallerTest, CopyForAFriendCopiesAfterEnterAtTheBox) {
   io_->Type("d").Code(kEnter).Type("q").Code(kEnter);
   RunUntilInputEnds(installer::kCopyForFriend);
   EXPECT_EQ(Status(), Completed());
-  EXPECT_EQ(console::ScreenShown[95], 0);
+  EXPECT_EQ(console::ScreenShown[console::kCopyInsertDisk], 0);
   ExpectInstalledOn(floppy_.path());
   EXPECT_FALSE(fs::exists(floppy_.path() / "VALM.BAT"));
 }

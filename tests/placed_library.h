@@ -1,7 +1,7 @@
 // A synthetic screen library put straight into memory: every entry a blank
 // rectangle in one attribute, with its number ("#32") written in its top
 // left cells so that a test can see which pictures are up. The entries of
-// the entry screen, the calculator, the reader, the installer, the
+// the case data screen, the growth calculator, the reader, the installer, the
 // documents and the model screens sit where those screens expect them (the
 // model screens' value cells and fields in colours of their own); the
 // others fill the widest geometry their cell count allows, at the top
@@ -34,7 +34,7 @@ inline constexpr uint8_t kGridFrame = 0x3F;
 inline constexpr uint8_t kGridCell = 0x1E;
 
 inline constexpr Placement kPlacements[] = {
-    // The entry screen, the calculator, the reader, the installer, the documents.
+    // The case data screen, the growth calculator, the reader, the installer, the documents.
     {27, 72, 20, 5, 3, 0x4F},
     {31, 45, 4, 18, 1, 0x4E},
     {32, 65, 14, 8, 8, 0x5B},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "reader/information_reader.h"
@@ -178,7 +179,7 @@ TEST_F(ReaderTest, RightClickShowsHelpAndTheNextKeyRemovesItThenActs) {
 TEST_F(ReaderTest, PageDownAfterHelpRemovesItAndTurnsThePage) {
   io_->Code(console::kF1 + 2).Code(console::kHelp).Code(kPgDn);
   RunUntilInputEnds();
-  EXPECT_EQ(console::ScreenShown[93], 0);
+  EXPECT_EQ(console::ScreenShown[console::kHelpTopicPage], 0);
   EXPECT_EQ(ShownPage(), LineText(4, 1));
 }
 
@@ -206,7 +207,7 @@ TEST_F(ReaderTest, LeavingATopicWithItsHelpUpPutsTheMainMenuBackWhole) {
   const auto before = io_->Screen();
   io_->Code(console::kF1 + 5).Code(console::kHelp).Code(kEsc).Code(kEsc);
   reader::InformationReader();
-  EXPECT_EQ(console::ScreenShown[93], 0);
+  EXPECT_EQ(console::ScreenShown[console::kHelpTopicPage], 0);
   EXPECT_EQ(io_->Screen(), before) << io_->Dump();
 }
 
@@ -281,7 +282,7 @@ TEST_F(ReaderTest, KeyClosingTheMissingFileBoxReturnsToTheMenu) {
   std::filesystem::remove(dir_.path() / "VALMOR.SCR");
   io_->Code(console::kF1 + 5).Type("x");
   RunUntilInputEnds();
-  EXPECT_EQ(console::ScreenShown[31], 0);
+  EXPECT_EQ(console::ScreenShown[console::kTopicFileMissing], 0);
   EXPECT_EQ(io_->Attr(29, 15), 0x3F);
 }
 

@@ -58,7 +58,7 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
       {"results bar cell in the selected colour",
        [](Pictures& p) { SetCell(p[2], 49, 20, ' ', 0x6B); },
        "entry 2: column 49, row 20 has colour 6B, not 1B"},
-      {"entry screen bar colour", [](Pictures& p) { SetCell(p[32], 15, 18, ' ', 0x5F); },
+      {"case data screen bar colour", [](Pictures& p) { SetCell(p[32], 15, 18, ' ', 0x5F); },
        "entry 32: column 15, row 18 has colour 5F, not 5B"},
       {"figure field of two colours", [](Pictures& p) { SetCell(p[55], 68, 24, ' ', 0x4F); },
        "entry 55: column 68, row 24 differs in colour"},
@@ -194,7 +194,7 @@ TEST(ScreenLayout, MenuKeyHintsLeftInViewAreTrueForTheScreenInFront) {
       if (!over.Holds(col, row)) text += static_cast<char>(menu.Char(col, row));
     return text;
   };
-  // Esc only leaves the entry screen and the installer, which leave the
+  // Esc only leaves the case data screen and the installer, which leave the
   // hint rows in view.
   for (int e : {32, 87})
     for (int row = 22; row <= 24; ++row)

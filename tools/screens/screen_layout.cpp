@@ -121,7 +121,7 @@ std::vector<LayoutRule> BuildRules() {
         "a button left up over a figure or bar cell would leave stale cells");
   Add(r, 6, RuleKind::Whole, {{23, 36, 39}}, 0, "the year field is edited while entry 6 is up");
 
-  // Entry screen and its help.
+  // Case data screen and its help.
   Bar(r, 32, {14, 16, 18, 20}, 15, 43, 0x5B);
   Field(r, 32, EntryFields(), "year or number field, blanked, typed into and read back");
   Add(r, 33, RuleKind::Avoid, EntryFields(), 0,

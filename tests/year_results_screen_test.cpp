@@ -2,7 +2,7 @@
 // steps through, the milestone notes, the typed year and the way back from
 // the year detail screen.
 
-#include "screens/year_results.h"
+#include "screens/year_results_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
@@ -32,8 +33,16 @@ constexpr uint8_t kSelected = 0x6B;
 constexpr uint8_t kUnselected = 0x1B;
 constexpr int kTableRows[] = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20};
 constexpr int kButtonEntries[] = {3, 4, 6, 53, 5};  // buttons 0 to 4
-constexpr int kNotes[] = {42, 44, 45, 46, 47, 48, 49, 50, 51};
-constexpr int kExplanations[] = {7, 43, 8, 9, 10, 11, 12, 34, 35, 36, 37, 38, 39};
+constexpr int kNotes[] = {
+    console::kNotePopulationFalls, console::kNoteDeaths53402,   console::kNoteDeaths150000,
+    console::kNoteDeaths291557,    console::kNoteDeathsMillion, console::kNoteDeathsTenMillion,
+    console::kNoteCost1e12,        console::kNoteCost1e13,      console::kNoteCost4e12};
+constexpr int kExplanations[] = {
+    console::kExplainReportedInYear,  console::kExplainReportedBefore, console::kExplainPopulation,
+    console::kExplainGroupPopulation, console::kExplainNewCases,       console::kExplainLivingCases,
+    console::kExplainNewInfections,   console::kExplainInfectedAlive,  console::kExplainDeaths,
+    console::kExplainEarlierDeaths,   console::kHelpCareCost,          console::kExplainYearlyCost,
+    console::kExplainTotalCost};
 
 class YearResultsTest : public valm_test::ModelScreenTest {
  protected:
@@ -77,7 +86,7 @@ TEST_F(YearResultsTest, EnterAtOnceAndEscapeAnywhereLeaveWithTheMenuBack) {
   Restart();
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kEsc);
   EXPECT_TRUE(LeavesTheScreenAsItWas(screens::YearResultsScreen));
-  EXPECT_FALSE(Shown(2));
+  EXPECT_FALSE(Shown(console::kYearResultsScreen));
 
   // A milestone note up when leaving is taken down too.
   Restart();
@@ -157,13 +166,13 @@ TEST_F(YearResultsTest, MouseStepsThroughTheRowsAndClicksActLikeEnterAndHelp) {
   Restart();
   Script().Code(console::kMouseUp).Code(console::kMouseUp).RightClick();
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(38));
+  EXPECT_TRUE(Shown(console::kExplainYearlyCost));
 
   Restart();
   Script().Code(console::kMouseUp).Code(console::kMouseDown).Code(console::kMouseLeft);
   Script().LeftClick();  // activates button 3: the year detail screen
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(55));
+  EXPECT_TRUE(Shown(console::kYearDetailScreen));
   EXPECT_EQ(Text(53, 2, 4), "1990");
 }
 
@@ -182,11 +191,11 @@ TEST_F(YearResultsTest, EveryRowOpensItsExplanationOnEnterAndHelpUntilTheNextInp
   Restart();
   Script().Code(kUp).Code(kHelp).Code(kHelp);
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(39));
+  EXPECT_TRUE(Shown(console::kExplainTotalCost));
   Restart();
   Script().Code(kUp).Code(kHelp).Code(kUp);
   ASSERT_FALSE(RunScreen());
-  EXPECT_FALSE(Shown(39));
+  EXPECT_FALSE(Shown(console::kExplainTotalCost));
   EXPECT_EQ(HighlightedRows(), std::vector<int>{19});
   // "?" on the bar opens nothing.
   Restart();
