@@ -145,34 +145,34 @@ TEST_F(CaseDataTest, EnterOnARowStartsItsEntryAndFieldsStartBlank) {
 TEST_F(CaseDataTest, QuestionMarkInAFieldShowsHelpAndIsNeverTyped) {
   io_->Code(console::kF2).Type("19?");
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(33)) << Dump();
+  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen)) << Dump();
   EXPECT_EQ(io_->Text(47, 16, 4), "19  ");
 }
 
 TEST_F(CaseDataTest, KeyAfterTheHelpInAFieldTakesItDownAndIsTyped) {
   io_->Code(console::kF2).Type("19?87").Code(kEnter);
   RunUntilInputEnds();
-  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33)) << Dump();
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen)) << Dump();
   EXPECT_EQ(io_->Text(47, 16, 4), "1987");
 }
 
 TEST_F(CaseDataTest, HelpInTheLoopTogglesOnlyOnEntryRows) {
   io_->Code(console::kHelp);  // on the leave row: nothing
   RunUntilInputEnds();
-  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33));
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen));
 }
 
 TEST_F(CaseDataTest, HelpOnAnEntryRowTogglesAndAMoveTakesItDown) {
   io_->Code(console::kUp).Code(console::kHelp);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(33));
+  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen));
 }
 
 TEST_F(CaseDataTest, SecondHelpOrAMoveTakesThePopupDown) {
   io_->Code(console::kUp).Code(console::kHelp).Code(console::kHelp);
   io_->Code(console::kHelp).Code(console::kUp);
   RunUntilInputEnds();
-  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33));
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen));
   EXPECT_EQ(console::ScreenShown[console::kHelpCaseDataScreen], 0);
 }
 

@@ -208,8 +208,8 @@ class SaveFaults : public valm_test::ProgramTest {
     try {
       console::SaveSettings();  // no key is scripted: a box waits in vain
     } catch (const platform::ScriptExhausted&) {
-      const bool box =
-          console::ScreenShown[console::kSettingsSaveFailed] == 1 && io.Text(22, 9, 3) == "#94";
+      const bool box = console::ScreenShown[console::kSettingsSaveFailed] == 1 &&
+                       io.Text(22, 9, 3) == valm_test::EntryMark(console::kSettingsSaveFailed);
       return box ? 0 : 2;
     }
     return console::ScreenShown[console::kSettingsSaveFailed] == 0 ? 1 : 2;

@@ -130,7 +130,7 @@ TEST_P(GrowthCalculatorCases, ShowsTwoToTheRunningTotalMinusOne) {
     EXPECT_EQ(Result(static_cast<int>(i) + 1), c.results[i]) << "line " << i + 1;
   }
   EXPECT_EQ(FinalValue(), c.final_value);
-  EXPECT_EQ(io_->Text(2, 22, 3), valm_test::EntryMark(86));
+  EXPECT_EQ(io_->Text(2, 22, 3), valm_test::EntryMark(console::kGrowthCalculatorFinalValue));
 }
 
 const std::vector<std::string> kTenZeros(10, "0");
@@ -212,7 +212,7 @@ TEST_F(GrowthCalculatorTest, HelpAfterTheResultsShowsTheHelpPage) {
   Numbers(kTenZeros);
   io_->Code(console::kHelp);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(78));
+  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(console::kHelpGrowthCalculatorPage));
 }
 
 TEST_F(GrowthCalculatorTest, EscapeOnTheHelpPageOnlyTakesItDown) {
@@ -220,7 +220,7 @@ TEST_F(GrowthCalculatorTest, EscapeOnTheHelpPageOnlyTakesItDown) {
   Numbers(kTenZeros);
   io_->Code(console::kHelp).Code(kEsc);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(76));
+  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(console::kGrowthCalculator));
   EXPECT_EQ(FinalValue(), "             0");
 }
 

@@ -196,7 +196,7 @@ TEST_F(InstallerTest, CopyForAFriendAsksForTheDiskAndCopiesToTheDriveRoot) {
   EXPECT_EQ(io_->Text(45, 11, 26), "MAKING A COPY FOR A FRIEND");
   EXPECT_EQ(io_->Text(45, 12, 27), "  Do not copy to same drive");
   EXPECT_EQ(io_->Text(45, 13, 28), "Enter receiving disk drive D");
-  EXPECT_EQ(io_->Text(44, 14, 3), valm_test::EntryMark(95));
+  EXPECT_EQ(io_->Text(44, 14, 3), valm_test::EntryMark(console::kCopyInsertDisk));
   EXPECT_TRUE(fs::is_empty(floppy_.path()));
 }
 

@@ -50,7 +50,9 @@ class ReaderTest : public valm_test::ProgramTest {
   }
   // The record whose text the page shows, from its first line.
   std::string ShownPage() { return io_->Text(1, 1, 7); }
-  bool ColourPromptUp() { return io_->Text(5, 3, 3) == valm_test::EntryMark(27); }
+  bool ColourPromptUp() {
+    return io_->Text(5, 3, 3) == valm_test::EntryMark(console::kReaderColour);
+  }
   bool SettingsWritten() { return io_->Files().HostPath("VALMOR.DTA").has_value(); }
 };
 
@@ -173,7 +175,7 @@ TEST_F(ReaderTest, PageChangeTakesTheColourPromptDown) {
 TEST_F(ReaderTest, RightClickShowsHelpAndTheNextKeyRemovesItThenActs) {
   io_->Code(console::kF1 + 2).RightClick();
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(25, 10, 3), valm_test::EntryMark(93));
+  EXPECT_EQ(io_->Text(25, 10, 3), valm_test::EntryMark(console::kHelpTopicPage));
 }
 
 TEST_F(ReaderTest, PageDownAfterHelpRemovesItAndTurnsThePage) {
@@ -186,7 +188,7 @@ TEST_F(ReaderTest, PageDownAfterHelpRemovesItAndTurnsThePage) {
 TEST_F(ReaderTest, EscapeInATopicGoesBackToTheMenuWithTheBarWhereItWas) {
   io_->Code(console::kF1 + 2).Code(kEsc);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(19, 3, 3), valm_test::EntryMark(92)) << io_->Dump();
+  EXPECT_EQ(io_->Text(19, 3, 3), valm_test::EntryMark(console::kTopicMenu)) << io_->Dump();
   EXPECT_EQ(io_->Attr(29, 12), 0x3F);
   EXPECT_EQ(io_->Attr(29, 20), 0x1E);
 }
@@ -274,7 +276,7 @@ TEST_F(ReaderTest, MissingTopicFileShowsTheBoxNamingItThenTheMenu) {
   std::filesystem::remove(dir_.path() / "VALMOR.SCR");
   io_->Code(console::kF1 + 5);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(18, 1, 3), valm_test::EntryMark(31));
+  EXPECT_EQ(io_->Text(18, 1, 3), valm_test::EntryMark(console::kTopicFileMissing));
   EXPECT_EQ(io_->Text(46, 2, 10), "VALMOR.SCR");
 }
 

@@ -147,7 +147,7 @@ TEST_F(ScreenLibraryTest, UnknownModesAndEntriesDoNothing) {
   ShowScreen(console::kScreenCount, console::Paint);
   ShowScreen(-1, console::Paint);
   EXPECT_EQ(io_->Char(1, 1), '.');
-  EXPECT_EQ(console::ScreenShown[26], 0);
+  EXPECT_EQ(console::ScreenShown[console::kStartUpNotice], 0);
 }
 
 TEST_F(ScreenLibraryTest, EntryEndingExactlyAtAChunkEnd) {
