@@ -98,7 +98,7 @@ bool AskDrive(int16_t kind) {
     }
   } while (key != console::kEnter && key != console::kEsc);
 
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   return key == console::kEnter && ChosenDrive != ' ';
 }
 

@@ -55,7 +55,7 @@ struct OpenTopic {
 };
 
 uint8_t* Cell(Screen& screen, int row, int column) {
-  return screen.data() + ((row - 1) * 80 + (column - 1)) * 2;
+  return screen.data() + platform::CellOffset(column, row);
 }
 
 uint8_t DimmedColour(uint8_t colour) { return (colour & 0x0F) > 8 ? colour - 8 : colour; }
@@ -93,11 +93,10 @@ void ShowPage(OpenTopic& open) {
         platform::kDiskReadError,
         "cannot read page " + std::to_string(open.current) + " of " + kTopicFile);
   }
-  uint8_t* video = platform::Video();
   for (int line = 0; line < 49; ++line) {
     const int row = line < kLeftLines ? line + 1 : line - kLeftLines + 1;
     const int column = line < kLeftLines ? 1 : kRightColumn;
-    uint8_t* cell = video + ((row - 1) * 80 + (column - 1)) * 2;
+    uint8_t* cell = console::Cell(static_cast<int16_t>(column), static_cast<int16_t>(row));
     for (int c = 0; c < kLineChars; ++c) {
       cell[2 * c] = record[static_cast<std::size_t>(line * kLineChars + c)];
     }
@@ -132,7 +131,7 @@ void ChangeColour(OpenTopic& open) {
     open.current = kNoPage;
     ShowPage(open);
   }
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
 }
 
 void ReadTopic(int16_t item) {

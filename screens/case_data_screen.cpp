@@ -41,7 +41,7 @@ struct ScreenState {
 };
 
 void PutFieldCell(int16_t column, int16_t row, char character, uint8_t attribute) {
-  uint8_t* cell = platform::Video() + ((row - 1) * 80 + (column - 1)) * 2;
+  uint8_t* cell = console::Cell(column, row);
   cell[0] = static_cast<uint8_t>(character);
   cell[1] = attribute;
 }
@@ -80,7 +80,7 @@ bool HelpField(std::string& text, int16_t width, int16_t column, int16_t row) {
     }
     text.erase(text.find_last_not_of(' ') + 1);
   }
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   return accepted;
 }
 

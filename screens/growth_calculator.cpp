@@ -39,10 +39,6 @@ constexpr uint8_t kPromptAttribute = 0xEB;
 // A copy of the whole screen of its own: the help page uses FullScreenSave.
 std::array<uint8_t, platform::kScreenBytes> SavedScreen;
 
-uint8_t* CellAt(int16_t column, int16_t row) {
-  return platform::Video() + ((row - 1) * 80 + (column - 1)) * 2;
-}
-
 // The text as a year: the whole of it must be a decimal number. An empty
 // field gives no number and counts as an invalid year.
 bool ReadYear(const std::string& text, int16_t& year) {
@@ -126,7 +122,7 @@ void GrowthCalculator() {
     std::array<uint8_t, kPromptCells * 2> under_prompt{};
     for (int i = 0; i < kLines && ok; ++i) {
       const auto row = static_cast<int16_t>(kFirstTableRow + i);
-      uint8_t* prompt = CellAt(kPromptColumn, row);
+      uint8_t* prompt = console::Cell(kPromptColumn, row);
       std::memcpy(under_prompt.data(), prompt, under_prompt.size());
       for (std::size_t c = 0; c < kPromptCells; ++c) {
         prompt[2 * c] = static_cast<uint8_t>(kPromptText[c]);

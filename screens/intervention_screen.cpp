@@ -152,8 +152,7 @@ void EnterCell(GridPosition& at) {
 // The one place that writes into the grid: the character byte only, so the
 // cell keeps its colour.
 void PutCharacter(const GridPosition& at, char character) {
-  const int cell = (kLineRows[at.line] - 1) * 80 + (CursorColumn(at) - 1);
-  platform::Video()[cell * 2] = static_cast<uint8_t>(character);
+  console::Cell(CursorColumn(at), kLineRows[at.line])[0] = static_cast<uint8_t>(character);
 }
 
 void Type(GridPosition& at, uint8_t code) {
@@ -243,7 +242,7 @@ void InterventionScreen() {
     Act(at, console::LastKey);
   }
   ReadGridBack();
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   console::ShowScreen(console::kInterventionScreen, console::Hide);
 }
 

@@ -13,6 +13,7 @@
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "platform/platform.h"
 #include "screens/result_tables.h"
 #include "screens/year_detail_screen.h"
 
@@ -168,7 +169,7 @@ void TypeAYear(ScreenState& s) {
   // entry and give another year than the one typed, so the field is
   // cleared either way.
   console::WriteAt(std::string(kYearFieldWidth, ' '), kYearFieldColumn, kYearFieldRow);
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   ClosePopups();
   HideButtons();
   ShowTheYear();

@@ -173,7 +173,7 @@ void ProgramMain() {
   model::CurrentScenario = 0;
   model::SetScenarioDefaults(0, 0);
   console::SaveCursorShape();
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   if (!console::LoadSettings()) EndProgram();
   // Scenario 0 always starts from its defaults, whatever the file held.
   model::SetScenarioDefaults(0, 0);

@@ -17,6 +17,7 @@
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
+#include "platform/platform.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 
@@ -99,7 +100,7 @@ TEST_F(InstallerTest, InstallCopiesTheFilesAndWritesTheLauncher) {
   Run(installer::kInstall);
   ExpectInstalledOn(hard_.path() / "VALM");
   EXPECT_EQ(hard_.Read("VALM.BAT"), kLauncher);
-  EXPECT_EQ(io_->Shape(), console::kCursorHidden);
+  EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(InstallerTest, InstalledProgramCanBeRun) {

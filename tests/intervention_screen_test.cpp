@@ -12,6 +12,7 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "model/model_data.h"
+#include "platform/platform.h"
 #include "tests/model_screens_fixture.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(InterventionScreenTest, OpensWithTheTableInTheGridAndTheCursorOnTheLastLi
   EXPECT_EQ(Attr(34, 8), valm_test::kGridCell);
   EXPECT_EQ(Cursor(), std::make_pair(34, kLastRow));
   EXPECT_EQ(Script().Shape(), console::SavedCursorShape);
-  EXPECT_NE(Script().Shape(), console::kCursorHidden);
+  EXPECT_NE(Script().Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(InterventionScreenTest, EscapeAtOnceKeepsTheTableAndRestoresTheScreen) {
@@ -62,7 +63,7 @@ TEST_F(InterventionScreenTest, EscapeAtOnceKeepsTheTableAndRestoresTheScreen) {
   Script().Code(kEsc);
   EXPECT_TRUE(LeavesTheScreenAsItWas(screens::InterventionScreen));
   EXPECT_FALSE(Shown(console::kInterventionScreen));
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
   const Intervention first = LoadIntervention(0, 0, 0);
   EXPECT_EQ(first.FromYear, table.Groups[0][0].FromYear);
   EXPECT_NEAR(first.Factor, 0.75, 1e-9);

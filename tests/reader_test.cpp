@@ -9,6 +9,7 @@
 #include "console/screen_entries.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
+#include "platform/platform.h"
 #include "reader/information_reader.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
@@ -236,7 +237,7 @@ TEST_F(ReaderTest, ColourThirtyDrawsYellowOnBlueWithABrownHintAndIsSaved) {
   ASSERT_TRUE(SettingsWritten());
   const std::string saved = dir_.Read(io_->Files().HostPath("VALMOR.DTA")->filename().string());
   EXPECT_EQ(static_cast<uint8_t>(saved[console::kReaderColourOffset]), 30);
-  EXPECT_EQ(io_->Shape(), console::kCursorHidden);
+  EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(ReaderTest, ColourPromptShowsTheCurrentColour) {

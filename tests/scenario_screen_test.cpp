@@ -15,6 +15,7 @@
 #include "console/screen_entries.h"
 #include "console/settings.h"
 #include "model/model_data.h"
+#include "platform/platform.h"
 #include "screens/scenario_form.h"
 #include "shell/main_menu.h"
 #include "tests/model_screens_fixture.h"
@@ -72,7 +73,7 @@ TEST_F(ScenarioScreenTest, OpensWithTheValuesOfScenarioZeroAndTheBarOnTheLastRow
         << Dump();
   }
   EXPECT_EQ(Attr(61, 7), valm_test::kFormValue);
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(ScenarioScreenTest, EscapeAnywhereAndEnterOnTheLastRowLeaveWithTheMenuBack) {
@@ -126,7 +127,7 @@ TEST_P(ParameterEntryTest, TypedValueIsReadLimitedStoredAndShown) {
   EXPECT_EQ(Text(66, row, 1), " ");
   EXPECT_EQ(Text(70, row, 10), std::string(10, ' '));
   EXPECT_EQ(HighlightedRows(), std::vector<int>{row});
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +157,7 @@ TEST_F(ScenarioScreenTest, EscapeInAFieldKeepsTheValueAndClearsTheField) {
   EXPECT_NEAR(ScenarioValue(0, model::kHighRiskRate), 1.72, 1e-9);
   EXPECT_EQ(Text(58, 9, 8), "   1.720");
   EXPECT_EQ(Text(70, 9, 10), std::string(10, ' '));
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 
   // A shorter entry on the same row then reads only what it typed.
   Restart();
@@ -217,7 +218,7 @@ TEST_P(ScenarioNumberTest, TypedNumberIsCutAndLimited) {
   EXPECT_EQ(HighlightedRows(), std::vector<int>{row});  // moved there from row 7
   EXPECT_EQ(Text(58, row, 8), c.shown);
   EXPECT_EQ(Text(70, row, 10), std::string(10, ' '));
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ScenarioNumberTest,
@@ -409,7 +410,7 @@ TEST_F(ScenarioScreenTest, FKeyWithHelpOpenLeavesExactlyTheRowJumpedTo) {
   EXPECT_FALSE(Shown(console::kHelpSave));
   EXPECT_EQ(Script().CursorRow() + 1, 16);
   EXPECT_EQ(Script().CursorColumn() + 1, 70);
-  EXPECT_NE(Script().Shape(), console::kCursorHidden);
+  EXPECT_NE(Script().Shape(), platform::kHiddenCursor);
 
   Restart();
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kF1 + 9).Code(kEsc);

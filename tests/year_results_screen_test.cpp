@@ -15,6 +15,7 @@
 #include "console/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "platform/platform.h"
 #include "tests/model_screens_fixture.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(YearResultsTest, OpensOnTheLeaveButtonWithTheDefaultYear) {
   EXPECT_EQ(model::ResultYear, 1990);
   EXPECT_EQ(Text(58, 7, 11), "    141,747");  // reported before 1990
   EXPECT_TRUE(NotesShown().empty());          // opening shows no note
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(YearResultsTest, EnterAtOnceAndEscapeAnywhereLeaveWithTheMenuBack) {
@@ -320,7 +321,7 @@ TEST_P(TypedYearTest, TypedYearIsReadAndClampedAndTheFieldCleared) {
   EXPECT_EQ(Text(36, 23, 4), "    ");
   EXPECT_EQ(ButtonsShown(), std::vector<int>{2});
   EXPECT_TRUE(NotesShown().empty());
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, TypedYearTest,
