@@ -10,6 +10,9 @@ namespace console {
 
 inline constexpr int kScreenCount = 97;
 inline constexpr int kChunkBytes = 2048;
+// No picture, for the cells of tables of entries that have none; ShowScreen
+// does nothing with it.
+inline constexpr int16_t kNoEntry = -1;
 
 // Length in bytes minus one of every entry: the only thing that divides
 // the file into entries.

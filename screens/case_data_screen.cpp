@@ -40,50 +40,6 @@ struct ScreenState {
   bool changed = false;
 };
 
-void PutFieldCell(int16_t column, int16_t row, char character, uint8_t attribute) {
-  uint8_t* cell = console::Cell(column, row);
-  cell[0] = static_cast<uint8_t>(character);
-  cell[1] = attribute;
-}
-
-// The field editor of this screen: the one-line editor of the number
-// fields, with the help pop-up on "?" instead of typing it. Every input it
-// reads first takes the pop-up down.
-bool HelpField(std::string& text, int16_t width, int16_t column, int16_t row) {
-  console::SetCursorShape(console::SavedCursorShape);
-  const uint8_t attribute = console::AttrAt(column, row);
-  console::GotoCell(column, row);
-  uint8_t key = 0;
-  do {
-    key = console::ReadInput();
-    console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
-    if (key == console::kHelp) {
-      console::ShowScreen(console::kHelpCaseDataScreen, console::Show);
-    } else if (key == console::kBackspace) {
-      if (console::CursorCol > column) {
-        console::GotoCell(static_cast<int16_t>(console::CursorCol - 1), console::CursorRow);
-        PutFieldCell(console::CursorCol, console::CursorRow, ' ', attribute);
-      }
-    } else if ((key >= '0' && key <= '9') || key == ',' || key == '.') {
-      if (console::CursorCol < column + width) {
-        PutFieldCell(console::CursorCol, console::CursorRow, static_cast<char>(key), attribute);
-        console::GotoCell(static_cast<int16_t>(console::CursorCol + 1), console::CursorRow);
-      }
-    }
-  } while (key != console::kEnter && key != console::kEsc);
-
-  bool accepted = key == console::kEnter;
-  text.clear();
-  if (accepted) {
-    for (int16_t i = 0; i < width; ++i) {
-      text.push_back(static_cast<char>(console::CharAt(static_cast<int16_t>(column + i), row)));
-    }
-    text.erase(text.find_last_not_of(' ') + 1);
-  }
-  console::SetCursorShape(platform::kHiddenCursor);
-  return accepted;
-}
-
 void ParkMouse(const ScreenState& state) { console::MouseMoveTo(40, kRowTable[state.selection]); }
 
 void PaintBar(const ScreenState& state, uint16_t attribute) {
@@ -122,7 +78,7 @@ void MakeEntry(ScreenState& state) {
   console::WriteAt(std::string(kValueWidth, ' '), kValueColumn, row);
 
   std::string text;
-  if (HelpField(text, kYearWidth, kYearColumn, row)) {
+  if (console::EditField(text, kYearWidth, kYearColumn, row, console::kHelpCaseDataScreen)) {
     // Four cells hold at most 9999, so the year fits 16 bits.
     const auto year = static_cast<int16_t>(console::ReadWholeNumber(text));
     int16_t target = 0;  // a decade number or a year
@@ -134,7 +90,7 @@ void MakeEntry(ScreenState& state) {
       console::WriteAt(RightAligned(target, kYearWidth), kYearColumn, row);
     }
 
-    if (HelpField(text, kValueWidth, kValueColumn, row)) {
+    if (console::EditField(text, kValueWidth, kValueColumn, row, console::kHelpCaseDataScreen)) {
       const double value = console::ReadWholeNumber(text);
       if (entry == kDecadePopulation) {
         model::SetEditableDecadePopulation(target, value);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int16_t kLeave = 99;
 constexpr int16_t kLastIndex = 16;
-constexpr int16_t kNoHelp = -1;
 
 // Index -> screen row.
 constexpr std::array<int16_t, 17> kRows = {7,  8,  9,  10, 11, 12, 13, 14, 15,
@@ -40,7 +39,7 @@ constexpr std::array<int16_t, 17> kHelp = {console::kHelpHighRiskShare,
                                            console::kHelpScenarioNumber,
                                            console::kHelpSave,
                                            console::kHelpScenarioScreen,
-                                           kNoHelp};
+                                           console::kNoEntry};
 // The order in which Close help takes the pop-ups down.
 constexpr std::array<int16_t, 16> kHelpCloseOrder = {
     console::kHelpHighRiskShare,  console::kHelpExcludedShare, console::kHelpHighRiskRate,

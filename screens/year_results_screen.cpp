@@ -42,8 +42,7 @@ constexpr std::array<int16_t, 13> kExplanationCloseOrder = {
     console::kHelpCareCost,          console::kExplainYearlyCost,  console::kExplainTotalCost,
     console::kExplainReportedBefore};
 // YearEvent code -> milestone note (code 0 has none).
-constexpr int16_t kNoNote = -1;
-constexpr std::array<int16_t, 10> kNotes = {kNoNote,
+constexpr std::array<int16_t, 10> kNotes = {console::kNoEntry,
                                             console::kNotePopulationFalls,
                                             console::kNoteDeaths53402,
                                             console::kNoteDeaths150000,

@@ -42,13 +42,12 @@ constexpr int16_t kMouseColumn = 40;
 constexpr std::array<int16_t, 11> MenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 // The help window of each item on "?"; none where "?" runs the item itself.
-constexpr int16_t kNoHelp = -1;
 constexpr std::array<int16_t, 11> MenuHelp = {
     console::kHelpResults,  console::kHelpCaseData,
     console::kHelpScenario, console::kHelpGrowthCalculator,
     console::kHelpCopy,     console::kHelpInstall,
-    console::kHelpRemove,   kNoHelp,
-    console::kHelpPrint,    kNoHelp,
+    console::kHelpRemove,   console::kNoEntry,
+    console::kHelpPrint,    console::kNoEntry,
     console::kHelpQuit};
 
 // Every window that "?" can leave up, taken down before the next input is
@@ -136,7 +135,7 @@ void ActOn(uint8_t code) {
       RunItem(MenuSel);
       return;
     case console::kHelp:
-      if (MenuHelp[static_cast<std::size_t>(MenuSel)] == kNoHelp) {
+      if (MenuHelp[static_cast<std::size_t>(MenuSel)] == console::kNoEntry) {
         RunItem(MenuSel);
       } else {
         ShowScreen(MenuHelp[static_cast<std::size_t>(MenuSel)], ShowOverScreen);
