@@ -139,12 +139,8 @@ void ReadTopic(int16_t item) {
   open.topic = &formats::kTopics[static_cast<std::size_t>(item)];
 
   platform::DosFiles& files = platform::Files();
-  console::GuardOn();
-  open.file = files.Open(kTopicFile);
-  const bool failed = open.file == platform::kNoFile || console::CriticalErrorHappened();
-  console::GuardOff();
-  if (failed) {
-    if (open.file != platform::kNoFile) files.Close(open.file);
+  open.file = console::GuardedOpen(kTopicFile, console::FileMode::Open);
+  if (open.file == platform::kNoFile) {
     console::ShowScreen(console::kTopicFileMissing, console::Show);
     console::WriteAt(kTopicFile, 46, 2);
     console::LastKey = console::ReadKey();
