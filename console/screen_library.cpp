@@ -161,6 +161,10 @@ void ShowScreen(int16_t entry, uint8_t mode) {
   }
 }
 
+void HideScreens(std::span<const int16_t> entries, uint8_t mode) {
+  for (int16_t entry : entries) ShowScreen(entry, mode);
+}
+
 void ResetScreenLibrary() {
   for (auto& image : ScreenImage) image.clear();
   for (auto& saved : ScreenSave) saved.clear();

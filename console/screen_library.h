@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace console {
@@ -40,6 +41,9 @@ void LoadScreenLibrary();
 // The same with another table of lengths, for libraries of other layouts.
 void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths);
 void ShowScreen(int16_t entry, uint8_t mode);
+// Takes down, in order, every entry of a table that may be up (mode Hide
+// or HideOverScreen): the windows a screen closes before each input.
+void HideScreens(std::span<const int16_t> entries, uint8_t mode);
 
 void ResetScreenLibrary();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
@@ -19,11 +20,14 @@ namespace reader {
 namespace {
 
 constexpr int16_t kLeaveItem = 10;
-constexpr int16_t kMenuFirstRow = 10;  // item k on row 10 + k
+// Item k sits on screen row 10 + k.
+constexpr std::array<int16_t, 11> kMenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 constexpr int16_t kMenuBarColumn = 29;
 constexpr int16_t kMenuBarWidth = 33;
 constexpr uint16_t kMenuSelected = 0x3F;
 constexpr uint16_t kMenuUnselected = 0x1E;
+constexpr console::HighlightBar kMenuBar = {kMenuRows, kMenuBarColumn, kMenuBarWidth, kMenuSelected,
+                                            kMenuUnselected};
 
 constexpr char kTopicFile[] = "VALMOR.SCR";
 constexpr std::size_t kRecordBytes = formats::kTopicRecordBytes;
@@ -191,16 +195,9 @@ void ReadTopic(int16_t item) {
   std::memcpy(platform::Video(), TopicSave.data(), TopicSave.size());
 }
 
-void PaintMenuBar(int16_t item, uint16_t attribute) {
-  console::PaintAttr(attribute, kMenuBarWidth, static_cast<int16_t>(kMenuFirstRow + item),
-                     kMenuBarColumn);
-}
-
 void SelectItem(int16_t& selected, int16_t item) {
-  PaintMenuBar(selected, kMenuUnselected);
-  selected = item;
-  PaintMenuBar(selected, kMenuSelected);
-  console::MouseMoveTo(40, static_cast<int16_t>(kMenuFirstRow + selected));
+  console::MoveBar(kMenuBar, selected, item);
+  console::ParkMouse(kMenuBar, selected);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
@@ -21,12 +22,13 @@ namespace {
 // selection -> screen row: the three entries, then the leave row.
 constexpr std::array<int16_t, 4> kRowTable = {14, 16, 18, 20};
 constexpr int16_t kLeaveRow = 3;
-constexpr int16_t kLeave = 99;
 
 constexpr int16_t kBarColumn = 15;
 constexpr int16_t kBarWidth = 29;
 constexpr uint16_t kBarSelected = 0x70;
 constexpr uint16_t kBarUnselected = 0x5B;
+constexpr console::HighlightBar kBar = {kRowTable, kBarColumn, kBarWidth, kBarSelected,
+                                        kBarUnselected};
 
 constexpr int16_t kYearColumn = 47;
 constexpr int16_t kYearWidth = 4;
@@ -36,22 +38,15 @@ constexpr int16_t kValueWidth = 13;
 enum Entry : int16_t { kDecadePopulation = 0, kCasesInYear = 1, kCasesBefore = 2 };
 
 struct ScreenState {
-  int16_t selection = 0;
+  int16_t selection = 0;  // the highlighted row
+  bool leave = false;
   bool changed = false;
 };
 
-void ParkMouse(const ScreenState& state) { console::MouseMoveTo(40, kRowTable[state.selection]); }
-
-void PaintBar(const ScreenState& state, uint16_t attribute) {
-  console::PaintAttr(attribute, kBarWidth, kRowTable[state.selection], kBarColumn);
-}
-
 void GoToRow(ScreenState& state, int16_t selection) {
   console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
-  PaintBar(state, kBarUnselected);
-  state.selection = selection;
-  PaintBar(state, kBarSelected);
-  ParkMouse(state);
+  console::MoveBar(kBar, state.selection, selection);
+  console::ParkMouse(kBar, state.selection);
 }
 
 void MoveUp(ScreenState& state) {
@@ -115,8 +110,8 @@ void CaseDataScreen() {
   MoveDown(state);
   state.changed = false;
 
-  while (state.selection != kLeave) {
-    ParkMouse(state);
+  while (!state.leave) {
+    console::ParkMouse(kBar, state.selection);
     const uint8_t code = console::ReadInput();
     console::LastKey = code;
     switch (code) {
@@ -140,7 +135,7 @@ void CaseDataScreen() {
         break;
       case console::kEnter:
         if (state.selection == kLeaveRow) {
-          state.selection = kLeave;
+          state.leave = true;
         } else {
           MakeEntry(state);
         }
@@ -150,7 +145,7 @@ void CaseDataScreen() {
           console::ShowScreen(console::kHelpCaseDataScreen, console::Toggle);
         break;
       case console::kEsc:
-        state.selection = kLeave;
+        state.leave = true;
         break;
       default:
         break;

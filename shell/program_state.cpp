@@ -16,7 +16,6 @@ void ResetAllState() {
   console::ResetInputState();
   console::ResetTextScreenState();
   console::ResetSettingsState();
-  ResetMenuState();
   model::ResetModelState();
   model::ResetProjectionState();
   installer::ResetInstallerState();
