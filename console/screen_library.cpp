@@ -22,7 +22,7 @@ const std::array<int16_t, kScreenCount> ScreenLengths = {
 std::array<std::vector<uint8_t>, kScreenCount> ScreenImage;
 std::array<std::vector<uint8_t>, kScreenCount> ScreenSave;
 std::array<uint8_t, kScreenCount> ScreenShown{};
-std::array<uint8_t, 4000> FullScreenSave{};
+WholeScreen FullScreenSave{};
 
 namespace {
 
@@ -92,7 +92,8 @@ void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths) {
   if (file == platform::kNoFile) LibraryError(platform::kFileNotFound, "file not found");
 
   // The loading screen straight from the first two chunks.
-  static uint8_t chunk[kChunkBytes];
+  std::array<uint8_t, kChunkBytes> buffer{};
+  uint8_t* chunk = buffer.data();
   uint8_t* video = platform::Video();
   ReadChunk(files, file, chunk);
   std::memcpy(video, chunk + 5, kChunkBytes - 5);
@@ -147,13 +148,13 @@ void ShowScreen(int16_t entry, uint8_t mode) {
       return;
     case ShowOverScreen:
       if (shown) return;
-      std::memcpy(FullScreenSave.data(), platform::Video(), FullScreenSave.size());
+      SaveWholeScreen(FullScreenSave);
       CopyCells(entry, Copy::Draw);
       shown = 1;
       return;
     case HideOverScreen:
       if (!shown) return;
-      std::memcpy(platform::Video(), FullScreenSave.data(), FullScreenSave.size());
+      RestoreWholeScreen(FullScreenSave);
       shown = 0;
       return;
     default:

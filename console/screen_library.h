@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "console/text_screen.h"
+
 namespace console {
 
 inline constexpr int kScreenCount = 97;
@@ -32,7 +34,9 @@ enum ShowMode : uint8_t {
 extern std::array<std::vector<uint8_t>, kScreenCount> ScreenImage;
 extern std::array<std::vector<uint8_t>, kScreenCount> ScreenSave;
 extern std::array<uint8_t, kScreenCount> ScreenShown;
-extern std::array<uint8_t, 4000> FullScreenSave;
+// The screen under the one window up with ShowOverScreen; used by those
+// modes only (a screen that saves the whole screen keeps its own copy).
+extern WholeScreen FullScreenSave;
 
 // Reads "valmor.het" from the current directory, showing entry 0 from the
 // first two chunks. A missing or short file stops the program with a

@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -60,6 +61,14 @@ uint8_t* Cell(int16_t column, int16_t row) {
 uint8_t CharAt(int16_t column, int16_t row) { return Cell(column, row)[0]; }
 
 uint8_t AttrAt(int16_t column, int16_t row) { return Cell(column, row)[1]; }
+
+void SaveWholeScreen(WholeScreen& copy) {
+  std::memcpy(copy.data(), platform::Video(), copy.size());
+}
+
+void RestoreWholeScreen(const WholeScreen& copy) {
+  std::memcpy(platform::Video(), copy.data(), copy.size());
+}
 
 void ResetTextScreenState() {
   CursorCol = 1;

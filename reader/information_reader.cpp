@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "console/highlight_bar.h"
@@ -44,12 +43,13 @@ constexpr int16_t kColourShownColumn = 26;
 constexpr int16_t kColourFieldColumn = 51;
 constexpr int16_t kColourRow = 21;
 
-using Screen = std::array<uint8_t, platform::kScreenBytes>;
+using Screen = console::WholeScreen;
 
-// The blank page in the reader's colours, and the screen under the open
-// topic (FullScreenSave holds the one under the topic menu).
-Screen PageFrame;
-Screen TopicSave;
+// The blank page in the reader's colours, the screen under the topic menu
+// and the one under the open topic (the topic menu).
+Screen PageFrame{};
+Screen MenuSave{};
+Screen TopicSave{};
 
 struct OpenTopic {
   const formats::Topic* topic = nullptr;
@@ -86,7 +86,7 @@ void ShowPage(OpenTopic& open) {
   if (open.requested < open.topic->first_record) open.requested = open.topic->first_record;
   if (open.requested == open.current) return;
 
-  std::memcpy(platform::Video(), PageFrame.data(), PageFrame.size());
+  console::RestoreWholeScreen(PageFrame);  // the blank page
   open.current = open.requested;
   std::array<uint8_t, kRecordBytes> record{};
   platform::DosFiles& files = platform::Files();
@@ -152,7 +152,7 @@ void ReadTopic(int16_t item) {
     return;
   }
 
-  std::memcpy(TopicSave.data(), platform::Video(), TopicSave.size());
+  console::SaveWholeScreen(TopicSave);
   BuildPageFrame();
   open.requested = open.topic->first_record;
   ShowPage(open);
@@ -192,7 +192,7 @@ void ReadTopic(int16_t item) {
 
   console::LastKey = console::kEscapeTaken;
   files.Close(open.file);
-  std::memcpy(platform::Video(), TopicSave.data(), TopicSave.size());
+  console::RestoreWholeScreen(TopicSave);
 }
 
 void SelectItem(int16_t& selected, int16_t item) {
@@ -203,7 +203,7 @@ void SelectItem(int16_t& selected, int16_t item) {
 }  // namespace
 
 void InformationReader() {
-  std::memcpy(console::FullScreenSave.data(), platform::Video(), console::FullScreenSave.size());
+  console::SaveWholeScreen(MenuSave);
   console::ShowScreen(console::kTopicMenu, console::Paint);
   int16_t selected = kLeaveItem;
   SelectItem(selected, kLeaveItem);
@@ -228,7 +228,13 @@ void InformationReader() {
   } while (console::LastKey != console::kEsc);
 
   console::LastKey = console::kEscapeTaken;
-  std::memcpy(platform::Video(), console::FullScreenSave.data(), console::FullScreenSave.size());
+  console::RestoreWholeScreen(MenuSave);
+}
+
+void ResetReaderState() {
+  PageFrame.fill(0);
+  MenuSave.fill(0);
+  TopicSave.fill(0);
 }
 
 }  // namespace reader

@@ -7,6 +7,8 @@
 #include "installer/installer.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "reader/information_reader.h"
+#include "screens/growth_calculator.h"
 #include "shell/main_menu.h"
 
 namespace shell {
@@ -19,6 +21,8 @@ void ResetAllState() {
   model::ResetModelState();
   model::ResetProjectionState();
   installer::ResetInstallerState();
+  screens::ResetGrowthCalculatorState();
+  reader::ResetReaderState();
   // Each subsystem with global state adds its reset here.
 }
 
