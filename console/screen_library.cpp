@@ -70,7 +70,7 @@ void CopyCells(int entry, Copy direction) {
   for (int r = 1; r <= height; ++r) {
     int screen_offset = platform::CellOffset(left, top + r - 1);
     int bytes = 2 * width;
-    if (screen_offset < 0 || screen_offset + bytes > 4000) break;
+    if (screen_offset < 0 || screen_offset + bytes > platform::kScreenBytes) break;
     int buffer_offset = 5 + (r - 1) * width * 2;
     if (buffer_offset + bytes > static_cast<int>(image.size())) break;
     row_copy(screen_offset, buffer_offset, bytes);
@@ -98,7 +98,7 @@ void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths) {
   ReadChunk(files, file, chunk);
   std::memcpy(video, chunk + 5, kChunkBytes - 5);
   ReadChunk(files, file, chunk);
-  std::memcpy(video + (kChunkBytes - 5), chunk, 4000 - (kChunkBytes - 5));
+  std::memcpy(video + (kChunkBytes - 5), chunk, platform::kScreenBytes - (kChunkBytes - 5));
 
   if (!files.Seek(file, 0)) LibraryError(platform::kDiskReadError, "cannot read the file");
   ReadChunk(files, file, chunk);
