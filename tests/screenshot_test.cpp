@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "console/screen_entries.h"
 #include "tests/support/temp_dir.h"
 #include "tools/screens/screen_image.h"
+#include "tools/screens/screen_source.h"
 
 namespace {
 
@@ -115,6 +119,72 @@ TEST(ScreenImage, CellsAreDrawnInTheirColoursAndTheCursorUnderTheGlyph) {
   std::vector<uint8_t> back;
   ASSERT_TRUE(screen_tools::ReadImagePng(path, back));
   EXPECT_EQ(back, pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// The figures the program writes on the results and the detail screen, and
+// each explanation window over them: no digit may show right beside one.
+std::string DigitsBeside(const screen_tools::TextScreen& screen,
+                         const screen_tools::Picture& window) {
+  std::string found;
+  auto digit_at = [&](int col, int row) {
+    if (col < 1 || col > 80) return false;
+    const uint8_t c = screen[static_cast<size_t>(((row - 1) * 80 + col - 1) * 2)];
+    return c >= '0' && c <= '9';
+  };
+  for (int row = window.top; row < window.top + window.height; ++row)
+    for (int col : {window.left - 1, window.left + window.width})
+      if (digit_at(col, row))
+        found += " column " + std::to_string(col) + ", row " + std::to_string(row) + ";";
+  return found;
+}
+
+TEST(Screenshot, NoFigureShowsBesideAnExplanationWindow) {
+  const auto bytes = [] {
+    std::ifstream in(std::string(VALM_RUN_DIR) + "/VALMOR.HET", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto library = screen_tools::ReadLibrary(bytes);
+  ASSERT_TRUE(library.ok) << library.error;
+  // Selection 0 to 12 of the results screen, reached from the button bar.
+  const int results[] = {console::kExplainReportedInYear, console::kExplainReportedBefore,
+                         console::kExplainPopulation,     console::kExplainGroupPopulation,
+                         console::kExplainNewCases,       console::kExplainLivingCases,
+                         console::kExplainNewInfections,  console::kExplainInfectedAlive,
+                         console::kExplainDeaths,         console::kExplainEarlierDeaths,
+                         console::kHelpCareCost,          console::kExplainYearlyCost,
+                         console::kExplainTotalCost};
+  // Index 0 to 13 of the detail screen, reached from its last row.
+  const int detail[] = {
+      console::kExplainHighRiskSize,         console::kExplainHighRiskInfected,
+      console::kExplainHighRiskLivingCases,  console::kExplainHighRiskNewInfections,
+      console::kExplainHighRiskNewCases,     console::kExplainHighRiskDeaths,
+      console::kExplainCaseInfections,       console::kExplainGeneralSize,
+      console::kExplainGeneralInfected,      console::kExplainGeneralLivingCases,
+      console::kExplainGeneralNewInfections, console::kExplainGeneralNewCases,
+      console::kExplainGeneralDeaths,        console::kExplainExcluded};
+  // A late year, whose figures fill their columns.
+  std::string late;
+  for (int i = 0; i < 40; ++i) late += " NPage";
+  for (int selection = 0; selection < 13; ++selection) {
+    std::string keys = "x x F1" + late;
+    for (int k = 0; k < 13 - selection; ++k) keys += " Up";
+    const auto shot = TakeShot(VALM_RUN_DIR, keys + " Enter");
+    ASSERT_TRUE(shot.ok) << shot.error;
+    const auto& window = library.pictures[static_cast<size_t>(results[selection])];
+    EXPECT_EQ(DigitsBeside(shot.screen, window), "") << "results row " << selection;
+  }
+  for (int index = 0; index < 14; ++index) {
+    std::string keys = "x x F1" + late + " Right Right Enter";  // the detail button
+    for (int k = 0; k < 13 - index; ++k) keys += " Up";
+    const auto shot = TakeShot(VALM_RUN_DIR, keys + " Enter");
+    ASSERT_TRUE(shot.ok) << shot.error;
+    const auto& window = library.pictures[static_cast<size_t>(detail[index])];
+    EXPECT_EQ(DigitsBeside(shot.screen, window), "") << "detail row " << index;
+  }
 }
 
 }  // namespace
