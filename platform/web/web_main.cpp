@@ -2,6 +2,7 @@
 // (mounted and loaded by the page before main runs), the distributed files
 // put on drive A, and then the same program as VALMOR.EXE.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -61,6 +62,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* valm_settings_file_problem(const uin
 }
 
 int main() {
+  // Emscripten starts a program with the umask 0777, under which the files
+  // it creates could not be read back; a login shell's is 022.
+  ::umask(022);
   PutShippedFiles();
   platform::DriveMap map;
   map.drives['A'] = kDriveA;
