@@ -146,7 +146,7 @@ async function waitForHighlight(page, text) {
       return row !== null && row.textContent.includes(t);
     }, text, { timeout: 5000 });
   } catch {
-    assert.fail(`the bar is not on "${text}" but on "${await highlighted(page)}"`);
+    assert.fail(`the bar is not on "${text}" but on "${await highlighted(page)}":\n${await screenOf(page)}`);
   }
 }
 
@@ -338,7 +338,6 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     const context = await freshContext();
     const page = await openPage(context);
     await toMenu(page);
-    const menu = await screenOf(page);
     // Movements of two rows up, one read apart, each step the bar once.
     for (const row of [20, 18, 16, 14]) {
       const p = await cellCentre(page, 40, row);
@@ -350,19 +349,23 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await waitForHighlight(page, 'Print the read-me');
     await page.mouse.wheel(0, -100);
     await waitForHighlight(page, 'Notice');
+    await page.mouse.wheel(0, -100);
+    await waitForHighlight(page, 'Remove from hard disk');
 
-    await page.mouse.click((await cellCentre(page, 40, 14)).x, (await cellCentre(page, 40, 14)).y,
-                           { button: 'right' });
-    await page.waitForFunction((m) => {
-      const rows = [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent);
-      return rows.join('\n') !== m;
-    }, menu);
-    await page.keyboard.press('x');  // the explanation goes with the next input
+    // A right click shows what the item does, until the next input.
+    const remove = await cellCentre(page, 40, 14);
+    const before = await screenOf(page);
+    await page.mouse.click(remove.x, remove.y, { button: 'right' });
+    await waitForChange(page, before);
+    assert.ok(!(await screenOf(page)).includes('Enter hard disk drive'), 'the item ran instead');
+    await page.keyboard.press('x');
+    await waitForHighlight(page, 'Remove from hard disk');
+    await page.mouse.wheel(0, 100);
     await waitForHighlight(page, 'Notice');
 
     const p = await cellCentre(page, 40, 14);
     await page.mouse.click(p.x, p.y);
-    await page.waitForFunction(() => !document.getElementById('screen-text').textContent.includes('MAIN MENU'));
+    await waitForText(page, 'NOTICE');
     await page.keyboard.press('Escape');
     await waitForText(page, 'MAIN MENU');
     await context.close();
