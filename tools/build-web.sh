@@ -58,7 +58,7 @@ PY
 
 emcmake cmake -S "$root" -B "$root/build-web" -DVALM_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DVALM_WEB_SHIPPED="$shipped" >/dev/null
-cmake --build "$root/build-web" -j "$jobs" --target valm_web
+cmake --build "$root/build-web" -j "$jobs" --target valm_web_program
 
 mkdir -p "$out"
 web="$root/build-web/platform/web"

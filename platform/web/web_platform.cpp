@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/terminal/virtual_mouse.h"
+#include "platform/virtual_mouse.h"
 #include "platform/web/screen_text.h"
 
 // The page's side (page.js) keeps the events the user gives in a queue;
@@ -167,8 +167,8 @@ class WebPlatform : public Platform {
           keys_.push_back({static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])});
         }
       } else if (e[0] == 2) {
-        terminal::MouseReport report;
-        report.action = static_cast<terminal::MouseReport::Action>(e[1]);
+        MouseReport report;
+        report.action = static_cast<MouseReport::Action>(e[1]);
         report.button = e[2];
         report.column = e[3] & 0xFF;
         report.row = e[3] >> 8;
@@ -188,7 +188,7 @@ class WebPlatform : public Platform {
   uint16_t shown_shape_ = 0;
   bool shown_once_ = false;
   std::deque<KeyStroke> keys_;
-  terminal::VirtualMouse mouse_;
+  VirtualMouse mouse_;
   std::string job_;
 };
 
