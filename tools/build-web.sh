@@ -21,43 +21,21 @@ if [ -d /usr/share/nodejs ]; then
   export NODE_PATH
 fi
 
-# The data files are made by the native tools.
+# The data files and the font table are made by the native tools.
 host="$root/build-web-host"
 cmake -S "$root" -B "$host" -DVALM_TESTS=OFF -DVALM_BENCHMARKS=OFF >/dev/null
 cmake --build "$host" -j "$jobs" --target valm_screen_library valm_settings valm_topic_file \
-  valm_readme_file
+  valm_readme_file valm_vga_font
 
 shipped="$root/build-web/shipped"
-mkdir -p "$shipped/font"
+mkdir -p "$shipped"
 for f in VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME; do
   cp "$host/run/$f" "$shipped/$f"
 done
 cp "$root/platform/web/program-stub.txt" "$shipped/VALMOR.EXE"
-# Stand-in until the project's own font source lands: the glyphs of the
-# system's VGA console font, picked by Unicode for every code page 437 byte.
-python3 - "$shipped/font/vga437.bin" <<'PY'
-import gzip, struct, sys
-d = gzip.open('/usr/share/consolefonts/Uni2-VGA16.psf.gz').read()
-assert d[:2] == b'\x36\x04'
-mode, height = d[2], d[3]
-count = 512 if mode & 1 else 256
-glyphs = [d[4 + i * 16:4 + i * 16 + 16] for i in range(count)]
-pos, table, g = 4 + count * 16, {}, 0
-while g < count and pos < len(d):
-    (u,) = struct.unpack_from('<H', d, pos); pos += 2
-    if u == 0xFFFF: g += 1
-    elif u != 0xFFFE: table.setdefault(u, g)
-cp = bytes(range(256)).decode('cp437')
-special = '\u0020\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc'
-out = bytearray()
-for b in range(256):
-    ch = special[b] if b < 32 else ('\u2302' if b == 127 else cp[b])
-    out += glyphs[table[ord(ch)]] if ord(ch) in table else bytes(16)
-open(sys.argv[1], 'wb').write(out)
-PY
 
 emcmake cmake -S "$root" -B "$root/build-web" -DVALM_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DVALM_WEB_SHIPPED="$shipped" >/dev/null
+  -DVALM_WEB_SHIPPED="$shipped" -DVALM_WEB_FONT_TABLE="$host/tools/fonts/vga_font_glyphs.cpp" >/dev/null
 cmake --build "$root/build-web" -j "$jobs" --target valm_web_program
 
 mkdir -p "$out"

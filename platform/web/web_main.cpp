@@ -15,6 +15,7 @@
 #include "platform/web/web_keys.h"
 #include "platform/web/web_platform.h"
 #include "shell/main_menu.h"
+#include "tools/fonts/vga_font.h"
 
 namespace {
 
@@ -59,6 +60,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* valm_settings_file_problem(const uin
                                                                        int size) {
   problem = platform::web::SettingsFileProblem(bytes, static_cast<std::size_t>(size));
   return problem.c_str();
+}
+
+// For the page: the 256 glyphs of the VGA font, 16 rows of one byte each.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* valm_font_glyphs() {
+  static_assert(sizeof(vga_font::kGlyphs) == 256 * vga_font::kGlyphHeight);
+  return vga_font::kGlyphs[0].data();
 }
 
 int main() {

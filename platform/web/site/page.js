@@ -27,7 +27,6 @@
   const DRIVES = '/drives';
   const SETTINGS = '/drives/A/VALMOR.DTA';
   const SHIPPED_SETTINGS = '/shipped/VALMOR.DTA';
-  const FONT = '/shipped/font/vga437.bin';
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -513,7 +512,8 @@
   window.Module = {
     preRun: [mountDrives],
     onRuntimeInitialized() {
-      font = FS.readFile(FONT);
+      const glyphs = Module._valm_font_glyphs();
+      font = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
       layout();
     },
     print: (text) => console.log(text),
