@@ -22,8 +22,12 @@ if [ -d /usr/share/nodejs ]; then
 fi
 
 # The data files and the font table are made by the native tools.
-host="$root/build-web-host"
-cmake -S "$root" -B "$host" -DVALM_TESTS=OFF -DVALM_BENCHMARKS=OFF >/dev/null
+# VALM_HOST_BUILD names a native build directory to use as it is configured.
+host=${VALM_HOST_BUILD:-}
+if [ -z "$host" ]; then
+  host="$root/build-web-host"
+  cmake -S "$root" -B "$host" -DVALM_TESTS=OFF -DVALM_BENCHMARKS=OFF >/dev/null
+fi
 cmake --build "$host" -j "$jobs" --target valm_screen_library valm_settings valm_topic_file \
   valm_readme_file valm_vga_font
 
