@@ -56,7 +56,6 @@ TEST(WebKeys, BrowserKeysBecomeThePcKeysTheTerminalGives) {
       {"Enter", "Enter", kNone, 13, 28},
       {"Escape", "Escape", kNone, 27, 1},
       {"Backspace", "Backspace", kNone, 8, 14},
-      {"Tab", "Tab", kNone, 9, 15},
       {"a", "KeyA", kNone, 'a', 0},
       {"A", "KeyA", kShift, 'A', 0},
       {"?", "Slash", kShift, '?', 0},
@@ -73,6 +72,7 @@ TEST(WebKeys, BrowserKeysBecomeThePcKeysTheTerminalGives) {
       // Left to the browser: modifiers alone, dead keys, the system's own
       // shortcuts, characters the code page lacks.
       {"Shift", "ShiftLeft", kShift, -1, 0},
+      {"Tab", "Tab", kNone, -1, 0},  // moves the focus to the page's buttons
       {"Dead", "BracketLeft", kNone, -1, 0},
       {"a", "KeyA", kMeta, -1, 0},
       {"\xE2\x82\xAC", "KeyE", kNone, -1, 0},  // €

@@ -55,7 +55,9 @@ std::optional<KeyStroke> KeyFromBrowser(std::string_view key, std::string_view c
   if (key == "Enter") return KeyStroke{13, 28};
   if (key == "Escape") return KeyStroke{27, 1};
   if (key == "Backspace") return KeyStroke{8, 14};
-  if (key == "Tab") return mods.shift ? Scan(15) : KeyStroke{9, 15};
+  // Tab is left to the browser, which moves the focus with it to the
+  // page's buttons: the program reads no Tab.
+  if (key == "Tab") return std::nullopt;
 
   // Alt with a digit stands for the function key of that number, for
   // keyboards and systems that keep F1 to F10 for themselves; Alt with a

@@ -438,6 +438,36 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('installing on drive C and removing work in the browser\'s drives, across a reload', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    const onC = () => page.evaluate(() => {
+      try { return FS.readdir('/drives/C/VALM').filter((n) => n !== '.' && n !== '..').sort(); } catch { return null; }
+    });
+    await toMenu(page);
+    await page.keyboard.press('F6');
+    await waitForText(page, 'Enter hard disk drive C');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'COMPLETED');
+    await page.keyboard.press('x');
+    await waitForText(page, 'MAIN MENU');
+    assert.deepEqual(await onC(), ['VALMOR.DTA', 'VALMOR.EXE', 'VALMOR.HET', 'VALMOR.SCR', 'VALMREAD.ME']);
+    assert.equal(await page.evaluate(() => FS.readFile('/drives/C/VALM/VALMOR.HET').length),
+                 fs.statSync(path.join(runDir, 'VALMOR.HET')).size);
+    assert.equal(await page.evaluate(() => window.valmPage.persistNow()), true);
+
+    await page.reload();
+    await waitForText(page, 'Press any key to begin');
+    assert.equal((await onC()).length, 5);
+    await toMenu(page);
+    await page.keyboard.press('F7');
+    await waitForText(page, 'Enter hard disk drive C');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'COMPLETED');
+    assert.equal(await onC(), null);
+    await context.close();
+  });
+
   test('quitting shows that the program has ended, and a tap-started program runs again', async () => {
     const context = await freshContext({ hasTouch: true });
     const page = await openPage(context);
