@@ -218,6 +218,66 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('the canvas holds only the sixteen VGA colours at every size, and the cursor blinks where the program puts it', async () => {
+    const vga = new Set([0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+                         0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff]);
+    const colours = (page) => page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const seen = new Set();
+      for (let i = 0; i < data.length; i += 4) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      return { seen: [...seen], width: canvas.width, height: canvas.height };
+    });
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    const sizes = new Set();
+    for (const viewport of [{ width: 1100, height: 900 }, { width: 700, height: 560 }, { width: 1700, height: 1400 }]) {
+      await page.setViewportSize(viewport);
+      await page.waitForTimeout(100);
+      const { seen, width, height } = await colours(page);
+      sizes.add(width);
+      for (const c of seen) assert.ok(vga.has(c), `colour ${c.toString(16)} at ${width}x${height}`);
+      assert.ok(seen.includes(0x0000aa) && seen.includes(0x00aaaa) && seen.includes(0xffff55));
+      assert.ok(Math.abs(width / height - 4 / 3) < 0.02, `${width}x${height} is not 4:3`);
+      const shown = await page.locator('#screen').boundingBox();
+      assert.ok(shown.width <= viewport.width && shown.height <= viewport.height);
+    }
+    assert.equal(sizes.size, 3);
+
+    // The scenario screen's entry line: the cursor after what is typed.
+    await page.keyboard.press('F3');
+    await waitForCells(page, 58, 7, '   0.010');
+    await page.keyboard.press('F1');
+    await page.keyboard.type('0,4');
+    await page.waitForFunction(() => document.querySelectorAll('#screen-text > div')[6].textContent.includes('0,4'));
+    // The cell after what is typed, counted from 0.
+    const column = (await rowsOf(page))[6].indexOf('0,4') + 3;
+    const cursorCell = () => page.evaluate((c) => {
+      // Lines of the cell on row 7 lit across its whole width: the cursor's.
+      const canvas = document.getElementById('screen');
+      const w = canvas.width / 80, h = canvas.height / 25;
+      const data = canvas.getContext('2d').getImageData(c * w, 6 * h, w, h).data;
+      let lit = 0;
+      for (let y = 0; y < h; ++y) {
+        let line = true;
+        for (let x = 0; x < w; ++x) {
+          const i = (y * w + x) * 4;
+          if (data[i] + data[i + 1] + data[i + 2] >= 200) line = false;
+        }
+        if (line) ++lit;
+      }
+      return lit;
+    }, column);
+    const states = new Set();
+    for (let i = 0; i < 12; ++i) {
+      states.add((await cursorCell()) > 0);
+      await page.waitForTimeout(40);
+    }
+    assert.deepEqual([...states].sort(), [false, true], 'the cursor does not blink at its cell');
+    await context.close();
+  });
+
   test('the year results show what the terminal program shows, for 1993 and after PgDn', async () => {
     if (!fs.existsSync(path.join(runDir, 'VALMOR.EXE'))) {
       assert.fail(`no terminal program in ${runDir}: build the project first`);

@@ -13,7 +13,8 @@
   // A VGA text screen is 640 x 400 pixels shown on a 4:3 tube: a cell is
   // 2.4 times as high as it is wide.
   const CELL_ASPECT = 2.4;
-  const CELL_WIDTHS = [40, 32, 24, 20, 16, 12, 10, 8, 6, 5, 4];
+  // Widths whose height rounds to within 1.5 % of the 4:3 shape.
+  const CELL_WIDTHS = [40, 32, 30, 25, 24, 20, 16, 15, 12, 10, 8, 5];
   // VGA blinks the cursor every 8 frames and blinking text every 16, at
   // 70 frames a second.
   const CURSOR_BLINK_MS = 114;
