@@ -278,6 +278,18 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('a browser that gives the page no storage is told, and the program still runs', async () => {
+    const context = await freshContext();
+    await context.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
+    const page = await openPage(context);
+    assert.match(await page.textContent('#notice'), /no storage: nothing you change is kept/);
+    await toMenu(page);
+    await page.keyboard.press('F1');
+    await waitForCells(page, 51, 3, '1993');
+    assert.equal(await page.evaluate(() => window.valmPage.persistNow()), false);
+    await context.close();
+  });
+
   test('the year results show what the terminal program shows, for 1993 and after PgDn', async () => {
     if (!fs.existsSync(path.join(runDir, 'VALMOR.EXE'))) {
       assert.fail(`no terminal program in ${runDir}: build the project first`);

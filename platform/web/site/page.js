@@ -34,6 +34,7 @@
   const screenText = document.getElementById('screen-text');
   const notice = document.getElementById('notice');
   const root = document.documentElement;
+  const loadingNotice = notice.textContent;
 
   // Little-endian RGBA words of the sixteen colours.
   const palette = VGA_COLOURS.map(
@@ -235,7 +236,7 @@
     showText(text, highlighted);
     updateBlinkTimer();
     if (++frames === 1) {
-      setNotice('');
+      if (notice.textContent === loadingNotice) setNotice('');
       requestAnimationFrame(() => {
         window.valmFirstFrame = performance.now();
         root.dataset.running = 'true';
@@ -419,15 +420,23 @@
 
   function persistNow() { return new Promise((resolve) => persist(resolve)); }
 
+  function noStorage() {
+    storageWorks = false;
+    setNotice('This browser gives the page no storage: nothing you change is kept after you leave.');
+  }
+
+  // The drives live in memory and are kept in IndexedDB; without it (some
+  // private windows) they are in memory only.
   function mountDrives() {
     FS.mkdir(DRIVES);
+    if (!window.indexedDB) {
+      noStorage();
+      return;
+    }
     FS.mount(IDBFS, {}, DRIVES);
     addRunDependency('valm-drives');
     FS.syncfs(true, (error) => {
-      if (error) {
-        storageWorks = false;
-        setNotice('This browser gives the page no storage: nothing you change is kept after you leave.');
-      }
+      if (error) noStorage();
       removeRunDependency('valm-drives');
     });
   }
