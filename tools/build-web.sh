@@ -39,6 +39,7 @@ done
 cp "$root/platform/web/program-stub.txt" "$shipped/VALMOR.EXE"
 
 emcmake cmake -S "$root" -B "$root/build-web" -DVALM_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DVALM_WERROR="${VALM_WERROR:-OFF}" \
   -DVALM_WEB_SHIPPED="$shipped" -DVALM_WEB_FONT_TABLE="$host/tools/fonts/vga_font_glyphs.cpp" >/dev/null
 cmake --build "$root/build-web" -j "$jobs" --target valm_web_program
 

@@ -5,7 +5,7 @@
 # compared with.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-VALM_HOST_BUILD="$root/build" "$root/tools/build-web.sh" "$root/build-web/site"
+VALM_WERROR=ON VALM_HOST_BUILD="$root/build" "$root/tools/build-web.sh" "$root/build-web/site"
 cd "$root/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
 VALM_WEB_SITE="$root/build-web/site" VALM_RUN_DIR="$root/build/run" \
