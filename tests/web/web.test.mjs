@@ -362,6 +362,41 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('the entry screen keeps reported cases, and the interventions screen opens from a scenario', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    let shown = await screenOf(page);
+    await page.keyboard.press('F2');
+    await waitForChange(page, shown);
+    await page.keyboard.press('F2');
+    await page.keyboard.type('1987');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('5000');
+    await page.keyboard.press('Enter');
+    await waitForText(page, '5,000');
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    const settings = await page.evaluate(() => Array.from(FS.readFile('/drives/A/VALMOR.DTA')));
+    // Year 1987's record of the reported cases, its second real: 5000.
+    const at = 72 + (1987 - 1940) * 12 + 6;
+    assert.deepEqual(settings.slice(at, at + 6), [0x8d, 0, 0, 0, 0x40, 0x1c]);
+
+    await page.keyboard.press('F3');
+    await waitForCells(page, 58, 7, '   0.010');
+    const form = await screenOf(page);
+    await page.keyboard.type('a');
+    await waitForCells(page, 34, 24, '0000');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction((f) => {
+      const rows = [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent);
+      return rows.join('\n') === f;
+    }, form);
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    await context.close();
+  });
+
   test('the reader opens a topic and pages through it', async () => {
     const context = await freshContext();
     const page = await openPage(context);
