@@ -27,7 +27,8 @@ bool ParseHeader(std::string_view line, int& byte, unsigned long& code_point) {
   if (line.size() < 9 || line[2] != ' ' || line.substr(3, 2) != "U+") return false;
   const std::string text(line);
   char* end = nullptr;
-  const unsigned long b = std::strtoul(text.substr(0, 2).c_str(), &end, 16);
+  const std::string hex = text.substr(0, 2);  // alive while end points into it
+  const unsigned long b = std::strtoul(hex.c_str(), &end, 16);
   if (*end != '\0') return false;
   const std::string code = text.substr(
       5, text.find(' ', 5) == std::string::npos ? std::string::npos : text.find(' ', 5) - 5);
