@@ -43,7 +43,6 @@ TEST(WebKeys, BrowserKeysBecomeThePcKeysTheTerminalGives) {
       {"F1", "F1", kShift, 0, 84},
       {"F1", "F1", kCtrl, 0, 94},
       {"F1", "F1", kAlt, 0, 104},
-      {"F12", "F12", kNone, 0, 134},
       {"ArrowUp", "ArrowUp", kNone, 0, 72},
       {"ArrowDown", "ArrowDown", kNone, 0, 80},
       {"ArrowLeft", "ArrowLeft", kNone, 0, 75},
@@ -72,7 +71,9 @@ TEST(WebKeys, BrowserKeysBecomeThePcKeysTheTerminalGives) {
       // Left to the browser: modifiers alone, dead keys, the system's own
       // shortcuts, characters the code page lacks.
       {"Shift", "ShiftLeft", kShift, -1, 0},
-      {"Tab", "Tab", kNone, -1, 0},  // moves the focus to the page's buttons
+      {"Tab", "Tab", kNone, -1, 0},
+      {"F11", "F11", kNone, -1, 0},  // full screen
+      {"F12", "F12", kNone, -1, 0},  // moves the focus to the page's buttons
       {"Dead", "BracketLeft", kNone, -1, 0},
       {"a", "KeyA", kMeta, -1, 0},
       {"\xE2\x82\xAC", "KeyE", kNone, -1, 0},  // €

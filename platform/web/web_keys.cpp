@@ -15,16 +15,16 @@ struct NamedKey {
 };
 
 // The keys without a character, with the codes the PC gives them plain,
-// with Shift, with Ctrl and with Alt.
-constexpr std::array<NamedKey, 22> kNamedKeys = {{
-    {"F1", 59, 84, 94, 104},         {"F2", 60, 85, 95, 105},          {"F3", 61, 86, 96, 106},
-    {"F4", 62, 87, 97, 107},         {"F5", 63, 88, 98, 108},          {"F6", 64, 89, 99, 109},
-    {"F7", 65, 90, 100, 110},        {"F8", 66, 91, 101, 111},         {"F9", 67, 92, 102, 112},
-    {"F10", 68, 93, 103, 113},       {"F11", 133, 135, 137, 139},      {"F12", 134, 136, 138, 140},
-    {"Home", 71, 71, 119, 151},      {"ArrowUp", 72, 72, 141, 152},    {"PageUp", 73, 73, 132, 153},
-    {"ArrowLeft", 75, 75, 115, 155}, {"ArrowRight", 77, 77, 116, 157}, {"End", 79, 79, 117, 159},
-    {"ArrowDown", 80, 80, 145, 160}, {"PageDown", 81, 81, 118, 161},   {"Insert", 82, 82, 146, 162},
-    {"Delete", 83, 83, 147, 163},
+// with Shift, with Ctrl and with Alt. F11 and F12, which the program reads
+// nowhere, stay the browser's (full screen, its tools).
+constexpr std::array<NamedKey, 20> kNamedKeys = {{
+    {"F1", 59, 84, 94, 104},      {"F2", 60, 85, 95, 105},         {"F3", 61, 86, 96, 106},
+    {"F4", 62, 87, 97, 107},      {"F5", 63, 88, 98, 108},         {"F6", 64, 89, 99, 109},
+    {"F7", 65, 90, 100, 110},     {"F8", 66, 91, 101, 111},        {"F9", 67, 92, 102, 112},
+    {"F10", 68, 93, 103, 113},    {"Home", 71, 71, 119, 151},      {"ArrowUp", 72, 72, 141, 152},
+    {"PageUp", 73, 73, 132, 153}, {"ArrowLeft", 75, 75, 115, 155}, {"ArrowRight", 77, 77, 116, 157},
+    {"End", 79, 79, 117, 159},    {"ArrowDown", 80, 80, 145, 160}, {"PageDown", 81, 81, 118, 161},
+    {"Insert", 82, 82, 146, 162}, {"Delete", 83, 83, 147, 163},
 }};
 
 // PC scan codes of the letter keys A to Z.
