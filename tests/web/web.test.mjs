@@ -545,6 +545,22 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('where pop-ups are blocked, the printed text is offered as a link', async () => {
+    const context = await freshContext();
+    await context.addInitScript(() => { window.open = () => null; });
+    const page = await openPage(context);
+    await toMenu(page);
+    const menu = await screenOf(page);
+    await page.keyboard.press('F9');
+    await waitForChange(page, menu);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#notice a');
+    const href = await page.getAttribute('#notice a', 'href');
+    const text = await page.evaluate(async (url) => (await fetch(url)).text(), href);
+    assert.ok(text.length > 1000, text);
+    await context.close();
+  });
+
   test('installing on drive C and removing work in the browser\'s drives, across a reload', async () => {
     const context = await freshContext();
     const page = await openPage(context);
