@@ -227,12 +227,11 @@
     const cursorMoved = row !== cursor.row || column !== cursor.column ||
                         lines.first !== cursor.first || lines.last !== cursor.last;
     cursor = { row, column, first: lines.first, last: lines.last };
+    draw();
     if (cursorMoved) {
       cursorOn = true;
-      drawn[oldCursor * 2 + 1] ^= 0xff;  // redraw the cell the cursor left
-      drawn[cursorIndex() * 2 + 1] ^= 0xff;
+      draw([oldCursor, cursorIndex()]);  // the cell the cursor left, and its new one
     }
-    draw();
     showText(text, highlighted);
     updateBlinkTimer();
     if (++frames === 1) {
@@ -531,5 +530,6 @@
     onAbort: () => setNotice('The program stopped on an internal error. Reload the page to start it again.'),
     valmPage: { takeEvents, nextEvent, present, printed, ended: programEnded },
   };
-  window.valmPage = { persistNow, sendKey };
+  // For the tests: wait until the drives are written.
+  window.valmPage = { persistNow };
 })();
