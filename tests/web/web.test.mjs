@@ -275,6 +275,22 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       await page.waitForTimeout(40);
     }
     assert.deepEqual([...states].sort(), [false, true], 'the cursor does not blink at its cell');
+
+    // A screen of blinking white blocks on black, handed to the page as the
+    // program hands it: the blocks come and go.
+    const lit = await page.evaluate(async () => {
+      const video = Module._malloc(4000);
+      for (let i = 0; i < 4000; i += 2) Module.HEAPU8.set([0xdb, 0x8f], video + i);
+      Module.valmPage.present(video, 0, 0, 0x2000, '', -1);
+      const canvas = document.getElementById('screen');
+      const seen = new Set();
+      for (let i = 0; i < 12; ++i) {
+        seen.add(canvas.getContext('2d').getImageData(canvas.width / 2, canvas.height / 2, 1, 1).data[0]);
+        await new Promise((r) => setTimeout(r, 60));
+      }
+      return [...seen].sort((a, b) => a - b);
+    });
+    assert.deepEqual(lit, [0, 255], 'blinking cells do not blink');
     await context.close();
   });
 
