@@ -1,5 +1,6 @@
 #include "tools/fonts/font_source.h"
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -25,17 +26,13 @@ std::vector<std::string_view> Lines(std::string_view text) {
 // "XX U+YYYY" at the start of a header line; false when it is none.
 bool ParseHeader(std::string_view line, int& byte, unsigned long& code_point) {
   if (line.size() < 9 || line[2] != ' ' || line.substr(3, 2) != "U+") return false;
-  const std::string text(line);
-  char* end = nullptr;
-  const std::string hex = text.substr(0, 2);  // alive while end points into it
-  const unsigned long b = std::strtoul(hex.c_str(), &end, 16);
-  if (*end != '\0') return false;
-  const std::string code = text.substr(
-      5, text.find(' ', 5) == std::string::npos ? std::string::npos : text.find(' ', 5) - 5);
-  code_point = std::strtoul(code.c_str(), &end, 16);
-  if (code.empty() || *end != '\0') return false;
-  byte = static_cast<int>(b);
-  return true;
+  const auto whole = [](std::string_view digits, auto& value) {
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    return error == std::errc{} && end == digits.data() + digits.size() && !digits.empty();
+  };
+  const std::string_view code = line.substr(5, line.find(' ', 5) - 5);
+  return whole(line.substr(0, 2), byte) && whole(code, code_point);
 }
 
 }  // namespace
