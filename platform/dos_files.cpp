@@ -487,7 +487,9 @@ bool DosFiles::AtEnd(FileHandle file) {
   OpenFile* f = Get(file);
   if (f == nullptr || f->writing) return true;
   if (!f->pending.empty()) return false;
-  char buf[4096];
+  // Big enough that skipping a long line takes few reads, small enough to
+  // keep the memory of a read constant.
+  char buf[64 * 1024];
   ssize_t n;
   do {
     n = ::read(f->fd, buf, sizeof buf);
