@@ -558,18 +558,25 @@ bool DosFiles::Close(FileHandle file) {
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
+    bool placed = false;
     if (ok && f->unnamed) {
-      // Complete: it gets a name of the temporary pattern only now, and
-      // keeps it only until the rename.
-      int tries = 0;
-      do {
+      // Complete: a new name is given to it directly; an old file is
+      // replaced through a name of the temporary pattern, kept only until
+      // the rename.
+      placed = LinkUnnamed(f->fd, f->final_path);
+      bool linked = placed;
+      for (int tries = 0; !linked && tries < 16; ++tries) {
         f->temp_path =
             f->final_path.parent_path() / TemporaryName(f->final_path.filename().string());
-        ok = LinkUnnamed(f->fd, f->temp_path);
-      } while (!ok && errno == EEXIST && ++tries < 16);
-      if (!ok) f->temp_path.clear();
+        linked = LinkUnnamed(f->fd, f->temp_path);
+        if (!linked && errno != EEXIST) break;
+      }
+      if (!linked) {
+        f->temp_path.clear();
+        ok = false;
+      }
     }
-    if (ok) ok = ::rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
+    if (ok && !placed) ok = ::rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
     if (!ok && !f->temp_path.empty()) ::unlink(f->temp_path.c_str());
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ok = ::close(f->fd) == 0 && ok;
