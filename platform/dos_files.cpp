@@ -289,7 +289,6 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
     fs::create_directories(root, error);
     fs::path real = fs::canonical(root, error);
     if (!error) root = real;
-    map_.create_on_use.erase(drive);
   }
   if (!IsDirectory(root)) {
     Report(drive, kDriveNotReady);
@@ -394,6 +393,7 @@ FileHandle DosFiles::Create(std::string_view dos_name) {
   struct stat old {};
   if (r->exists) {
     if (::lstat(r->host.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return kNoFile;
+    errno = 0;
     if (ReadOnly(r->host, old)) {
       if (errno == EROFS) Report(r->drive, kWriteProtected);
       return kNoFile;
