@@ -342,7 +342,12 @@ TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
     EXPECT_EQ(out.code, strict ? 1 : 0) << out.err;
     EXPECT_EQ(out.out.empty(), strict);
     const std::vector<std::string> said = lines(out.err);
-    ASSERT_EQ(said.size(), named.size()) << out.err;
+    ASSERT_EQ(said.size(), named.size() + (strict ? 1 : 0)) << out.err;
+    if (strict) {
+      EXPECT_EQ(said.back(),
+                "valm-project: error: scenario 4 holds 7 parameters outside their range "
+                "(--strict)");
+    }
     for (std::size_t i = 0; i < named.size(); ++i) {
       EXPECT_EQ(said[i], std::string("valm-project: ") + (strict ? "error" : "warning") +
                              ": scenario 4: " + named[i]);

@@ -40,17 +40,16 @@ constexpr const char* kUsage =
     "                    scenario form:\n"
     "%s"
     "                      StartYear        1940 .. 1979 (whole)\n"
+    "  --strict          a stored parameter outside its range stops the run with\n"
+    "                    exit code 1 (without it, each is named on standard error)\n"
     "  --intervention GROUP,ENTRY,FROM,FACTOR,TO\n"
     "                    an intervention entry of the scenario: GROUP 0 scales\n"
     "                    HighRiskRate, 1 GeneralRate, 2 CaseRate; ENTRY 0..4;\n"
     "                    FROM 1960..2060, FACTOR 0..9.999, TO 1961..2060;\n"
     "                    FROM 0 or FACTOR 0 empties the entry\n"
-    "  --strict          a stored parameter outside its range is an error\n"
-    "                    (without it, each is named on standard error)\n"
     "  --help            this text\n"
     "\n"
-    "Exit codes: 0 done, 1 the settings file cannot be read or (with --strict)\n"
-    "holds a parameter outside its range, 2 bad arguments.\n";
+    "Exit codes: 0 done, 1 the settings file cannot be read, 2 bad arguments.\n";
 
 struct Failure {
   int code;
@@ -121,8 +120,6 @@ Options ParseArguments(int argc, char** argv, bool& help) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       help = true;
-    } else if (arg == "--strict") {
-      options.strict = true;
     } else if (TakeValue("--settings", argc, argv, i, value)) {
       options.settings = value;
     } else if (TakeValue("--scenario", argc, argv, i, value)) {
@@ -135,6 +132,8 @@ Options ParseArguments(int argc, char** argv, bool& help) {
       options.sets.push_back(value);
     } else if (TakeValue("--intervention", argc, argv, i, value)) {
       options.interventions.push_back(value);
+    } else if (arg == "--strict") {
+      options.strict = true;
     } else {
       throw Failure{kBadArguments, "unknown argument '" + std::string(arg) + "' (see --help)"};
     }
@@ -176,6 +175,53 @@ void LoadSettingsFile(const std::filesystem::path& path) {
     throw Failure{kUnreadableSettings, "settings file " + path.string() + " is too short (" +
                                            std::to_string(got) + " bytes, at least " +
                                            std::to_string(kShortestSettingsFile) + " needed)"};
+  }
+}
+
+// Names on standard error, one line each, every parameter of the scenario
+// that lies outside the range of the scenario form (a damaged settings
+// file); with strict, any such parameter stops the run.
+void CheckStoredRanges(int16_t scenario, bool strict) {
+  int found = 0;
+  auto report = [&](const std::string& what, double value, const std::string& range) {
+    std::fprintf(stderr, "valm-project: %s: scenario %d: %s is %s, outside %s\n",
+                 strict ? "error" : "warning", static_cast<int>(scenario), what.c_str(),
+                 Text(value).c_str(), range.c_str());
+    ++found;
+  };
+  for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
+    const model::ScenarioFieldInfo& info = model::kScenarioFields[k];
+    const double value = model::ScenarioValue(scenario, k);
+    if (!(value >= info.lower && value <= info.upper) ||
+        (info.whole && value != std::floor(value))) {
+      report(info.name, value, Text(info.lower) + " .. " + Text(info.upper));
+    }
+  }
+  const int16_t year = model::ScenarioStartYear(scenario);
+  if (year < model::kFirstStartYear || year > model::kLastStartYear) {
+    report("StartYear", year, "1940 .. 1979");
+  }
+  for (int16_t g = 0; g < model::kGroupCount; ++g) {
+    for (int16_t e = 0; e < model::kEntriesPerGroup; ++e) {
+      const model::Intervention entry = model::LoadIntervention(scenario, g, e);
+      if (entry.FromYear == 0 || entry.Factor == 0) continue;  // empty
+      const std::string name = "intervention " + std::to_string(g) + "," + std::to_string(e) + " ";
+      if (entry.FromYear < 1960 || entry.FromYear > 2060) {
+        report(name + "FROM", entry.FromYear, "1960 .. 2060");
+      }
+      if (!(entry.Factor >= 0 && entry.Factor <= 9.999)) {
+        report(name + "FACTOR", entry.Factor, "0 .. 9.999");
+      }
+      if (entry.ToYear < 1961 || entry.ToYear > 2060) {
+        report(name + "TO", entry.ToYear, "1961 .. 2060");
+      }
+    }
+  }
+  if (strict && found > 0) {
+    throw Failure{kUnreadableSettings, "scenario " + std::to_string(scenario) + " holds " +
+                                           std::to_string(found) +
+                                           (found == 1 ? " parameter" : " parameters") +
+                                           " outside their range (--strict)"};
   }
 }
 
@@ -257,48 +303,6 @@ void ApplyIntervention(int16_t scenario, const std::string& text) {
                            {static_cast<int16_t>(*first), *factor, static_cast<int16_t>(*last)});
 }
 
-// Names on standard error, one line each, every parameter of the scenario
-// that lies outside the range of the scenario form (a damaged settings
-// file: NaN, infinities, absurd values); gives how many there were.
-int ReportOutOfRange(int16_t scenario, bool strict) {
-  int found = 0;
-  auto report = [&](const std::string& what, double value, const std::string& range) {
-    std::fprintf(stderr, "valm-project: %s: scenario %d: %s is %s, outside %s\n",
-                 strict ? "error" : "warning", static_cast<int>(scenario), what.c_str(),
-                 Text(value).c_str(), range.c_str());
-    ++found;
-  };
-  for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
-    const model::ScenarioFieldInfo& info = model::kScenarioFields[k];
-    const double value = model::ScenarioValue(scenario, k);
-    if (!(value >= info.lower && value <= info.upper) ||
-        (info.whole && value != std::floor(value))) {
-      report(info.name, value, Text(info.lower) + " .. " + Text(info.upper));
-    }
-  }
-  const int16_t year = model::ScenarioStartYear(scenario);
-  if (year < model::kFirstStartYear || year > model::kLastStartYear) {
-    report("StartYear", year, "1940 .. 1979");
-  }
-  for (int16_t g = 0; g < model::kGroupCount; ++g) {
-    for (int16_t e = 0; e < model::kEntriesPerGroup; ++e) {
-      const model::Intervention entry = model::LoadIntervention(scenario, g, e);
-      if (entry.FromYear == 0 || entry.Factor == 0) continue;  // empty
-      const std::string name = "intervention " + std::to_string(g) + "," + std::to_string(e) + " ";
-      if (entry.FromYear < 1960 || entry.FromYear > 2060) {
-        report(name + "FROM", entry.FromYear, "1960 .. 2060");
-      }
-      if (!(entry.Factor >= 0 && entry.Factor <= 9.999)) {
-        report(name + "FACTOR", entry.Factor, "0 .. 9.999");
-      }
-      if (entry.ToYear < 1961 || entry.ToYear > 2060) {
-        report(name + "TO", entry.ToYear, "1961 .. 2060");
-      }
-    }
-  }
-  return found;
-}
-
 void PrintProjection() {
   std::string line = "Year";
   for (const model::SeriesInfo& s : model::RealSeries) line += std::string(",") + s.name;
@@ -328,9 +332,7 @@ int main(int argc, char** argv) {
     if (scenario == 0) model::SetScenarioDefaults(0, 0);
     for (const std::string& s : options.sets) ApplySet(scenario, s);
     for (const std::string& s : options.interventions) ApplyIntervention(scenario, s);
-    if (ReportOutOfRange(scenario, options.strict) > 0 && options.strict) {
-      return kUnreadableSettings;
-    }
+    CheckStoredRanges(scenario, options.strict);
     model::CurrentScenario = scenario;
     model::RunProjection();
     PrintProjection();
