@@ -269,6 +269,9 @@ TEST_F(ValmProjectTest, ReadsTheScenariosOfTheSettingsFileItIsGiven) {
 
 TEST_F(ValmProjectTest, BadArgumentsGetOneLineAndExitCodeTwo) {
   for (const char* args : {
+           "--intervention -0,0,1970,0.5,1975",
+           "--intervention 0,-0,1970,0.5,1975",
+           "--scenario -0",
            "--bogus",
            "--scenario 10",
            "--scenario x",
@@ -290,9 +293,6 @@ TEST_F(ValmProjectTest, BadArgumentsGetOneLineAndExitCodeTwo) {
            "--intervention 0,0,1970,0.5,2061",
            "--intervention 0,0,1970,0.5",
            "--intervention a,0,1970,0.5,1975",
-           "--intervention -0,0,1970,0.5,1975",
-           "--intervention 0,-0,1970,0.5,1975",
-           "--scenario -0",
        }) {
     const Outcome out = Execute(kTool + " " + args, dir_);
     EXPECT_EQ(out.code, 2) << args;
