@@ -229,13 +229,16 @@ TEST(Printer, AChosenFileMayBeALinkOrAFifoWithAReader) {
   std::thread reader([&] { read = ReadAll(dir.path() / "fifo"); });
   // The reader has the FIFO open once a non-blocking open for writing works.
   int probe = -1;
-  for (int i = 0; i < 500 && probe < 0; ++i) {
+  for (int i = 0; i < 5000 && probe < 0; ++i) {
     probe = open((dir.path() / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
     if (probe < 0) usleep(2000);
   }
+  EXPECT_GE(probe, 0) << "the reader never opened the FIFO";
   setting.file = dir.path() / "fifo";
   platform::terminal::DeliverPrintJob(setting, job, false);
-  if (probe >= 0) close(probe);
+  // A writer of its own lets a reader that came late see the end.
+  if (probe < 0) probe = open((dir.path() / "fifo").c_str(), O_WRONLY);
+  close(probe);
   reader.join();
   EXPECT_EQ(read, "JOB");
 
