@@ -311,9 +311,13 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
     bool last = i + 1 == wanted.size();
     std::optional<std::string> entry = FindEntry(result.host, wanted[i]);
     if (entry && IsLink(result.host / *entry)) {
-      // Nothing is created, written or removed through a link; reading
-      // follows one only to a place inside the same drive.
-      if (for_writing || !Inside(result.host / *entry, root)) return std::nullopt;
+      // Nothing is created, written or removed through a link. Reading
+      // follows a link to a file wherever it points (a data file kept on
+      // another disk), but a directory only inside the same drive, so that
+      // the names of a drive never reach outside it.
+      if (for_writing) return std::nullopt;
+      const bool file_link = last && IsRegularFile(result.host / *entry, Links::kFollow);
+      if (!file_link && !Inside(result.host / *entry, root)) return std::nullopt;
     }
     if (!entry) {
       if (!last || must_exist) return std::nullopt;

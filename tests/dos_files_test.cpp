@@ -58,12 +58,19 @@ TEST_F(DosFilesTest, NamesResolveWithoutRegardToCase) {
 TEST_F(DosFilesTest, NothingResolvesOutsideTheDrive) {
   fs::create_symlink(a_.path() / "outside-check", c_.path() / "LINK");
   fs::create_directory_symlink(a_.path(), c_.path() / "DIRLINK");
-  for (const char* name : {"C:..\\outside-check", "C:\\..\\x", "C:LINK", "C:DIRLINK\\outside-check",
+  for (const char* name : {"C:..\\outside-check", "C:\\..\\x", "C:DIRLINK\\outside-check",
                            "C:\\DIRLINK\\Sub\\Data.txt"}) {
     EXPECT_EQ(files_->Open(name), kNoFile) << name;
     EXPECT_EQ(files_->Create(name), kNoFile) << name;
     EXPECT_FALSE(files_->Delete(name)) << name;
   }
+  // A link to a file elsewhere is read, never written or removed.
+  platform::FileHandle linked = files_->Open("C:LINK");
+  EXPECT_NE(linked, kNoFile);
+  files_->Close(linked);
+  EXPECT_EQ(files_->Create("C:LINK"), kNoFile);
+  EXPECT_FALSE(files_->Delete("C:LINK"));
+  EXPECT_EQ(a_.Read("outside-check"), "x");
   std::string host = (a_.path() / "outside-check").string();
   EXPECT_EQ(files_->Open("C:" + host), kNoFile);
   EXPECT_FALSE(files_->MakeDirectory("C:\\..\\escape"));
