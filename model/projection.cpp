@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 
 namespace model {
@@ -153,51 +155,135 @@ void SetStartingState(RunValues& run) {
   run.EffectiveRate = {p.HighRiskRate, p.GeneralRate, p.CaseRate};
 }
 
-// Where the ten consecutive slots from a first slot lie within the horizon:
-// at most two years, `first_count` tenths of year `row` from `tenth` on and
-// `second_count` tenths of the next year from its start. The first slot is a
-// double: once a delay grows past what 32 bits hold, the slots are simply
-// beyond the horizon, and a delay from a settings file may be negative or
-// not finite.
-struct TenSlots {
-  int row = 0;
-  int tenth = 0;
-  int first_count = 0;
-  int second_count = 0;
+// The ten consecutive slots from a first slot, as far as they lie within
+// the horizon: slots begin..end-1 of a stage, counted across its rows; {0, 0}
+// when none does.
+struct SlotRange {
+  int begin = 0;
+  int end = 0;
 };
 
-TenSlots SlotsFrom(double first) {
-  TenSlots at;
-  if (!(first > -kTenths && first < kSlots)) return at;
-  const int begin = std::max(static_cast<int>(first), 0);
-  const int end = std::min(static_cast<int>(first) + kTenths, kSlots);
-  at.row = begin / kTenths;
-  at.tenth = begin % kTenths;
-  at.first_count = std::min(end - begin, kTenths - at.tenth);
-  at.second_count = end - begin - at.first_count;
-  return at;
+// The first slot is a double: once a delay grows past what 32 bits hold,
+// the slots are simply beyond the horizon, and a delay from a settings file
+// may be negative or not finite.
+SlotRange SlotsFrom(double first) {
+  if (!(first > -kTenths && first < kSlots)) return {};
+  const int whole = static_cast<int>(first);
+  return {std::max(whole, 0), std::min(whole + kTenths, kSlots)};
 }
 
-void Put(std::array<std::array<double, kTenths>, kSeriesLength>& stage, const TenSlots& at,
-         double value) {
-  for (int k = 0; k < at.first_count; ++k) stage[at.row][at.tenth + k] = value;
-  for (int k = 0; k < at.second_count; ++k) stage[at.row + 1][k] = value;
+struct DelaySlots {
+  SlotRange cases;
+  SlotRange deaths;
+};
+
+// Where the infections of year index i progress with the delays of that
+// year: first slot 10 i + d1 for the cases and d2 later for the deaths,
+// d1 and d2 the delays rounded halves away from zero.
+inline DelaySlots SlotsOfDelays(int i, double incubation_tenths, double survival_tenths) {
+  // Delays of the editor ranges: whole numbers of tenths that int holds,
+  // added as integers (the same sums as in doubles, which hold them exactly).
+  constexpr double kPlainDelay = 1 << 29;
+  if (incubation_tenths >= 0 && incubation_tenths < kPlainDelay && survival_tenths >= 0 &&
+      survival_tenths < kPlainDelay) {
+    const auto rounded = [](double tenths) {
+      const int whole = static_cast<int>(tenths);
+      return tenths - whole >= 0.5 ? whole + 1 : whole;
+    };
+    const int first_case = kTenths * i + rounded(incubation_tenths);
+    const int first_death = first_case + rounded(survival_tenths);
+    const auto from = [](int first) {
+      return first < kSlots ? SlotRange{first, std::min(first + kTenths, kSlots)} : SlotRange{};
+    };
+    return {from(first_case), from(first_death)};
+  }
+  const double first_case = kTenths * i + RoundHalfAway(incubation_tenths);
+  return {SlotsFrom(first_case), SlotsFrom(first_case + RoundHalfAway(survival_tenths))};
+}
+
+using Stage = std::array<std::array<double, kTenths>, kSeriesLength>;
+static_assert(sizeof(Stage) == kSlots * sizeof(double), "a stage's rows lie back to back");
+
+// A stage's slots run on from row to row, so they are addressed through the
+// stage's bytes, as one run of kSlots doubles.
+inline std::byte* SlotBytes(Stage& stage, int slot) {
+  return reinterpret_cast<std::byte*>(stage.data()) + slot * sizeof(double);
+}
+
+// Ten slots from `first` set to one value, in five two-slot stores (the
+// compiler does not unroll a loop of ten at -O2).
+inline void PutTen(std::byte* first, double value) {
+  const double pair[2] = {value, value};
+  std::memcpy(first, pair, sizeof pair);
+  std::memcpy(first + 2 * sizeof value, pair, sizeof pair);
+  std::memcpy(first + 4 * sizeof value, pair, sizeof pair);
+  std::memcpy(first + 6 * sizeof value, pair, sizeof pair);
+  std::memcpy(first + 8 * sizeof value, pair, sizeof pair);
+}
+
+inline void PutSlots(Stage& stage, SlotRange at, double value) {
+  if (at.end - at.begin == kTenths) {
+    PutTen(SlotBytes(stage, at.begin), value);
+  } else {
+    for (int slot = at.begin; slot < at.end; ++slot) {
+      std::memcpy(SlotBytes(stage, slot), &value, sizeof value);
+    }
+  }
+}
+
+void ClearSlots(int stage, int begin, int end) {
+  for (Pipeline* pipeline : {&HighRiskPipeline, &GeneralPipeline}) {
+    std::memset(SlotBytes((*pipeline)[stage], begin), 0, (end - begin) * sizeof(double));
+  }
+}
+
+// Clears stage `stage` of both pipelines from `valid` up to slot `to`. A
+// step mostly clears a slot or two, or one row: then the ten slots from
+// `valid` are cleared; the ones past `to` are not valid yet, so clearing
+// them too changes nothing.
+inline void ClearUpTo(int stage, int to, int& valid) {
+  if (to <= valid) return;
+  if (to - valid <= kTenths && valid <= kSlots - kTenths) {
+    PutTen(SlotBytes(HighRiskPipeline[stage], valid), 0);
+    PutTen(SlotBytes(GeneralPipeline[stage], valid), 0);
+  } else {
+    ClearSlots(stage, valid, to);
+  }
+  valid = to;
+}
+
+// Makes the slots before a range valid, so that once the range is written
+// every slot below the new mark is.
+inline void ClearBefore(int stage, SlotRange at, int& valid) {
+  ClearUpTo(stage, at.begin, valid);
+  valid = std::max(valid, at.end);
 }
 
 // The year's new infections N: N / 10 in each of its tenths, and the same
 // shares as cases and deaths at the slots of the delays of that year. Every
 // tenth holds the same share, so they land on ten consecutive slots.
-void PlaceInfections(Pipeline& pipeline, int i, double new_infections, const TenSlots& cases,
-                     const TenSlots& deaths) {
+inline void PlaceInfections(Pipeline& pipeline, int i, double new_infections, DelaySlots at) {
   const double share = new_infections / 10;
-  pipeline[0][i].fill(share);
-  Put(pipeline[1], cases, share);
-  Put(pipeline[2], deaths, share);
+  PutTen(SlotBytes(pipeline[0], kTenths * i), share);
+  PutSlots(pipeline[1], at.cases, share);
+  PutSlots(pipeline[2], at.deaths, share);
 }
 
-double Tally(const Pipeline& pipeline, int stage, int i) {
+// In slot order, as the model adds them; written out so that the ten
+// additions stay one chain without loop overhead.
+inline double Tally(const Pipeline& pipeline, int stage, int i) {
+  const std::array<double, kTenths>& r = pipeline[stage][i];
   double sum = 0;
-  for (int t = 0; t < kTenths; ++t) sum = sum + pipeline[stage][i][t];
+  sum = sum + r[0];
+  sum = sum + r[1];
+  sum = sum + r[2];
+  sum = sum + r[3];
+  sum = sum + r[4];
+  sum = sum + r[5];
+  sum = sum + r[6];
+  sum = sum + r[7];
+  sum = sum + r[8];
+  sum = sum + r[9];
   return sum;
 }
 
@@ -210,8 +296,29 @@ double Capped(double new_infections, double members, double infected) {
   return new_infections > cap ? cap : new_infections;
 }
 
-bool RisesPast(const Series& s, int i, double threshold) {
-  return i >= 1 && s[i - 1] < threshold && s[i] > threshold;
+struct Milestone {
+  double threshold;
+  uint8_t code;
+};
+// In the order they are tried.
+constexpr Milestone kDeathMilestones[] = {
+    {53402, kDeathsPast53402},   {1000000, kDeathsPastMillion},     {150000, kDeathsPast150000},
+    {291557, kDeathsPast291557}, {10000000, kDeathsPastTenMillion},
+};
+constexpr Milestone kCareMilestones[] = {
+    {1e12, kCarePastTrillion},
+    {4e12, kCarePastFourTrillion},
+    {1e13, kCarePastTenTrillion},
+};
+
+// Rising past a threshold takes a rise, so most years try no threshold.
+template <std::size_t N>
+uint8_t RisenPast(const Milestone (&milestones)[N], double before, double now) {
+  if (!(before < now)) return kNoEvent;
+  for (const Milestone& m : milestones) {
+    if (before < m.threshold && now > m.threshold) return m.code;
+  }
+  return kNoEvent;
 }
 
 bool PopulationFalls(int i) {
@@ -219,19 +326,24 @@ bool PopulationFalls(int i) {
 }
 
 uint8_t EventOf(int i) {
-  if (RisesPast(TotalDeaths, i, 53402)) return kDeathsPast53402;
-  if (RisesPast(TotalDeaths, i, 1000000)) return kDeathsPastMillion;
-  if (RisesPast(TotalDeaths, i, 150000)) return kDeathsPast150000;
-  if (RisesPast(TotalDeaths, i, 291557)) return kDeathsPast291557;
-  if (RisesPast(TotalDeaths, i, 10000000)) return kDeathsPastTenMillion;
+  if (i < 1) return kNoEvent;
+  if (uint8_t code = RisenPast(kDeathMilestones, TotalDeaths[i - 1], TotalDeaths[i])) return code;
   if (PopulationFalls(i)) return kPopulationFalls;
-  if (RisesPast(AnnualCareCost, i, 1e12)) return kCarePastTrillion;
-  if (RisesPast(AnnualCareCost, i, 4e12)) return kCarePastFourTrillion;
-  if (RisesPast(AnnualCareCost, i, 1e13)) return kCarePastTenTrillion;
-  return kNoEvent;
+  return RisenPast(kCareMilestones, AnnualCareCost[i - 1], AnnualCareCost[i]);
 }
 
 }  // namespace
+
+double RoundHalfAway(double x) {
+  // From 2^52 on every double is whole (and infinities and NaN stay).
+  constexpr double kAllWhole = 4503599627370496.0;
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < kAllWhole)) return x;
+  // Both exact below 2^52: the truncation and the fraction it leaves.
+  const double whole = static_cast<double>(static_cast<int64_t>(magnitude));
+  const double rounded = magnitude - whole >= 0.5 ? whole + 1 : whole;
+  return std::copysign(rounded, x);
+}
 
 int16_t ProjectionStartYear(int16_t stored_start_year) {
   return std::clamp(stored_start_year, kFirstStartYear, kLastStartYear);
@@ -249,9 +361,14 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
       }
     }
   }
-  ClearAll();
+  // Every other entry of the series is written by the steps before it is
+  // read, and every slot of the pipelines either by a step or as it becomes
+  // valid (ValidCaseSlots); only row 0 of the infections is never written.
+  for (Series* s : kAllRealSeries) (*s)[0] = 0;
+  HighRiskPipeline[0][0] = {};
+  GeneralPipeline[0][0] = {};
   Year[0] = ProjectionStartYear(params.StartYear);
-  for (int i = 1; i <= kLastIndex; ++i) Year[i] = static_cast<int16_t>(Year[i - 1] + 1);
+  for (int i = 1; i <= kLastIndex; ++i) Year[i] = static_cast<int16_t>(Year[0] + i);
   FillCareCost(params);
   FillPopulationHistory(run);
   SetStartingState(run);
@@ -275,6 +392,9 @@ void YearlyStep(int16_t step, RunValues& run) {
     }
   }
 
+  const int row_end = kTenths * i + kTenths;
+  ClearUpTo(1, row_end, run.ValidCaseSlots);
+  ClearUpTo(2, row_end, run.ValidDeathSlots);
   HighRiskNewCases[i] = Tally(HighRiskPipeline, 1, i);
   HighRiskDeaths[i] = Tally(HighRiskPipeline, 2, i);
   GeneralNewCases[i] = Tally(GeneralPipeline, 1, i);
@@ -324,11 +444,11 @@ void YearlyStep(int16_t step, RunValues& run) {
   TotalInfected[i] = HighRiskInfected[i] + GeneralInfected[i];
 
   // The rounded delays of the year serve both groups.
-  const double first_case = 10 * i + std::round(run.IncubationTenths);
-  const TenSlots cases = SlotsFrom(first_case);
-  const TenSlots deaths = SlotsFrom(first_case + std::round(run.SurvivalTenths));
-  PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], cases, deaths);
-  PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], cases, deaths);
+  const DelaySlots at = SlotsOfDelays(i, run.IncubationTenths, run.SurvivalTenths);
+  ClearBefore(1, at.cases, run.ValidCaseSlots);
+  ClearBefore(2, at.deaths, run.ValidDeathSlots);
+  PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], at);
+  PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], at);
 
   AnnualCareCost[i] = CareCostPerCase[i] * TotalLivingCases[i];
   if (CumulativeCareCost[p] < kCareCostCeiling) {
@@ -341,9 +461,8 @@ void YearlyStep(int16_t step, RunValues& run) {
 void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double incubation_tenths,
                   double survival_tenths) {
   if (i < 0 || i > kLastIndex) return;
-  const double first_case = 10 * i + std::round(incubation_tenths);
-  PlaceInfections(pipeline, i, new_infections, SlotsFrom(first_case),
-                  SlotsFrom(first_case + std::round(survival_tenths)));
+  PlaceInfections(pipeline, i, new_infections,
+                  SlotsOfDelays(i, incubation_tenths, survival_tenths));
 }
 
 void ScanEvents() {

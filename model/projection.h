@@ -1,6 +1,6 @@
 // The year-by-year projection of the epidemic: the per-year result series,
 // the progression pipelines, and the run that fills them for the current
-// scenario. Every run clears and refills all of them.
+// scenario. Every run leaves all of them as if cleared and refilled.
 #pragma once
 
 #include <array>
@@ -106,15 +106,25 @@ struct RunValues {
   double IncubationTenths = 0;
   double SurvivalTenths = 0;
   std::array<double, kGroupCount> EffectiveRate{};
+  // Slots of stage 1 and stage 2 (of both pipelines) below these hold this
+  // run's values; the ones above may still hold an earlier run's and are
+  // cleared just before a step reads them or writes beyond them.
+  int ValidCaseSlots = 0;
+  int ValidDeathSlots = 0;
 };
 
-// Clearing, calendar, care cost per case, population history and the
-// starting state of index 0.
+// Calendar, care cost per case, population history and the starting state
+// of index 0. Entries the steps overwrite before anything reads them are
+// not cleared: a run's series and pipelines are complete after step 100.
 RunValues StartProjection(const ScenarioParams& params, const InterventionTable& interventions);
 // The yearly step for index i, 1..100.
 void YearlyStep(int16_t i, RunValues& run);
 // Fills YearEvent[0..100] from the finished series.
 void ScanEvents();
+
+// The rounding of the delays: to the nearest whole number, halves away from
+// zero; the same value as std::round, without a library call.
+double RoundHalfAway(double x);
 
 // Places the new infections of year index i into a pipeline with the
 // delays of that year (tenths, rounded halves away from zero).
