@@ -238,12 +238,16 @@ void ClearSlots(int stage, int begin, int end) {
 }
 
 // Clears stage `stage` of both pipelines from `valid` up to slot `to`. A
-// step mostly clears a slot or two, or one row: then the ten slots from
-// `valid` are cleared; the ones past `to` are not valid yet, so clearing
-// them too changes nothing.
+// step mostly clears the slot a grown delay skips, or one row: then the ten
+// slots from `valid` are cleared; the ones past `to` are not valid yet, so
+// clearing them too changes nothing.
 inline void ClearUpTo(int stage, int to, int& valid) {
   if (to <= valid) return;
-  if (to - valid <= kTenths && valid <= kSlots - kTenths) {
+  if (to - valid == 1) {
+    constexpr double kNone = 0;
+    std::memcpy(SlotBytes(HighRiskPipeline[stage], valid), &kNone, sizeof kNone);
+    std::memcpy(SlotBytes(GeneralPipeline[stage], valid), &kNone, sizeof kNone);
+  } else if (to - valid <= kTenths && valid <= kSlots - kTenths) {
     PutTen(SlotBytes(HighRiskPipeline[stage], valid), 0);
     PutTen(SlotBytes(GeneralPipeline[stage], valid), 0);
   } else {
@@ -296,28 +300,27 @@ double Capped(double new_infections, double members, double infected) {
   return new_infections > cap ? cap : new_infections;
 }
 
-struct Milestone {
-  double threshold;
-  uint8_t code;
-};
-// In the order they are tried.
-constexpr Milestone kDeathMilestones[] = {
-    {53402, kDeathsPast53402},   {1000000, kDeathsPastMillion},     {150000, kDeathsPast150000},
-    {291557, kDeathsPast291557}, {10000000, kDeathsPastTenMillion},
-};
-constexpr Milestone kCareMilestones[] = {
-    {1e12, kCarePastTrillion},
-    {4e12, kCarePastFourTrillion},
-    {1e13, kCarePastTenTrillion},
-};
+bool RisesPast(double before, double now, double threshold) {
+  return before < threshold && now > threshold;
+}
 
-// Rising past a threshold takes a rise, so most years try no threshold.
-template <std::size_t N>
-uint8_t RisenPast(const Milestone (&milestones)[N], double before, double now) {
-  if (!(before < now)) return kNoEvent;
-  for (const Milestone& m : milestones) {
-    if (before < m.threshold && now > m.threshold) return m.code;
-  }
+// A rise past one of the thresholds is a rise across their span, which most
+// years lack; those are tried no further.
+uint8_t DeathsEvent(double before, double now) {
+  if (!(before < now && before < 10000000 && now > 53402)) return kNoEvent;
+  if (RisesPast(before, now, 53402)) return kDeathsPast53402;
+  if (RisesPast(before, now, 1000000)) return kDeathsPastMillion;
+  if (RisesPast(before, now, 150000)) return kDeathsPast150000;
+  if (RisesPast(before, now, 291557)) return kDeathsPast291557;
+  if (RisesPast(before, now, 10000000)) return kDeathsPastTenMillion;
+  return kNoEvent;
+}
+
+uint8_t CareCostEvent(double before, double now) {
+  if (!(before < now && before < 1e13 && now > 1e12)) return kNoEvent;
+  if (RisesPast(before, now, 1e12)) return kCarePastTrillion;
+  if (RisesPast(before, now, 4e12)) return kCarePastFourTrillion;
+  if (RisesPast(before, now, 1e13)) return kCarePastTenTrillion;
   return kNoEvent;
 }
 
@@ -327,9 +330,9 @@ bool PopulationFalls(int i) {
 
 uint8_t EventOf(int i) {
   if (i < 1) return kNoEvent;
-  if (uint8_t code = RisenPast(kDeathMilestones, TotalDeaths[i - 1], TotalDeaths[i])) return code;
+  if (uint8_t code = DeathsEvent(TotalDeaths[i - 1], TotalDeaths[i])) return code;
   if (PopulationFalls(i)) return kPopulationFalls;
-  return RisenPast(kCareMilestones, AnnualCareCost[i - 1], AnnualCareCost[i]);
+  return CareCostEvent(AnnualCareCost[i - 1], AnnualCareCost[i]);
 }
 
 }  // namespace
@@ -357,6 +360,10 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
     for (int16_t g = 0; g < kGroupCount; ++g) {
       const Intervention& v = interventions.Groups[g][e];
       if (v.FromYear != 0 && v.FromYear <= v.ToYear) {
+        if (run.ActiveCount == 0 || v.FromYear < run.FirstActiveYear) {
+          run.FirstActiveYear = v.FromYear;
+        }
+        run.LastActiveYear = std::max(run.LastActiveYear, v.ToYear);
         run.Active[run.ActiveCount++] = {g, v.FromYear, v.ToYear, v.Factor};
       }
     }
@@ -375,8 +382,11 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
   return run;
 }
 
-void YearlyStep(int16_t step, RunValues& run) {
-  const int i = step;
+namespace {
+
+// The step, inlined into the run's loop: a call per year would cost a tenth
+// of the run.
+[[gnu::always_inline]] inline void Step(int i, RunValues& run) {
   const int p = i - 1;
   const ScenarioParams& par = run.Params;
 
@@ -385,10 +395,12 @@ void YearlyStep(int16_t step, RunValues& run) {
     run.SurvivalTenths = run.SurvivalTenths * par.DelayGrowth;
   }
 
-  for (int k = 0; k < run.ActiveCount; ++k) {
-    const ActiveIntervention& v = run.Active[k];
-    if (v.FromYear <= Year[i] && Year[i] <= v.ToYear) {
-      run.EffectiveRate[v.Group] = run.EffectiveRate[v.Group] * v.Factor;
+  if (run.FirstActiveYear <= Year[i] && Year[i] <= run.LastActiveYear) {
+    for (int k = 0; k < run.ActiveCount; ++k) {
+      const ActiveIntervention& v = run.Active[k];
+      if (v.FromYear <= Year[i] && Year[i] <= v.ToYear) {
+        run.EffectiveRate[v.Group] = run.EffectiveRate[v.Group] * v.Factor;
+      }
     }
   }
 
@@ -458,6 +470,10 @@ void YearlyStep(int16_t step, RunValues& run) {
   }
 }
 
+}  // namespace
+
+void YearlyStep(int16_t i, RunValues& run) { Step(i, run); }
+
 void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double incubation_tenths,
                   double survival_tenths) {
   if (i < 0 || i > kLastIndex) return;
@@ -483,7 +499,7 @@ void ScanEvents() {
 void RunProjection() {
   const auto scenario = std::clamp<int16_t>(CurrentScenario, 0, kScenarioCount - 1);
   RunValues run = StartProjection(LoadScenario(scenario), LoadInterventionTable(scenario));
-  for (int16_t i = 1; i <= kLastIndex; ++i) YearlyStep(i, run);
+  for (int i = 1; i <= kLastIndex; ++i) Step(i, run);
   ScanEvents();
 }
 

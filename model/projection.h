@@ -101,6 +101,9 @@ struct RunValues {
   // StartProjection from Interventions.
   std::array<ActiveIntervention, kGroupCount * kEntriesPerGroup> Active{};
   int16_t ActiveCount = 0;
+  // The years some active entry covers lie within these.
+  int16_t FirstActiveYear = 0;
+  int16_t LastActiveYear = -1;
   int16_t LastCensusIndex = 0;
   double LastGrowth = 0;
   double IncubationTenths = 0;
