@@ -8,32 +8,7 @@
 
 namespace model {
 
-std::array<int16_t, kSeriesLength> Year{};
-Series Population{};
-Series ExcludedPop{};
-Series HighRiskPop{};
-Series GeneralPop{};
-Series HighRiskNewInfections{};
-Series GeneralNewInfections{};
-Series CaseInfections{};
-Series HighRiskInfected{};
-Series GeneralInfected{};
-Series HighRiskNewCases{};
-Series GeneralNewCases{};
-Series HighRiskLivingCases{};
-Series GeneralLivingCases{};
-Series HighRiskDeaths{};
-Series GeneralDeaths{};
-Series TotalNewInfections{};
-Series TotalNewCases{};
-Series TotalLivingCases{};
-Series TotalInfected{};
-Series TotalDeaths{};
-Series CumulativeDeaths{};
-Series CareCostPerCase{};
-Series AnnualCareCost{};
-Series CumulativeCareCost{};
-std::array<uint8_t, kSeriesLength> YearEvent{};
+ProjectionSeries Projected{};
 Pipeline HighRiskPipeline{};
 Pipeline GeneralPipeline{};
 
