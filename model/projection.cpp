@@ -154,8 +154,9 @@ struct DelaySlots {
 
 // Where the infections of year index i progress with the delays of that
 // year: first slot 10 i + d1 for the cases and d2 later for the deaths,
-// d1 and d2 the delays rounded halves away from zero.
-inline DelaySlots SlotsOfDelays(int i, double incubation_tenths, double survival_tenths) {
+// d1 and d2 the delays rounded halves away from zero. Inlined into the
+// step, where a call would cost more than the work.
+[[gnu::always_inline]] inline DelaySlots SlotsOfDelays(int i, double incubation_tenths, double survival_tenths) {
   // Delays of the editor ranges: whole numbers of tenths that int holds,
   // added as integers (the same sums as in doubles, which hold them exactly).
   constexpr double kPlainDelay = 1 << 29;
@@ -185,15 +186,19 @@ inline std::byte* SlotBytes(Stage& stage, int slot) {
   return reinterpret_cast<std::byte*>(stage.data()) + slot * sizeof(double);
 }
 
-// Ten slots from `first` set to one value, in five two-slot stores (the
-// compiler does not unroll a loop of ten at -O2).
+// Two slots in one value, so that they are stored at once: the compilers'
+// own vector type, which every target lowers to what it has.
+using SlotPair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// Ten slots from `first` set to one value, in five two-slot stores (a loop
+// of ten is not unrolled at -O2, and clang splits an array of two).
 inline void PutTen(std::byte* first, double value) {
-  const double pair[2] = {value, value};
-  std::memcpy(first, pair, sizeof pair);
-  std::memcpy(first + 2 * sizeof value, pair, sizeof pair);
-  std::memcpy(first + 4 * sizeof value, pair, sizeof pair);
-  std::memcpy(first + 6 * sizeof value, pair, sizeof pair);
-  std::memcpy(first + 8 * sizeof value, pair, sizeof pair);
+  const SlotPair pair = {value, value};
+  std::memcpy(first, &pair, sizeof pair);
+  std::memcpy(first + 2 * sizeof value, &pair, sizeof pair);
+  std::memcpy(first + 4 * sizeof value, &pair, sizeof pair);
+  std::memcpy(first + 6 * sizeof value, &pair, sizeof pair);
+  std::memcpy(first + 8 * sizeof value, &pair, sizeof pair);
 }
 
 inline void PutSlots(Stage& stage, SlotRange at, double value) {
@@ -299,14 +304,12 @@ uint8_t CareCostEvent(double before, double now) {
   return kNoEvent;
 }
 
-bool PopulationFalls(int i) {
-  return i >= 2 && Population[i] < Population[i - 1] && Population[i - 1] > Population[i - 2];
-}
-
+// Index i from 1 on: a test needs an entry before.
 uint8_t EventOf(int i) {
-  if (i < 1) return kNoEvent;
   if (uint8_t code = DeathsEvent(TotalDeaths[i - 1], TotalDeaths[i])) return code;
-  if (PopulationFalls(i)) return kPopulationFalls;
+  if (i >= 2 && Population[i] < Population[i - 1] && Population[i - 1] > Population[i - 2]) {
+    return kPopulationFalls;
+  }
   return CareCostEvent(AnnualCareCost[i - 1], AnnualCareCost[i]);
 }
 
@@ -458,7 +461,8 @@ void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double i
 
 void ScanEvents() {
   std::array<bool, 10> marked{};
-  for (int i = 0; i <= kLastIndex; ++i) {
+  YearEvent[0] = kNoEvent;
+  for (int i = 1; i <= kLastIndex; ++i) {
     uint8_t code = EventOf(i);
     if (code != kNoEvent) {
       if (marked[code]) {
