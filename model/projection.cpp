@@ -156,7 +156,8 @@ struct DelaySlots {
 // year: first slot 10 i + d1 for the cases and d2 later for the deaths,
 // d1 and d2 the delays rounded halves away from zero. Inlined into the
 // step, where a call would cost more than the work.
-[[gnu::always_inline]] inline DelaySlots SlotsOfDelays(int i, double incubation_tenths, double survival_tenths) {
+[[gnu::always_inline]] inline DelaySlots SlotsOfDelays(int i, double incubation_tenths,
+                                                       double survival_tenths) {
   // Delays of the editor ranges: whole numbers of tenths that int holds,
   // added as integers (the same sums as in doubles, which hold them exactly).
   constexpr double kPlainDelay = 1 << 29;
