@@ -3,8 +3,11 @@
 // counted from 1.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace console {
 
@@ -13,8 +16,6 @@ extern int16_t CursorCol;
 extern int16_t CursorRow;
 // The cursor shape the display had at start-up.
 extern uint16_t SavedCursorShape;
-
-inline constexpr uint16_t kCursorHidden = 0x2000;
 
 // Writes text from (row, column) on, every cell in the attribute the first
 // cell had. Runs on past column 80 into the next row.
@@ -28,9 +29,17 @@ void CursorPut(char character);
 void SaveCursorShape();
 void SetCursorShape(uint16_t shape);
 
-// Cell access for the few places that read the screen back.
+// The cell (character byte, then attribute byte) of (column, row) in video
+// memory, for the places that copy or read cells themselves.
+uint8_t* Cell(int16_t column, int16_t row);
 uint8_t CharAt(int16_t column, int16_t row);
 uint8_t AttrAt(int16_t column, int16_t row);
+
+// A copy of the whole screen, for a screen or window that puts back what
+// was under it. Each user owns its own copy.
+using WholeScreen = std::array<uint8_t, platform::kScreenBytes>;
+void SaveWholeScreen(WholeScreen& copy);
+void RestoreWholeScreen(const WholeScreen& copy);
 
 void ResetTextScreenState();
 

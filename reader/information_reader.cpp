@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
@@ -17,17 +18,15 @@ namespace reader {
 
 namespace {
 
-constexpr int16_t kColourPrompt = 27;
-constexpr int16_t kMissingFileBox = 31;
-constexpr int16_t kTopicMenu = 92;
-constexpr int16_t kTopicHelp = 93;
-
 constexpr int16_t kLeaveItem = 10;
-constexpr int16_t kMenuFirstRow = 10;  // item k on row 10 + k
+// Item k sits on screen row 10 + k.
+constexpr std::array<int16_t, 11> kMenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 constexpr int16_t kMenuBarColumn = 29;
 constexpr int16_t kMenuBarWidth = 33;
 constexpr uint16_t kMenuSelected = 0x3F;
 constexpr uint16_t kMenuUnselected = 0x1E;
+constexpr console::HighlightBar kMenuBar = {kMenuRows, kMenuBarColumn, kMenuBarWidth, kMenuSelected,
+                                            kMenuUnselected};
 
 constexpr char kTopicFile[] = "VALMOR.SCR";
 constexpr std::size_t kRecordBytes = formats::kTopicRecordBytes;
@@ -44,12 +43,13 @@ constexpr int16_t kColourShownColumn = 26;
 constexpr int16_t kColourFieldColumn = 51;
 constexpr int16_t kColourRow = 21;
 
-using Screen = std::array<uint8_t, platform::kScreenBytes>;
+using Screen = console::WholeScreen;
 
-// The blank page in the reader's colours, and the screen under the open
-// topic (FullScreenSave holds the one under the topic menu).
-Screen PageFrame;
-Screen TopicSave;
+// The blank page in the reader's colours, the screen under the topic menu
+// and the one under the open topic (the topic menu).
+Screen PageFrame{};
+Screen MenuSave{};
+Screen TopicSave{};
 
 struct OpenTopic {
   const formats::Topic* topic = nullptr;
@@ -59,7 +59,7 @@ struct OpenTopic {
 };
 
 uint8_t* Cell(Screen& screen, int row, int column) {
-  return screen.data() + ((row - 1) * 80 + (column - 1)) * 2;
+  return screen.data() + platform::CellOffset(column, row);
 }
 
 uint8_t DimmedColour(uint8_t colour) { return (colour & 0x0F) > 8 ? colour - 8 : colour; }
@@ -86,7 +86,7 @@ void ShowPage(OpenTopic& open) {
   if (open.requested < open.topic->first_record) open.requested = open.topic->first_record;
   if (open.requested == open.current) return;
 
-  std::memcpy(platform::Video(), PageFrame.data(), PageFrame.size());
+  console::RestoreWholeScreen(PageFrame);  // the blank page
   open.current = open.requested;
   std::array<uint8_t, kRecordBytes> record{};
   platform::DosFiles& files = platform::Files();
@@ -97,11 +97,10 @@ void ShowPage(OpenTopic& open) {
         platform::kDiskReadError,
         "cannot read page " + std::to_string(open.current) + " of " + kTopicFile);
   }
-  uint8_t* video = platform::Video();
   for (int line = 0; line < 49; ++line) {
     const int row = line < kLeftLines ? line + 1 : line - kLeftLines + 1;
     const int column = line < kLeftLines ? 1 : kRightColumn;
-    uint8_t* cell = video + ((row - 1) * 80 + (column - 1)) * 2;
+    uint8_t* cell = console::Cell(static_cast<int16_t>(column), static_cast<int16_t>(row));
     for (int c = 0; c < kLineChars; ++c) {
       cell[2 * c] = record[static_cast<std::size_t>(line * kLineChars + c)];
     }
@@ -121,7 +120,7 @@ bool ValidColour(const std::string& text, uint8_t& colour) {
 }
 
 void ChangeColour(OpenTopic& open) {
-  console::ShowScreen(kColourPrompt, console::Paint);
+  console::ShowScreen(console::kReaderColour, console::Paint);
   console::SetCursorShape(console::SavedCursorShape);
   const std::string shown = std::to_string(console::ReaderColour());
   console::WriteAt(std::string(3 - shown.size(), ' ') + shown, kColourShownColumn, kColourRow);
@@ -136,7 +135,7 @@ void ChangeColour(OpenTopic& open) {
     open.current = kNoPage;
     ShowPage(open);
   }
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
 }
 
 void ReadTopic(int16_t item) {
@@ -144,20 +143,16 @@ void ReadTopic(int16_t item) {
   open.topic = &formats::kTopics[static_cast<std::size_t>(item)];
 
   platform::DosFiles& files = platform::Files();
-  console::GuardOn();
-  open.file = files.Open(kTopicFile);
-  const bool failed = open.file == platform::kNoFile || console::CriticalErrorHappened();
-  console::GuardOff();
-  if (failed) {
-    if (open.file != platform::kNoFile) files.Close(open.file);
-    console::ShowScreen(kMissingFileBox, console::Show);
+  open.file = console::GuardedOpen(kTopicFile, console::FileMode::Open);
+  if (open.file == platform::kNoFile) {
+    console::ShowScreen(console::kTopicFileMissing, console::Show);
     console::WriteAt(kTopicFile, 46, 2);
     console::LastKey = console::ReadKey();
-    console::ShowScreen(kMissingFileBox, console::Hide);
+    console::ShowScreen(console::kTopicFileMissing, console::Hide);
     return;
   }
 
-  std::memcpy(TopicSave.data(), platform::Video(), TopicSave.size());
+  console::SaveWholeScreen(TopicSave);
   BuildPageFrame();
   open.requested = open.topic->first_record;
   ShowPage(open);
@@ -166,7 +161,7 @@ void ReadTopic(int16_t item) {
   do {
     code = console::ReadInput();
     console::LastKey = code;
-    console::ShowScreen(kTopicHelp, console::Hide);
+    console::ShowScreen(console::kHelpTopicPage, console::Hide);
     switch (code) {
       case console::kPageDown:
         open.requested = static_cast<int16_t>(open.current + 1);
@@ -188,7 +183,7 @@ void ReadTopic(int16_t item) {
         ChangeColour(open);
         break;
       case console::kHelp:
-        console::ShowScreen(kTopicHelp, console::Show);
+        console::ShowScreen(console::kHelpTopicPage, console::Show);
         break;
       default:
         break;
@@ -197,26 +192,19 @@ void ReadTopic(int16_t item) {
 
   console::LastKey = console::kEscapeTaken;
   files.Close(open.file);
-  std::memcpy(platform::Video(), TopicSave.data(), TopicSave.size());
-}
-
-void PaintMenuBar(int16_t item, uint16_t attribute) {
-  console::PaintAttr(attribute, kMenuBarWidth, static_cast<int16_t>(kMenuFirstRow + item),
-                     kMenuBarColumn);
+  console::RestoreWholeScreen(TopicSave);
 }
 
 void SelectItem(int16_t& selected, int16_t item) {
-  PaintMenuBar(selected, kMenuUnselected);
-  selected = item;
-  PaintMenuBar(selected, kMenuSelected);
-  console::MouseMoveTo(40, static_cast<int16_t>(kMenuFirstRow + selected));
+  console::MoveBar(kMenuBar, selected, item);
+  console::ParkMouse(kMenuBar, selected);
 }
 
 }  // namespace
 
 void InformationReader() {
-  std::memcpy(console::FullScreenSave.data(), platform::Video(), console::FullScreenSave.size());
-  console::ShowScreen(kTopicMenu, console::Paint);
+  console::SaveWholeScreen(MenuSave);
+  console::ShowScreen(console::kTopicMenu, console::Paint);
   int16_t selected = kLeaveItem;
   SelectItem(selected, kLeaveItem);
 
@@ -240,7 +228,13 @@ void InformationReader() {
   } while (console::LastKey != console::kEsc);
 
   console::LastKey = console::kEscapeTaken;
-  std::memcpy(platform::Video(), console::FullScreenSave.data(), console::FullScreenSave.size());
+  console::RestoreWholeScreen(MenuSave);
+}
+
+void ResetReaderState() {
+  PageFrame.fill(0);
+  MenuSave.fill(0);
+  TopicSave.fill(0);
 }
 
 }  // namespace reader

@@ -1,4 +1,4 @@
-// The calculator of repeated doubling of main-menu item 3.
+// The growth calculator of main-menu item 3: repeated doubling.
 #pragma once
 
 #include <string>
@@ -12,5 +12,7 @@ void GrowthCalculator();
 // A result in 14 characters: rounded, with commas, right-aligned; values
 // of 10^11 or more (or too large to compute) as "> 100 BILLION ".
 std::string FormatGrowthResult(double value);
+
+void ResetGrowthCalculatorState();
 
 }  // namespace screens

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
@@ -17,13 +18,14 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kScreenEntry = 54;
-constexpr int16_t kGeneralHelp = 71;
 // Help of groups 0, 1 and 2.
-constexpr std::array<int16_t, model::kGroupCount> kGroupHelp = {68, 69, 70};
-constexpr std::array<int16_t, 4> kHelpCloseOrder = {68, 69, 70, 71};
+constexpr std::array<int16_t, model::kGroupCount> kGroupHelp = {console::kHelpInterventionsHighRisk,
+                                                                console::kHelpInterventionsGeneral,
+                                                                console::kHelpInterventionsCases};
+constexpr std::array<int16_t, 4> kHelpCloseOrder = {
+    console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
+    console::kHelpInterventionsCases, console::kHelpInterventionGrid};
 
-constexpr int16_t kLeave = 99;
 constexpr int16_t kLastLine = 14;
 constexpr int16_t kFactorColumn = 1;
 constexpr int16_t kLastColumn = 2;
@@ -40,10 +42,13 @@ constexpr int16_t kFirstToYear = 1961;
 constexpr int16_t kLastYear = 2060;
 constexpr double kLargestFactor = 9.999;
 
-struct GridPosition {
+// Where the cursor is in the grid: line, column and the character in the
+// cell.
+struct ScreenState {
   int16_t line = kLastLine;
   int16_t column = 0;
   int16_t offset = 0;
+  bool leave = false;
 };
 
 int16_t GroupOf(int16_t line) { return static_cast<int16_t>(line / model::kEntriesPerGroup); }
@@ -126,21 +131,17 @@ void ReadGridBack() {
   }
 }
 
-void CloseHelp() {
-  for (int16_t entry : kHelpCloseOrder) console::ShowScreen(entry, console::Hide);
-}
+void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::Hide); }
 
-int16_t CursorColumn(const GridPosition& at) {
+int16_t CursorColumn(const ScreenState& at) {
   return static_cast<int16_t>(kColumnStart[at.column] + at.offset);
 }
 
-void PlaceCursor(const GridPosition& at) {
-  console::GotoCell(CursorColumn(at), kLineRows[at.line]);
-}
+void PlaceCursor(const ScreenState& at) { console::GotoCell(CursorColumn(at), kLineRows[at.line]); }
 
 // Puts the cursor and the mouse reference on the first character of the
 // cell.
-void EnterCell(GridPosition& at) {
+void EnterCell(ScreenState& at) {
   at.offset = 0;
   console::GotoCell(kColumnStart[at.column], kLineRows[at.line]);
   console::MouseMoveTo(kColumnStart[at.column], kLineRows[at.line]);
@@ -148,12 +149,11 @@ void EnterCell(GridPosition& at) {
 
 // The one place that writes into the grid: the character byte only, so the
 // cell keeps its colour.
-void PutCharacter(const GridPosition& at, char character) {
-  const int cell = (kLineRows[at.line] - 1) * 80 + (CursorColumn(at) - 1);
-  platform::Video()[cell * 2] = static_cast<uint8_t>(character);
+void PutCharacter(const ScreenState& at, char character) {
+  console::Cell(CursorColumn(at), kLineRows[at.line])[0] = static_cast<uint8_t>(character);
 }
 
-void Type(GridPosition& at, uint8_t code) {
+void Type(ScreenState& at, uint8_t code) {
   PlaceCursor(at);
   const bool factor = at.column == kFactorColumn;
   if (code == console::kBackspace) {
@@ -175,7 +175,7 @@ void Type(GridPosition& at, uint8_t code) {
   PlaceCursor(at);
 }
 
-void Move(GridPosition& at, uint8_t code) {
+void Move(ScreenState& at, uint8_t code) {
   CloseHelp();
   switch (code) {
     case console::kUp:
@@ -197,7 +197,7 @@ void Move(GridPosition& at, uint8_t code) {
   EnterCell(at);
 }
 
-void Act(GridPosition& at, uint8_t code) {
+void Act(ScreenState& at, uint8_t code) {
   switch (code) {
     case console::kBackspace:
       Type(at, code);
@@ -213,10 +213,10 @@ void Act(GridPosition& at, uint8_t code) {
       Move(at, code);
       break;
     case console::kEsc:
-      at.line = kLeave;
+      at.leave = true;
       break;
     case console::kHelp:
-      console::ShowScreen(kGeneralHelp, console::Show);
+      console::ShowScreen(console::kHelpInterventionGrid, console::Show);
       console::ShowScreen(kGroupHelp[GroupOf(at.line)], console::Show);
       break;
     default:
@@ -228,20 +228,20 @@ void Act(GridPosition& at, uint8_t code) {
 }  // namespace
 
 void InterventionScreen() {
-  console::ShowScreen(kScreenEntry, console::Show);
+  console::ShowScreen(console::kInterventionScreen, console::Show);
   FillGrid();
   console::SetCursorShape(console::SavedCursorShape);
   console::MouseReset();
-  GridPosition at;
+  ScreenState at;
   EnterCell(at);
-  while (at.line != kLeave) {
+  while (!at.leave) {
     console::LastKey = console::ReadInput();
     CloseHelp();
     Act(at, console::LastKey);
   }
   ReadGridBack();
-  console::SetCursorShape(console::kCursorHidden);
-  console::ShowScreen(kScreenEntry, console::Hide);
+  console::SetCursorShape(platform::kHiddenCursor);
+  console::ShowScreen(console::kInterventionScreen, console::Hide);
 }
 
 }  // namespace screens

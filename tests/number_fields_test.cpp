@@ -7,7 +7,11 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
+#include "console/screen_library.h"
 #include "console/text_screen.h"
+#include "platform/platform.h"
+#include "tests/placed_library.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -203,7 +207,7 @@ TEST_F(NumberFieldsTest, EditFieldEscapeGivesFalseAndAnEmptyText) {
   std::string text = "before";
   EXPECT_FALSE(EditField(text, 10, 70, 7));
   EXPECT_EQ(text, "");
-  EXPECT_EQ(io_->Shape(), console::kCursorHidden);
+  EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(NumberFieldsTest, EditFieldIgnoresEveryOtherInput) {
@@ -214,11 +218,30 @@ TEST_F(NumberFieldsTest, EditFieldIgnoresEveryOtherInput) {
   EXPECT_EQ(text, "5,");
 }
 
+// A field with a help entry: "?" puts it up and is never typed; the next
+// input takes it down first and then acts as usual.
+TEST_F(NumberFieldsTest, EditFieldWithAHelpEntryShowsItOnQuestionMark) {
+  valm_test::InstallPlacedLibrary();
+  constexpr int16_t help = console::kHelpCaseDataScreen;
+  std::string text;
+  io_->Type("1?");
+  EXPECT_THROW(EditField(text, 4, 47, 16, help), platform::ScriptExhausted);
+  EXPECT_EQ(console::ScreenShown[help], 1);
+  EXPECT_EQ(io_->Text(47, 16, 2), "1 ");
+
+  Restart();
+  valm_test::InstallPlacedLibrary();
+  io_->Type("1?9").Code(console::kHelp).Code(console::kEnter);
+  EXPECT_TRUE(EditField(text, 4, 47, 16, help));
+  EXPECT_EQ(text, "19");
+  EXPECT_EQ(console::ScreenShown[help], 0) << "Enter left the help up";
+}
+
 TEST_F(NumberFieldsTest, EditFieldTypesInTheFieldColourAndShowsTheCursorWhileEditing) {
   console::PaintAttr(0x70, 1, 8, 30);
   console::PaintAttr(0x1F, 4, 8, 31);
   console::SavedCursorShape = 0x0607;
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   io_->Type("12").Code(console::kBackspace).Code(console::kBackspace).Type("3");
   io_->Code(console::kEnter);
   std::string text;
@@ -227,7 +250,7 @@ TEST_F(NumberFieldsTest, EditFieldTypesInTheFieldColourAndShowsTheCursorWhileEdi
   EXPECT_EQ(io_->Attr(30, 8), 0x70);
   EXPECT_EQ(io_->Attr(31, 8), 0x70);  // blanked by Backspace in the field colour
   EXPECT_EQ(io_->Attr(32, 8), 0x1F);
-  EXPECT_EQ(io_->Shape(), console::kCursorHidden);
+  EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "tests/library_fixture.h"
 #include "tests/test_support.h"
@@ -163,7 +164,7 @@ TEST_F(SettingsFileTest, MissingFileShowsTheBoxUntilEnterFindsItOrEscGivesUp) {
   EXPECT_FALSE(console::LoadSettings());
   EXPECT_TRUE(io_->ScriptEmpty());
   EXPECT_EQ(io_->Row(1), before);  // the box is down again
-  EXPECT_EQ(console::ScreenShown[40], 0);
+  EXPECT_EQ(console::ScreenShown[console::kSettingsLoadFailed], 0);
 }
 
 TEST_F(SettingsFileTest, LeftClickRetriesLikeEnter) {
@@ -175,7 +176,7 @@ TEST_F(SettingsFileTest, LeftClickRetriesLikeEnter) {
 TEST_F(SettingsFileTest, BoxFortyIsUpWhileItWaits) {
   // The script runs out while the box waits, so the screen shows it.
   EXPECT_THROW(console::LoadSettings(), platform::ScriptExhausted);
-  EXPECT_EQ(console::ScreenShown[40], 1);
+  EXPECT_EQ(console::ScreenShown[console::kSettingsLoadFailed], 1);
   EXPECT_EQ(io_->Char(1, 1), 'A' + 40 % 26);
 }
 
@@ -215,7 +216,7 @@ TEST_F(SettingsFileTest, SaveOntoAnUnwritableDirectoryShowsBoxNinetyFourAndKeeps
   console::SaveSettings();
   EXPECT_TRUE(io_->ScriptEmpty());  // the box waited for the key
   EXPECT_EQ(io_->Row(1), before);
-  EXPECT_EQ(console::ScreenShown[94], 0);
+  EXPECT_EQ(console::ScreenShown[console::kSettingsSaveFailed], 0);
   chmod(dir_.path().c_str(), 0700);
   if (geteuid() != 0) {
     EXPECT_EQ(dir_.Read("VALMOR.DTA"), Pattern(4096));
@@ -251,6 +252,35 @@ TEST_F(SettingsFileTest, GuardNestsAndEachGuardOnClearsTheRecord) {
   EXPECT_EQ(files.GetCriticalErrorHandler(), ours);
   console::GuardOff();
   EXPECT_EQ(files.GetCriticalErrorHandler(), nullptr);
+}
+
+// The one guarded open of the program: a missing file or a drive that is
+// not ready gives no handle, and the guard is off again either way.
+TEST_F(SettingsFileTest, GuardedOpenGivesAHandleOnlyWhenNothingFailed) {
+  dir_.Write("THERE.TXT", "x");
+  using console::FileMode;
+  const struct {
+    const char* name;
+    FileMode mode;
+    bool opened;
+    bool critical;
+  } cases[] = {
+      {"THERE.TXT", FileMode::Open, true, false},  {"MISSING.TXT", FileMode::Open, false, false},
+      {"NEW.TXT", FileMode::Create, true, false},  {"Q:\\FILE", FileMode::Open, false, true},
+      {"Q:\\FILE", FileMode::Create, false, true},
+  };
+  platform::DosFiles& files = io_->Files();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::FileHandle file = console::GuardedOpen(c.name, c.mode);
+    EXPECT_EQ(file != platform::kNoFile, c.opened);
+    EXPECT_EQ(console::CriticalErrorHappened(), c.critical);
+    EXPECT_EQ(files.GetCriticalErrorHandler(), nullptr);
+    if (file != platform::kNoFile) {
+      EXPECT_TRUE(files.Close(file));
+    }
+  }
+  EXPECT_EQ(dir_.Read("NEW.TXT"), "");
 }
 
 }  // namespace

@@ -1,26 +1,27 @@
-#include "screens/year_results.h"
+#include "screens/year_results_screen.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "platform/platform.h"
 #include "screens/result_tables.h"
-#include "screens/year_detail.h"
+#include "screens/year_detail_screen.h"
 
 namespace screens {
 
 namespace {
 
-constexpr int16_t kFrameEntry = 2;
-constexpr int16_t kLeave = 99;
 constexpr int16_t kLastRow = 12;    // selection of the last table row
 constexpr int16_t kButtonBar = 13;  // selection of the button bar
 constexpr int16_t kLastButton = 4;
@@ -28,48 +29,71 @@ constexpr int16_t kLastButton = 4;
 // Selection -> screen row; the last one is the button bar.
 constexpr std::array<int16_t, 14> kRows = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
 // Table row -> explanation pop-up.
-constexpr std::array<int16_t, 13> kExplanation = {7, 43, 8, 9, 10, 11, 12, 34, 35, 36, 37, 38, 39};
-constexpr std::array<int16_t, 13> kExplanationCloseOrder = {7,  8,  9,  10, 11, 12, 34,
-                                                            35, 36, 37, 38, 39, 43};
+constexpr std::array<int16_t, 13> kExplanation = {
+    console::kExplainReportedInYear,  console::kExplainReportedBefore, console::kExplainPopulation,
+    console::kExplainGroupPopulation, console::kExplainNewCases,       console::kExplainLivingCases,
+    console::kExplainNewInfections,   console::kExplainInfectedAlive,  console::kExplainDeaths,
+    console::kExplainEarlierDeaths,   console::kHelpCareCost,          console::kExplainYearlyCost,
+    console::kExplainTotalCost};
+constexpr std::array<int16_t, 13> kExplanationCloseOrder = {
+    console::kExplainReportedInYear, console::kExplainPopulation,  console::kExplainGroupPopulation,
+    console::kExplainNewCases,       console::kExplainLivingCases, console::kExplainNewInfections,
+    console::kExplainInfectedAlive,  console::kExplainDeaths,      console::kExplainEarlierDeaths,
+    console::kHelpCareCost,          console::kExplainYearlyCost,  console::kExplainTotalCost,
+    console::kExplainReportedBefore};
 // YearEvent code -> milestone note (code 0 has none).
-constexpr std::array<int16_t, 10> kNotes = {-1, 42, 44, 45, 46, 47, 48, 49, 50, 51};
-constexpr std::array<int16_t, 9> kNoteCloseOrder = {42, 44, 45, 46, 47, 48, 49, 50, 51};
+constexpr std::array<int16_t, 10> kNotes = {console::kNoEntry,
+                                            console::kNotePopulationFalls,
+                                            console::kNoteDeaths53402,
+                                            console::kNoteDeaths150000,
+                                            console::kNoteDeaths291557,
+                                            console::kNoteDeathsMillion,
+                                            console::kNoteDeathsTenMillion,
+                                            console::kNoteCost1e12,
+                                            console::kNoteCost1e13,
+                                            console::kNoteCost4e12};
+constexpr std::array<int16_t, 9> kNoteCloseOrder = {
+    console::kNotePopulationFalls, console::kNoteDeaths53402,   console::kNoteDeaths150000,
+    console::kNoteDeaths291557,    console::kNoteDeathsMillion, console::kNoteDeathsTenMillion,
+    console::kNoteCost1e12,        console::kNoteCost1e13,      console::kNoteCost4e12};
 
 enum Button : int16_t { kPrevious = 0, kNext = 1, kTypeYear = 2, kDetail = 3, kLeaveButton = 4 };
 // Button -> the entry that draws it highlighted.
-constexpr std::array<int16_t, 5> kButtons = {3, 4, 6, 53, 5};
-constexpr std::array<int16_t, 5> kButtonHideOrder = {3, 4, 5, 6, 53};
+constexpr std::array<int16_t, 5> kButtons = {console::kButtonPreviousYear, console::kButtonNextYear,
+                                             console::kButtonTypeAYear, console::kButtonYearDetail,
+                                             console::kButtonLeave};
+constexpr std::array<int16_t, 5> kButtonHideOrder = {
+    console::kButtonPreviousYear, console::kButtonNextYear, console::kButtonLeave,
+    console::kButtonTypeAYear, console::kButtonYearDetail};
 
 constexpr uint16_t kSelected = 0x6B;
 constexpr uint16_t kUnselected = 0x1B;
 constexpr int16_t kBarColumn = 9;
 constexpr int16_t kBarWidth = 41;
+// The bar runs over the table rows; the button bar has buttons instead.
+constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
 
 constexpr int16_t kYearFieldColumn = 36;
 constexpr int16_t kYearFieldRow = 23;
 constexpr int16_t kYearFieldWidth = 4;
 
 struct ScreenState {
-  int16_t selection = kLastRow;
+  int16_t selection = kLastRow;  // a table row, or kButtonBar
   int16_t button = kLeaveButton;
+  bool leave = false;
 };
 
 int16_t FirstYear() { return model::Year[0]; }
 int16_t LastYear() { return model::Year[model::kLastIndex]; }
 
 void ClosePopups() {
-  for (int16_t entry : kExplanationCloseOrder) console::ShowScreen(entry, console::HideOverScreen);
-  for (int16_t entry : kNoteCloseOrder) console::ShowScreen(entry, console::Hide);
+  console::HideScreens(kExplanationCloseOrder, console::HideOverScreen);
+  console::HideScreens(kNoteCloseOrder, console::Hide);
 }
 
-void HideButtons() {
-  for (int16_t entry : kButtonHideOrder) console::ShowScreen(entry, console::Hide);
-}
+void HideButtons() { console::HideScreens(kButtonHideOrder, console::Hide); }
 
-void ParkMouse(const ScreenState& s) { console::MouseMoveTo(40, kRows[s.selection]); }
-void PaintRow(int16_t selection, uint16_t attribute) {
-  console::PaintAttr(attribute, kBarWidth, kRows[selection], kBarColumn);
-}
+void ParkMouse(const ScreenState& s) { console::ParkMouse(kBar, s.selection); }
 void ShowTheYear() { screens::ShowYearSummary(model::ResultYear); }
 
 void MoveSideways(ScreenState& s, bool left) {
@@ -84,10 +108,10 @@ void MoveSideways(ScreenState& s, bool left) {
 void MoveUp(ScreenState& s) {
   ClosePopups();
   if (s.selection == kButtonBar) HideButtons();
-  if (s.selection > 0 && s.selection < kButtonBar) PaintRow(s.selection, kUnselected);
+  if (s.selection > 0 && s.selection < kButtonBar) console::Unhighlight(kBar, s.selection);
   if (s.selection > 0) {
     --s.selection;
-    PaintRow(s.selection, kSelected);
+    console::Highlight(kBar, s.selection);
   }
   ParkMouse(s);
 }
@@ -95,12 +119,10 @@ void MoveUp(ScreenState& s) {
 void MoveDown(ScreenState& s) {
   ClosePopups();
   if (s.selection < kLastRow) {
-    PaintRow(s.selection, kUnselected);
-    ++s.selection;
-    PaintRow(s.selection, kSelected);
+    console::MoveBar(kBar, s.selection, static_cast<int16_t>(s.selection + 1));
   } else if (s.selection == kLastRow) {
     // Entering the bar from the table always lands on the leave button.
-    PaintRow(s.selection, kUnselected);
+    console::Unhighlight(kBar, s.selection);
     s.button = kDetail;
     s.selection = kButtonBar;
     MoveSideways(s, false);
@@ -142,7 +164,7 @@ void TypeAYear(ScreenState& s) {
   // entry and give another year than the one typed, so the field is
   // cleared either way.
   console::WriteAt(std::string(kYearFieldWidth, ' '), kYearFieldColumn, kYearFieldRow);
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   ClosePopups();
   HideButtons();
   ShowTheYear();
@@ -165,19 +187,19 @@ void ActivateButton(ScreenState& s) {
     case kDetail:
       screens::YearDetailScreen();
       // The detail screen was painted over the frame without saving it.
-      console::ShowScreen(kFrameEntry, console::Paint);
+      console::ShowScreen(console::kYearResultsScreen, console::Paint);
       ShowTheYear();
       s.button = kLeaveButton;
       MoveSideways(s, true);
       break;
     default:
-      s.selection = kLeave;
+      s.leave = true;
       break;
   }
 }
 
 void Act(ScreenState& s, uint8_t code) {
-  const bool on_table = s.selection >= 0 && s.selection <= kLastRow;
+  const bool on_table = s.selection <= kLastRow;
   switch (code) {
     case console::kMouseUp:
       if (s.selection != 0) MoveUp(s);
@@ -210,7 +232,7 @@ void Act(ScreenState& s, uint8_t code) {
       NextYear(s);
       break;
     case console::kEsc:
-      s.selection = kLeave;
+      s.leave = true;
       break;
     case console::kHelp:
       if (on_table) console::ShowScreen(kExplanation[s.selection], console::ShowOverScreen);
@@ -230,7 +252,7 @@ void Act(ScreenState& s, uint8_t code) {
 }  // namespace
 
 void YearResultsScreen() {
-  console::ShowScreen(kFrameEntry, console::Show);
+  console::ShowScreen(console::kYearResultsScreen, console::Show);
   ScreenState s;
   s.selection = kLastRow;
   MoveDown(s);
@@ -238,14 +260,14 @@ void YearResultsScreen() {
   model::RunProjection();
   model::ResultYear = std::clamp<int16_t>(console::DefaultResultYear(), FirstYear(), LastYear());
   ShowTheYear();
-  while (s.selection != kLeave) {
+  while (!s.leave) {
     ParkMouse(s);
     console::LastKey = console::ReadInput();
     ClosePopups();
     Act(s, console::LastKey);
   }
   ClosePopups();
-  console::ShowScreen(kFrameEntry, console::Hide);
+  console::ShowScreen(console::kYearResultsScreen, console::Hide);
 }
 
 }  // namespace screens
