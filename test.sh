@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test: once in a plain
-# build, a brief run of every fuzz target, and once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer. A Release build and a
-# clang++ build are only compiled.
+# build, the browser edition in a real browser, a brief run of every fuzz
+# target, and once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# A Release build and a clang++ build are only compiled.
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh"
@@ -18,6 +18,7 @@ cmake --build "$root/build-release" -j "$jobs"
 cmake -S "$root" -B "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ -DVALM_WERROR=ON \
   -DVALM_TESTS=ON -DVALM_BENCHMARKS=ON >/dev/null
 cmake --build "$root/build-clang" -j "$jobs"
+"$root/tools/test-web.sh"
 "$root/tools/fuzz.sh" --brief
 cmake -S "$root" -B "$root/build-sanitize" -DVALM_SANITIZE=ON -DVALM_WERROR=ON -DVALM_TESTS=ON -DVALM_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null

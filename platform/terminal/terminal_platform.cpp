@@ -20,7 +20,7 @@
 #include "platform/terminal/printer.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/tty_session.h"
-#include "platform/terminal/virtual_mouse.h"
+#include "platform/virtual_mouse.h"
 
 namespace platform {
 
@@ -125,11 +125,11 @@ class TerminalPlatform : public Platform {
     Pump();
   }
 
-  void PrintChar(uint8_t character) override { job_.push_back(static_cast<char>(character)); }
+  void PrintChar(uint8_t character) override { job_.Add(static_cast<char>(character)); }
   void EndPrintJob() override {
-    if (job_.empty()) return;
-    terminal::DeliverPrintJob(printer_, terminal::PrintableJob(job_, utf8_));
-    job_.clear();
+    if (job_.Empty()) return;
+    terminal::DeliverPrintJob(printer_, job_, utf8_);
+    job_.Clear();
   }
 
   DosFiles& Files() override { return files_; }
@@ -240,8 +240,8 @@ class TerminalPlatform : public Platform {
   terminal::WindowSize size_;
   uint16_t shape_ = 0x0607;
   std::deque<KeyStroke> keys_;
-  terminal::VirtualMouse mouse_;
-  std::string job_;
+  VirtualMouse mouse_;
+  terminal::PrintJob job_;
 };
 
 }  // namespace
