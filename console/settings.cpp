@@ -1,6 +1,5 @@
 #include "console/settings.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -50,8 +49,11 @@ double DecodeReal48(const uint8_t* bytes) {
   const uint64_t sign = (field >> kFractionBits) & 1;
   const uint64_t fraction = field & kFractionMask;
   constexpr uint64_t kBiasChange = 1023 - 129;  // the double's exponent bias, the Real48's
-  return std::bit_cast<double>(sign << 63 | (exponent + kBiasChange) << 52 |
-                               fraction << (52 - kFractionBits));
+  const uint64_t bits =
+      sign << 63 | (exponent + kBiasChange) << 52 | fraction << (52 - kFractionBits);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast is missing in the web build's library
+  return value;
 }
 
 // Rounds the fraction to the nearest of 39 bits, a tie going to the even
