@@ -69,7 +69,8 @@ const SeriesLabel& LabelOf(int series) { return kLabels[static_cast<std::size_t>
 
 std::string SeriesNames() {
   std::string names;
-  for (const model::SeriesInfo& s : model::RealSeries) names += (names.empty() ? "" : ", ") + std::string(s.name);
+  for (const model::SeriesInfo& s : model::RealSeries)
+    names += (names.empty() ? "" : ", ") + std::string(s.name);
   return names;
 }
 
@@ -106,9 +107,8 @@ void WriteLong(const std::vector<RunResult>& runs, const std::vector<int>& serie
   }
 }
 
-PlotSpec BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& series,
-                   Scale scale, const std::string& title,
-                   const std::vector<PlotMark>& reported_cases) {
+PlotSpec BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& series, Scale scale,
+                   const std::string& title, const std::vector<PlotMark>& reported_cases) {
   PlotSpec spec;
   spec.scale = scale;
   std::string units;
@@ -122,13 +122,14 @@ PlotSpec BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& s
   } else if (series.size() == 1) {
     spec.title = LabelOf(series.front()).label;
   } else {
-    spec.title = "The projection";
+    spec.title = "The projection, " + std::to_string(runs.front().years.front()) + " to " +
+                 std::to_string(runs.front().years.back());
   }
   for (std::size_t k = 0; k < series.size(); ++k) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
       PlotLine line;
       const std::string label = LabelOf(series[k]).label;
-      line.label = runs.size() == 1    ? label
+      line.label = runs.size() == 1     ? label
                    : series.size() == 1 ? runs[r].name
                                         : label + " (" + runs[r].name + ")";
       // Several series of several runs: colour tells the series apart only

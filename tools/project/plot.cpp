@@ -46,9 +46,9 @@ bool Plottable(double v, const Range& r) {
 }
 
 double MapY(double v, const Range& r) {
-  const double t = r.log ? (std::log10(v) - std::log10(r.low)) /
-                               (std::log10(r.high) - std::log10(r.low))
-                         : (v - r.low) / (r.high - r.low);
+  const double t =
+      r.log ? (std::log10(v) - std::log10(r.low)) / (std::log10(r.high) - std::log10(r.low))
+            : (v - r.low) / (r.high - r.low);
   return kPlotBottom - t * (kPlotBottom - kPlotTop);
 }
 
@@ -58,7 +58,8 @@ double MapX(int year, int first, int last) {
 
 std::vector<double> AllValues(const PlotSpec& spec) {
   std::vector<double> all;
-  for (const PlotLine& line : spec.lines) all.insert(all.end(), line.values.begin(), line.values.end());
+  for (const PlotLine& line : spec.lines)
+    all.insert(all.end(), line.values.begin(), line.values.end());
   for (const PlotMark& mark : spec.marks) all.push_back(mark.value);
   return all;
 }
@@ -75,8 +76,8 @@ double NiceStep(double span) {
 Range ChooseRange(const PlotSpec& spec) {
   const std::vector<double> all = AllValues(spec);
   Range r;
-  r.log = spec.scale == Scale::kLogarithmic ||
-          (spec.scale == Scale::kAuto && ChoosesLogarithmic(all));
+  r.log =
+      spec.scale == Scale::kLogarithmic || (spec.scale == Scale::kAuto && ChoosesLogarithmic(all));
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   for (double v : all) {
@@ -154,8 +155,7 @@ void AddYearAxis(Drawing& d, int first, int last) {
     d.shapes.push_back(Line(x, kPlotBottom, x, kPlotBottom + 6, kAxis));
     d.shapes.push_back(Text(x, kPlotBottom + 26, std::to_string(year), Anchor::kMiddle));
   }
-  d.shapes.push_back(
-      Text((kPlotLeft + kPlotRight) / 2, kPlotBottom + 60, "Year", Anchor::kMiddle));
+  d.shapes.push_back(Text((kPlotLeft + kPlotRight) / 2, kPlotBottom + 60, "Year", Anchor::kMiddle));
 }
 
 // The polyline of a series, broken where a value cannot be drawn (zero on
@@ -200,9 +200,10 @@ void AddLegend(Drawing& d, const PlotSpec& spec) {
 }
 
 std::string Describe(const PlotSpec& spec, const Range& r, int first, int last) {
-  std::string text = "Line chart of " + spec.title + ", " + std::to_string(first) + " to " +
-                     std::to_string(last) + ", on a " + (r.log ? "logarithmic" : "linear") +
-                     " scale" + (spec.unit.empty() ? "" : " of " + spec.unit) + ".";
+  std::string text = "Line chart: " + spec.title + ". The years " + std::to_string(first) + " to " +
+                     std::to_string(last) + " across, " +
+                     (spec.unit.empty() ? std::string("the values") : spec.unit) + " up on a " +
+                     (r.log ? "logarithmic" : "linear") + " scale.";
   for (const PlotLine& line : spec.lines) {
     if (line.values.empty()) continue;
     const auto top = std::max_element(line.values.begin(), line.values.end());
@@ -224,10 +225,18 @@ std::string Escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         // Control characters are not allowed in XML 1.0.
         if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
@@ -255,7 +264,8 @@ const char* Dashes(int dash) {
 bool EndsWith(std::string path, const std::string& ending) {
   std::transform(path.begin(), path.end(), path.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return path.size() >= ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+  return path.size() >= ending.size() &&
+         path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 }  // namespace
@@ -304,8 +314,7 @@ Drawing LayOut(const PlotSpec& spec) {
   }
   if (first > last) first = last = 0;
   PlotSpec shown = spec;
-  std::erase_if(shown.marks,
-                [&](const PlotMark& m) { return m.year < first || m.year > last; });
+  std::erase_if(shown.marks, [&](const PlotMark& m) { return m.year < first || m.year > last; });
   const Range r = ChooseRange(shown);
   d.description = Describe(shown, r, first, last);
 
@@ -323,7 +332,8 @@ Drawing LayOut(const PlotSpec& spec) {
   }
   for (const PlotMark& mark : shown.marks) {
     if (!Plottable(mark.value, r) || (r.log && mark.value <= 0)) continue;
-    d.shapes.push_back(Dot{{MapX(mark.year, first, last), MapY(mark.value, r)}, 5, kMarkFill, kWhite});
+    d.shapes.push_back(
+        Dot{{MapX(mark.year, first, last), MapY(mark.value, r)}, 5, kMarkFill, kWhite});
   }
   AddLegend(d, shown);
   return d;
@@ -333,8 +343,8 @@ std::string PlotSvg(const PlotSpec& spec) {
   const Drawing d = LayOut(spec);
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(d.width) +
-         "\" height=\"" + std::to_string(d.height) + "\" viewBox=\"0 0 " +
-         std::to_string(d.width) + " " + std::to_string(d.height) +
+         "\" height=\"" + std::to_string(d.height) + "\" viewBox=\"0 0 " + std::to_string(d.width) +
+         " " + std::to_string(d.height) +
          "\" role=\"img\" aria-labelledby=\"chart-title chart-desc\""
          " font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
   svg += "<title id=\"chart-title\">" + Escaped(d.title) + "</title>\n";
@@ -348,15 +358,16 @@ std::string PlotSvg(const PlotSpec& spec) {
     } else if (shape.kind == Shape::Kind::kStroke) {
       const Stroke* s = &shape.stroke;
       std::string points;
-      for (const Point& p : s->points) points += (points.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
+      for (const Point& p : s->points)
+        points += (points.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
       svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + Colour(s->colour) +
              "\" stroke-width=\"" + Number(s->width) + "\" stroke-linejoin=\"round\"" +
              Dashes(s->dash) + "/>\n";
     } else if (shape.kind == Shape::Kind::kDot) {
       const Dot* c = &shape.dot;
       svg += "<circle cx=\"" + Number(c->at.x) + "\" cy=\"" + Number(c->at.y) + "\" r=\"" +
-             Number(c->radius) + "\" fill=\"" + Colour(c->fill) + "\" stroke=\"" +
-             Colour(c->edge) + "\"/>\n";
+             Number(c->radius) + "\" fill=\"" + Colour(c->fill) + "\" stroke=\"" + Colour(c->edge) +
+             "\"/>\n";
     } else {
       const Label* l = &shape.label;
       const char* anchor = l->anchor == Anchor::kStart    ? "start"

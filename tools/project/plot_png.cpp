@@ -31,9 +31,14 @@ class Canvas {
     const int y1 = std::min(height_, static_cast<int>(std::lround(b.y + b.height)));
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) Blend(x, y, b.fill, 1);
-    Draw(Stroke{{{b.x, b.y}, {b.x + b.width, b.y}, {b.x + b.width, b.y + b.height},
-                 {b.x, b.y + b.height}, {b.x, b.y}},
-                b.edge, 1, 0});
+    Draw(Stroke{{{b.x, b.y},
+                 {b.x + b.width, b.y},
+                 {b.x + b.width, b.y + b.height},
+                 {b.x, b.y + b.height},
+                 {b.x, b.y}},
+                b.edge,
+                1,
+                0});
   }
 
   // Each pixel takes the stroke's colour once, at the largest coverage any
@@ -87,13 +92,15 @@ class Canvas {
     for (int g : glyphs) {
       for (int row = 0; row < 16 * scale; ++row)
         for (int col = 0; col < 8 * scale; ++col) {
-          if (kGlyphs[g][row / scale] & (0x80 >> (col / scale))) Blend(x + col, top + row, l.colour, 1);
+          if (kGlyphs[g][row / scale] & (0x80 >> (col / scale)))
+            Blend(x + col, top + row, l.colour, 1);
         }
       x += 8 * scale;
     }
   }
 
-  bool Write(const std::string& path) const {
+  // The title and description go into text chunks, as the SVG's do.
+  bool Write(const std::string& path, const Drawing& drawing) const {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -107,6 +114,13 @@ class Canvas {
     png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    png_text text[2] = {};
+    text[0].compression = text[1].compression = PNG_TEXT_COMPRESSION_NONE;
+    text[0].key = const_cast<char*>("Title");
+    text[0].text = const_cast<char*>(drawing.title.c_str());
+    text[1].key = const_cast<char*>("Description");
+    text[1].text = const_cast<char*>(drawing.description.c_str());
+    png_set_text(png, info, text, 2);
     png_write_info(png, info);
     for (int y = 0; y < height_; ++y) {
       png_write_row(png, &pixels_[static_cast<std::size_t>(y * width_) * 3]);
@@ -193,7 +207,7 @@ bool WritePng(const Drawing& drawing, const std::string& path, std::string& erro
         break;
     }
   }
-  if (!canvas.Write(path)) {
+  if (!canvas.Write(path, drawing)) {
     error = "cannot write " + path;
     return false;
   }

@@ -403,8 +403,8 @@ RunRequest ParseRun(const std::string& text, const RunRequest& base) {
       } else if (TakeValue("--intervention", argc, argv.data(), i, value)) {
         run.interventions.push_back(value);
       } else {
-        throw Failure{kBadArguments, "'" + std::string(argv[i]) +
-                                         "' is not --scenario, --set or --intervention"};
+        throw Failure{kBadArguments,
+                      "'" + std::string(argv[i]) + "' is not --scenario, --set or --intervention"};
       }
     }
   } catch (const Failure& failure) {

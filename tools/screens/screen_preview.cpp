@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Font fallback;
-  if (LoadFont(VALM_PREVIEW_FALLBACK_FONT, fallback, error)) screen_tools::CompleteFont(font, fallback);
+  if (LoadFont(VALM_PREVIEW_FALLBACK_FONT, fallback, error))
+    screen_tools::CompleteFont(font, fallback);
   screen_tools::FillMissingGlyphs(font);
   if (!WritePng(args[1], screen, font)) {
     std::fprintf(stderr, "%s: cannot be written\n", args[1].c_str());
