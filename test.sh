@@ -6,11 +6,11 @@ set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh"
 jobs=$(nproc)
-cmake -S "$root" -B "$root/build" -DVALM_TESTS=ON -DVALM_BENCHMARKS=ON >/dev/null
+cmake -S "$root" -B "$root/build" -DVALM_TESTS=ON -DVALM_BENCHMARKS=ON -DVALM_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 "$root/tools/fuzz.sh" --brief
-cmake -S "$root" -B "$root/build-sanitize" -DVALM_SANITIZE=ON -DVALM_TESTS=ON -DVALM_BENCHMARKS=OFF \
+cmake -S "$root" -B "$root/build-sanitize" -DVALM_SANITIZE=ON -DVALM_WERROR=ON -DVALM_TESTS=ON -DVALM_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

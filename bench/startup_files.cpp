@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "platform/headless/headless_platform.h"
-#include "shell/screen_library.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Directory {
     }
     if (!fs::exists(path / "VALMOR.HET")) {
       std::string bytes;
-      for (int16_t v : shell::ScreenLengths) {
+      for (int16_t v : console::ScreenLengths) {
         std::string entry(static_cast<std::size_t>(v) + 1, '\0');
         entry[0] = 1;
         bytes += entry;
@@ -47,8 +47,8 @@ void BM_LoadScreenLibrary(benchmark::State& state) {
   platform::HeadlessPlatform io(dir.path);
   platform::Install(&io);
   for (auto _ : state) {
-    shell::LoadScreenLibrary();
-    benchmark::DoNotOptimize(shell::ScreenImage[96].data());
+    console::LoadScreenLibrary();
+    benchmark::DoNotOptimize(console::ScreenImage[96].data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 189693);
   platform::Install(nullptr);

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "platform/platform.h"
-#include "shell/screen_library.h"
 
 namespace console {
 
@@ -142,12 +142,12 @@ bool LoadSettings() {
       files.Close(file);
     }
     if (loaded) return true;
-    shell::ShowScreen(kLoadFailureBox, shell::Show);
+    console::ShowScreen(kLoadFailureBox, console::Show);
     uint8_t code = 0;
     do {
       code = ReadInput();
     } while (code != kEsc && code != kEnter);
-    shell::ShowScreen(kLoadFailureBox, shell::Hide);
+    console::ShowScreen(kLoadFailureBox, console::Hide);
     if (code == kEsc) return false;
   }
 }
@@ -168,9 +168,9 @@ void SaveSettings() {
     files.Discard(file);
   }
   if (failed) {
-    shell::ShowScreen(kSaveFailureBox, shell::Show);
+    console::ShowScreen(kSaveFailureBox, console::Show);
     ReadKey();
-    shell::ShowScreen(kSaveFailureBox, shell::Hide);
+    console::ShowScreen(kSaveFailureBox, console::Hide);
   }
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "platform/platform.h"
-#include "shell/screen_library.h"
 
 namespace documents {
 
@@ -23,9 +23,9 @@ constexpr std::size_t kMargin = 8;
 constexpr std::size_t kPrinterLineChars = 80;
 
 void WaitForKeyBox(int16_t entry) {
-  shell::ShowScreen(entry, shell::Show);
+  console::ShowScreen(entry, console::Show);
   console::LastKey = console::ReadKey();
-  shell::ShowScreen(entry, shell::Hide);
+  console::ShowScreen(entry, console::Hide);
 }
 
 }  // namespace
@@ -39,16 +39,16 @@ std::string PrinterLine(const std::string& line) {
 }
 
 void TwoPageNotice() {
-  shell::ShowScreen(kNoticeFirstPage, shell::ShowOverScreen);
+  console::ShowScreen(kNoticeFirstPage, console::ShowOverScreen);
   uint8_t code = 0;
   do {
     code = console::ReadInput();
     console::LastKey = code;
     if (code == console::kPageDown || code == console::kEnter) {
-      shell::ShowScreen(kNoticeSecondPage, shell::Paint);
+      console::ShowScreen(kNoticeSecondPage, console::Paint);
     }
   } while (code != console::kEsc);
-  shell::ShowScreen(kNoticeFirstPage, shell::HideOverScreen);
+  console::ShowScreen(kNoticeFirstPage, console::HideOverScreen);
 }
 
 void PrintReadMe() {
@@ -63,13 +63,13 @@ void PrintReadMe() {
     return;
   }
 
-  shell::ShowScreen(kPrinterPrompt, shell::Show);
+  console::ShowScreen(kPrinterPrompt, console::Show);
   uint8_t key = 0;
   do {
     key = console::ReadKey();
     console::LastKey = key;
   } while (key != console::kEnter && key != console::kEsc);
-  shell::ShowScreen(kPrinterPrompt, shell::Hide);
+  console::ShowScreen(kPrinterPrompt, console::Hide);
   if (key == console::kEsc) {
     files.Close(readme);
     return;

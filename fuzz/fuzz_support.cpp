@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "console/screen_library.h"
 #include "shell/program_state.h"
-#include "shell/screen_library.h"
 #include "tests/placed_library.h"
 
 namespace valm_fuzz {
@@ -58,10 +58,10 @@ platform::HeadlessPlatform& FreshProgram() {
 void InstallPlacedLibrary() {
   static const auto images = [] {
     valm_test::InstallPlacedLibrary();
-    return shell::ScreenImage;
+    return console::ScreenImage;
   }();
-  shell::ScreenImage = images;
-  shell::ScreenSave = images;
+  console::ScreenImage = images;
+  console::ScreenSave = images;
 }
 
 void Fail(const std::string& what) {

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "console/screen_library.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/screen_library.h"
 #include "tests/library_fixture.h"
 
 namespace {
@@ -37,8 +37,8 @@ std::string FileBytes(FuzzedDataProvider& in) {
     // Mostly entry headers: the first bytes of an entry.
     std::size_t at = 0;
     if (in.ConsumeBool()) {
-      const int entry = in.ConsumeIntegralInRange(0, shell::kScreenCount - 1);
-      for (int i = 0; i < entry; ++i) at += static_cast<std::size_t>(shell::ScreenLengths[i]) + 1;
+      const int entry = in.ConsumeIntegralInRange(0, console::kScreenCount - 1);
+      for (int i = 0; i < entry; ++i) at += static_cast<std::size_t>(console::ScreenLengths[i]) + 1;
       at += in.ConsumeIntegralInRange<std::size_t>(0, 4);
     } else {
       at = in.ConsumeIntegralInRange<std::size_t>(0, bytes.size() - 1);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool loaded = true;
   try {
-    shell::LoadScreenLibrary();
+    console::LoadScreenLibrary();
   } catch (const platform::RunTimeStop& stop) {
     loaded = false;
     FUZZ_CHECK(stop.code == platform::kDiskReadError,
@@ -77,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  " bytes loads exactly when its 93rd chunk can be read");
   if (!loaded) return 0;
 
-  for (int i = 0; i < shell::kScreenCount; ++i) {
-    const auto& image = shell::ScreenImage[static_cast<std::size_t>(i)];
-    FUZZ_CHECK(image.size() == static_cast<std::size_t>(shell::ScreenLengths[i]) + 1,
+  for (int i = 0; i < console::kScreenCount; ++i) {
+    const auto& image = console::ScreenImage[static_cast<std::size_t>(i)];
+    FUZZ_CHECK(image.size() == static_cast<std::size_t>(console::ScreenLengths[i]) + 1,
                "entry " + std::to_string(i) + " has the length of the table");
-    FUZZ_CHECK(shell::ScreenSave[static_cast<std::size_t>(i)].empty() == (image[0] == 0),
+    FUZZ_CHECK(console::ScreenSave[static_cast<std::size_t>(i)].empty() == (image[0] == 0),
                "a save buffer exactly for a flagged entry");
   }
   // The loading screen is entry 0's cells.
@@ -96,20 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto entry =
         in.ConsumeIntegralInRange(0, 15) == 0
             ? in.ConsumeIntegral<int16_t>()
-            : static_cast<int16_t>(in.ConsumeIntegralInRange(0, shell::kScreenCount - 1));
+            : static_cast<int16_t>(in.ConsumeIntegralInRange(0, console::kScreenCount - 1));
     const auto mode = static_cast<uint8_t>(in.ConsumeIntegralInRange(0, 7));
-    const bool in_range = entry >= 0 && entry < shell::kScreenCount;
+    const bool in_range = entry >= 0 && entry < console::kScreenCount;
     const auto index = static_cast<std::size_t>(in_range ? entry : 0);
-    const bool pairs = in_range && in.ConsumeBool() && !shell::ScreenShown[index] &&
-                       (mode == shell::ShowOverScreen ||
-                        (mode == shell::Show && !shell::ScreenSave[index].empty()));
+    const bool pairs = in_range && in.ConsumeBool() && !console::ScreenShown[index] &&
+                       (mode == console::ShowOverScreen ||
+                        (mode == console::Show && !console::ScreenSave[index].empty()));
     std::array<uint8_t, platform::kScreenBytes> before{};
     std::memcpy(before.data(), io.Video(), before.size());
-    shell::ShowScreen(entry, mode);
+    console::ShowScreen(entry, mode);
     if (pairs) {
-      FUZZ_CHECK(shell::ScreenShown[index] == 1, "a shown entry is marked shown");
-      shell::ShowScreen(entry, mode == shell::Show ? shell::Hide : shell::HideOverScreen);
-      FUZZ_CHECK(shell::ScreenShown[index] == 0, "a hidden entry is marked hidden");
+      FUZZ_CHECK(console::ScreenShown[index] == 1, "a shown entry is marked shown");
+      console::ShowScreen(entry, mode == console::Show ? console::Hide : console::HideOverScreen);
+      FUZZ_CHECK(console::ScreenShown[index] == 0, "a hidden entry is marked hidden");
       FUZZ_CHECK(SameScreen(io.Video(), before),
                  "entry " + std::to_string(entry) + " taken down restores the screen");
     }

@@ -16,7 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "model/model_data.h"
 #include "model/projection.h"
-#include "model/result_tables.h"
+#include "screens/result_tables.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t year = console::DefaultResultYear();
   model::CurrentScenario = static_cast<int16_t>(data[size - 1] % model::kScenarioCount);
   model::RunProjection();
-  model::ShowYearSummary(year);
-  model::ShowGroupDetail(static_cast<int16_t>(model::Year[0] + (data[size - 2] & 0x7F)));
+  screens::ShowYearSummary(year);
+  screens::ShowGroupDetail(static_cast<int16_t>(model::Year[0] + (data[size - 2] & 0x7F)));
   return 0;
 }

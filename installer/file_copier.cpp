@@ -7,9 +7,9 @@
 
 #include "console/settings.h"
 #include "console/text_screen.h"
+#include "formats/topic_file.h"
 #include "installer/installer.h"
 #include "platform/platform.h"
-#include "reader/information_reader.h"
 
 namespace installer {
 
@@ -32,7 +32,7 @@ constexpr std::array<ProgramFile, 5> kProgramFiles = {{
 
 constexpr std::size_t kBlockRecordBytes = 128;
 constexpr int kBlockRecords = 32;
-constexpr std::size_t kTopicRecordBytes = reader::kTopicRecordBytes;
+constexpr std::size_t kTopicRecordBytes = formats::kTopicRecordBytes;
 
 constexpr int16_t kErrorColumn = 49;
 constexpr int16_t kErrorRow = 15;

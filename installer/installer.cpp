@@ -4,11 +4,11 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
 #include "platform/platform.h"
-#include "shell/screen_library.h"
 
 namespace installer {
 
@@ -64,12 +64,12 @@ void CopyForFriend(char current_drive) {
   InstallOk = AskDrive(kCopyForFriend) && ChosenDrive != current_drive;
   if (!InstallOk) return;
 
-  shell::ShowScreen(kCopyPromptBox, shell::Show);
+  console::ShowScreen(kCopyPromptBox, console::Show);
   uint8_t key = 0;
   do {
     key = console::ReadKey();
   } while (key != console::kEnter && key != console::kEsc);
-  shell::ShowScreen(kCopyPromptBox, shell::Hide);
+  console::ShowScreen(kCopyPromptBox, console::Hide);
   InstallOk = key == console::kEnter;
   if (InstallOk) CopyProgramFiles(kIntoCurrentDirectory);
 }
@@ -150,7 +150,7 @@ void ResetInstallerState() {
 }
 
 void Installer(int16_t mode) {
-  shell::ShowScreen(kInstallerScreen, shell::Show);
+  console::ShowScreen(kInstallerScreen, console::Show);
   const char current_drive = static_cast<char>('A' + platform::Files().GetDefaultDrive());
   switch (mode) {
     case kInstall:
@@ -174,7 +174,7 @@ void Installer(int16_t mode) {
   }
   console::WriteAt("any key to exit", 63, 18);
   console::ReadKey();
-  shell::ShowScreen(kInstallerScreen, shell::Hide);
+  console::ShowScreen(kInstallerScreen, console::Hide);
 }
 
 }  // namespace installer

@@ -7,10 +7,11 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
+#include "formats/topic_file.h"
 #include "platform/platform.h"
-#include "shell/screen_library.h"
 
 namespace reader {
 
@@ -29,7 +30,7 @@ constexpr uint16_t kMenuSelected = 0x3F;
 constexpr uint16_t kMenuUnselected = 0x1E;
 
 constexpr char kTopicFile[] = "VALMOR.SCR";
-constexpr std::size_t kRecordBytes = kTopicRecordBytes;
+constexpr std::size_t kRecordBytes = formats::kTopicRecordBytes;
 constexpr int kLineChars = 39;
 constexpr int kLeftLines = 25;
 constexpr int16_t kRightColumn = 42;
@@ -51,7 +52,7 @@ Screen PageFrame;
 Screen TopicSave;
 
 struct OpenTopic {
-  const Topic* topic = nullptr;
+  const formats::Topic* topic = nullptr;
   platform::FileHandle file = platform::kNoFile;
   int16_t requested = kNoPage;
   int16_t current = kNoPage;
@@ -120,7 +121,7 @@ bool ValidColour(const std::string& text, uint8_t& colour) {
 }
 
 void ChangeColour(OpenTopic& open) {
-  shell::ShowScreen(kColourPrompt, shell::Paint);
+  console::ShowScreen(kColourPrompt, console::Paint);
   console::SetCursorShape(console::SavedCursorShape);
   const std::string shown = std::to_string(console::ReaderColour());
   console::WriteAt(std::string(3 - shown.size(), ' ') + shown, kColourShownColumn, kColourRow);
@@ -140,7 +141,7 @@ void ChangeColour(OpenTopic& open) {
 
 void ReadTopic(int16_t item) {
   OpenTopic open;
-  open.topic = &kTopics[static_cast<std::size_t>(item)];
+  open.topic = &formats::kTopics[static_cast<std::size_t>(item)];
 
   platform::DosFiles& files = platform::Files();
   console::GuardOn();
@@ -149,10 +150,10 @@ void ReadTopic(int16_t item) {
   console::GuardOff();
   if (failed) {
     if (open.file != platform::kNoFile) files.Close(open.file);
-    shell::ShowScreen(kMissingFileBox, shell::Show);
+    console::ShowScreen(kMissingFileBox, console::Show);
     console::WriteAt(kTopicFile, 46, 2);
     console::LastKey = console::ReadKey();
-    shell::ShowScreen(kMissingFileBox, shell::Hide);
+    console::ShowScreen(kMissingFileBox, console::Hide);
     return;
   }
 
@@ -165,7 +166,7 @@ void ReadTopic(int16_t item) {
   do {
     code = console::ReadInput();
     console::LastKey = code;
-    shell::ShowScreen(kTopicHelp, shell::Hide);
+    console::ShowScreen(kTopicHelp, console::Hide);
     switch (code) {
       case console::kPageDown:
         open.requested = static_cast<int16_t>(open.current + 1);
@@ -187,7 +188,7 @@ void ReadTopic(int16_t item) {
         ChangeColour(open);
         break;
       case console::kHelp:
-        shell::ShowScreen(kTopicHelp, shell::Show);
+        console::ShowScreen(kTopicHelp, console::Show);
         break;
       default:
         break;
@@ -214,8 +215,8 @@ void SelectItem(int16_t& selected, int16_t item) {
 }  // namespace
 
 void InformationReader() {
-  std::memcpy(shell::FullScreenSave.data(), platform::Video(), shell::FullScreenSave.size());
-  shell::ShowScreen(kTopicMenu, shell::Paint);
+  std::memcpy(console::FullScreenSave.data(), platform::Video(), console::FullScreenSave.size());
+  console::ShowScreen(kTopicMenu, console::Paint);
   int16_t selected = kLeaveItem;
   SelectItem(selected, kLeaveItem);
 
@@ -239,7 +240,7 @@ void InformationReader() {
   } while (console::LastKey != console::kEsc);
 
   console::LastKey = console::kEscapeTaken;
-  std::memcpy(platform::Video(), shell::FullScreenSave.data(), shell::FullScreenSave.size());
+  std::memcpy(platform::Video(), console::FullScreenSave.data(), console::FullScreenSave.size());
 }
 
 }  // namespace reader

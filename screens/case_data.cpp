@@ -7,11 +7,11 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "platform/platform.h"
-#include "shell/screen_library.h"
 
 namespace screens {
 
@@ -58,9 +58,9 @@ bool HelpField(std::string& text, int16_t width, int16_t column, int16_t row) {
   uint8_t key = 0;
   do {
     key = console::ReadInput();
-    shell::ShowScreen(kHelpPopup, shell::Hide);
+    console::ShowScreen(kHelpPopup, console::Hide);
     if (key == console::kHelp) {
-      shell::ShowScreen(kHelpPopup, shell::Show);
+      console::ShowScreen(kHelpPopup, console::Show);
     } else if (key == console::kBackspace) {
       if (console::CursorCol > column) {
         console::GotoCell(static_cast<int16_t>(console::CursorCol - 1), console::CursorRow);
@@ -93,7 +93,7 @@ void PaintBar(const ScreenState& state, uint16_t attribute) {
 }
 
 void GoToRow(ScreenState& state, int16_t selection) {
-  shell::ShowScreen(kHelpPopup, shell::Hide);
+  console::ShowScreen(kHelpPopup, console::Hide);
   PaintBar(state, kBarUnselected);
   state.selection = selection;
   PaintBar(state, kBarSelected);
@@ -155,7 +155,7 @@ void MakeEntry(ScreenState& state) {
 
 void CaseDataScreen() {
   ScreenState state;
-  shell::ShowScreen(kFrame, shell::Show);
+  console::ShowScreen(kFrame, console::Show);
   console::MouseReset();
   state.selection = 2;
   MoveDown(state);
@@ -192,7 +192,7 @@ void CaseDataScreen() {
         }
         break;
       case console::kHelp:
-        if (state.selection < kLeaveRow) shell::ShowScreen(kHelpPopup, shell::Toggle);
+        if (state.selection < kLeaveRow) console::ShowScreen(kHelpPopup, console::Toggle);
         break;
       case console::kEsc:
         state.selection = kLeave;
@@ -203,8 +203,8 @@ void CaseDataScreen() {
   }
 
   if (state.changed) console::SaveSettings();
-  shell::ShowScreen(kHelpPopup, shell::Hide);
-  shell::ShowScreen(kFrame, shell::Hide);
+  console::ShowScreen(kHelpPopup, console::Hide);
+  console::ShowScreen(kFrame, console::Hide);
 }
 
 }  // namespace screens

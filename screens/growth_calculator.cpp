@@ -9,9 +9,9 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
-#include "shell/screen_library.h"
 
 namespace screens {
 
@@ -77,7 +77,7 @@ void ShowResults(const std::array<int16_t, kLines>& numbers) {
     console::WriteAt(FormatGrowthResult(last), kResultColumn,
                      static_cast<int16_t>(kFirstTableRow + i));
   }
-  shell::ShowScreen(kFinalValueLabel, shell::Paint);
+  console::ShowScreen(kFinalValueLabel, console::Paint);
   console::WriteAt(FormatGrowthResult(last * 0.2), kFinalColumn, kFinalRow);
 }
 
@@ -85,9 +85,9 @@ void ShowHelpUntilEscape() {
   uint8_t key = 0;
   while ((key = console::ReadKey()) != console::kEsc) {
     if (key == console::kHelp) {
-      shell::ShowScreen(kHelpPage, shell::ShowOverScreen);
+      console::ShowScreen(kHelpPage, console::ShowOverScreen);
       console::ReadKey();
-      shell::ShowScreen(kHelpPage, shell::HideOverScreen);
+      console::ShowScreen(kHelpPage, console::HideOverScreen);
     }
   }
 }
@@ -110,12 +110,12 @@ std::string FormatGrowthResult(double value) {
 
 void GrowthCalculator() {
   std::memcpy(SavedScreen.data(), platform::Video(), SavedScreen.size());
-  shell::ShowScreen(kCalculatorScreen, shell::Paint);
-  shell::ShowScreen(kYearInstruction, shell::Show);
+  console::ShowScreen(kCalculatorScreen, console::Paint);
+  console::ShowScreen(kYearInstruction, console::Show);
 
   std::string text;
   bool ok = console::EditField(text, kFieldWidth, kYearColumn, kYearRow);
-  shell::ShowScreen(kYearInstruction, shell::Hide);
+  console::ShowScreen(kYearInstruction, console::Hide);
 
   int16_t year = 0;
   if (ok) ok = ReadYear(text, year) && year > kLastRefusedYear;

@@ -7,13 +7,13 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
-#include "model/result_tables.h"
-#include "model_screens/year_detail.h"
-#include "shell/screen_library.h"
+#include "screens/result_tables.h"
+#include "screens/year_detail.h"
 
 namespace screens {
 
@@ -58,26 +58,26 @@ int16_t FirstYear() { return model::Year[0]; }
 int16_t LastYear() { return model::Year[model::kLastIndex]; }
 
 void ClosePopups() {
-  for (int16_t entry : kExplanationCloseOrder) shell::ShowScreen(entry, shell::HideOverScreen);
-  for (int16_t entry : kNoteCloseOrder) shell::ShowScreen(entry, shell::Hide);
+  for (int16_t entry : kExplanationCloseOrder) console::ShowScreen(entry, console::HideOverScreen);
+  for (int16_t entry : kNoteCloseOrder) console::ShowScreen(entry, console::Hide);
 }
 
 void HideButtons() {
-  for (int16_t entry : kButtonHideOrder) shell::ShowScreen(entry, shell::Hide);
+  for (int16_t entry : kButtonHideOrder) console::ShowScreen(entry, console::Hide);
 }
 
 void ParkMouse(const ScreenState& s) { console::MouseMoveTo(40, kRows[s.selection]); }
 void PaintRow(int16_t selection, uint16_t attribute) {
   console::PaintAttr(attribute, kBarWidth, kRows[selection], kBarColumn);
 }
-void ShowTheYear() { model::ShowYearSummary(model::ResultYear); }
+void ShowTheYear() { screens::ShowYearSummary(model::ResultYear); }
 
 void MoveSideways(ScreenState& s, bool left) {
   ClosePopups();
   HideButtons();
   if (left && s.button > 0) --s.button;
   if (!left && s.button < kLastButton) ++s.button;
-  shell::ShowScreen(kButtons[s.button], shell::Show);
+  console::ShowScreen(kButtons[s.button], console::Show);
   ParkMouse(s);
 }
 
@@ -114,7 +114,7 @@ void PreviousYear(ScreenState& s) {
   HideButtons();
   if (model::ResultYear > FirstYear()) --model::ResultYear;
   ShowTheYear();
-  shell::ShowScreen(kButtons[kPrevious], shell::Show);
+  console::ShowScreen(kButtons[kPrevious], console::Show);
 }
 
 // The only step that shows milestone notes.
@@ -122,11 +122,11 @@ void NextYear(ScreenState& s) {
   s.button = kNext;
   ClosePopups();
   HideButtons();
-  shell::ShowScreen(kButtons[kNext], shell::Show);
+  console::ShowScreen(kButtons[kNext], console::Show);
   if (model::ResultYear < LastYear()) ++model::ResultYear;
   ShowTheYear();
   uint8_t event = model::YearEvent[model::ResultIndex];
-  if (event >= 1 && event < kNotes.size()) shell::ShowScreen(kNotes[event], shell::Show);
+  if (event >= 1 && event < kNotes.size()) console::ShowScreen(kNotes[event], console::Show);
 }
 
 void TypeAYear(ScreenState& s) {
@@ -146,7 +146,7 @@ void TypeAYear(ScreenState& s) {
   ClosePopups();
   HideButtons();
   ShowTheYear();
-  shell::ShowScreen(kButtons[kTypeYear], shell::Show);
+  console::ShowScreen(kButtons[kTypeYear], console::Show);
 }
 
 void ActivateButton(ScreenState& s) {
@@ -163,9 +163,9 @@ void ActivateButton(ScreenState& s) {
       MoveSideways(s, true);
       break;
     case kDetail:
-      model_screens::YearDetailScreen();
+      screens::YearDetailScreen();
       // The detail screen was painted over the frame without saving it.
-      shell::ShowScreen(kFrameEntry, shell::Paint);
+      console::ShowScreen(kFrameEntry, console::Paint);
       ShowTheYear();
       s.button = kLeaveButton;
       MoveSideways(s, true);
@@ -213,11 +213,11 @@ void Act(ScreenState& s, uint8_t code) {
       s.selection = kLeave;
       break;
     case console::kHelp:
-      if (on_table) shell::ShowScreen(kExplanation[s.selection], shell::ShowOverScreen);
+      if (on_table) console::ShowScreen(kExplanation[s.selection], console::ShowOverScreen);
       break;
     case console::kEnter:
       if (on_table) {
-        shell::ShowScreen(kExplanation[s.selection], shell::ShowOverScreen);
+        console::ShowScreen(kExplanation[s.selection], console::ShowOverScreen);
       } else {
         ActivateButton(s);
       }
@@ -230,7 +230,7 @@ void Act(ScreenState& s, uint8_t code) {
 }  // namespace
 
 void YearResultsScreen() {
-  shell::ShowScreen(kFrameEntry, shell::Show);
+  console::ShowScreen(kFrameEntry, console::Show);
   ScreenState s;
   s.selection = kLastRow;
   MoveDown(s);
@@ -245,7 +245,7 @@ void YearResultsScreen() {
     Act(s, console::LastKey);
   }
   ClosePopups();
-  shell::ShowScreen(kFrameEntry, shell::Hide);
+  console::ShowScreen(kFrameEntry, console::Hide);
 }
 
 }  // namespace screens

@@ -3,20 +3,27 @@
 #include <array>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "documents/documents.h"
 #include "installer/installer.h"
 #include "model/model_data.h"
-#include "model_screens/scenario_screen.h"
 #include "platform/platform.h"
 #include "reader/information_reader.h"
 #include "screens/case_data.h"
 #include "screens/growth_calculator.h"
+#include "screens/scenario_screen.h"
 #include "screens/year_results.h"
-#include "shell/screen_library.h"
 
 namespace shell {
+
+using console::Hide;
+using console::HideOverScreen;
+using console::Paint;
+using console::Show;
+using console::ShowOverScreen;
+using console::ShowScreen;
 
 int16_t MenuSel = 10;
 
@@ -73,7 +80,7 @@ void RunItem(int16_t item) {
       screens::CaseDataScreen();
       break;
     case 2:
-      model_screens::ScenarioScreen();
+      screens::ScenarioScreen();
       break;
     case 3:
       screens::GrowthCalculator();
@@ -151,7 +158,7 @@ void ActOn(uint8_t code) {
 }  // namespace
 
 void ProgramMain() {
-  LoadScreenLibrary();
+  console::LoadScreenLibrary();
   console::MouseReset();
   model::CurrentScenario = 0;
   model::SetScenarioDefaults(0, 0);

@@ -1,18 +1,18 @@
 #include "shell/program_state.h"
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "installer/installer.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "shell/main_menu.h"
-#include "shell/screen_library.h"
 
 namespace shell {
 
 void ResetAllState() {
-  ResetScreenLibrary();
+  console::ResetScreenLibrary();
   console::ResetInputState();
   console::ResetTextScreenState();
   console::ResetSettingsState();

@@ -172,7 +172,7 @@ TEST_F(CaseDataTest, SecondHelpOrAMoveTakesThePopupDown) {
   io_->Code(console::kHelp).Code(console::kUp);
   RunUntilInputEnds();
   EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33));
-  EXPECT_EQ(shell::ScreenShown[33], 0);
+  EXPECT_EQ(console::ScreenShown[33], 0);
 }
 
 // The mouse steps only when there is a row to go to; the arrows always
@@ -181,7 +181,7 @@ TEST_F(CaseDataTest, MouseBeyondTheEndRowsKeepsTheHelpUpWhileTheArrowsTakeItDown
   io_->Code(console::kUp).Code(console::kUp).Code(console::kUp);  // row 0
   io_->Code(console::kHelp).Code(console::kMouseUp);
   RunUntilInputEnds();
-  EXPECT_EQ(shell::ScreenShown[33], 1) << "mouse up on row 0 took the pop-up down";
+  EXPECT_EQ(console::ScreenShown[33], 1) << "mouse up on row 0 took the pop-up down";
   EXPECT_EQ(io_->Attr(15, 14), 0x70);
 
   Restart();
@@ -189,7 +189,7 @@ TEST_F(CaseDataTest, MouseBeyondTheEndRowsKeepsTheHelpUpWhileTheArrowsTakeItDown
   io_->Code(console::kUp).Code(console::kUp).Code(console::kUp);
   io_->Code(console::kHelp).Code(console::kUp);
   RunUntilInputEnds();
-  EXPECT_EQ(shell::ScreenShown[33], 0) << "Up on row 0 left the pop-up up";
+  EXPECT_EQ(console::ScreenShown[33], 0) << "Up on row 0 left the pop-up up";
   EXPECT_EQ(io_->Attr(15, 14), 0x70);
 }
 

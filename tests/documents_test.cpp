@@ -31,7 +31,7 @@ TEST_F(DocumentsTest, NoticeShowsTheFirstPageOverTheScreen) {
 
 TEST_F(DocumentsTest, PageDownOrEnterShowsTheSecondPageAndNothingGoesBack) {
   for (uint8_t key : {console::kPageDown, kEnter}) {
-    shell::ResetScreenLibrary();
+    console::ResetScreenLibrary();
     valm_test::InstallPlacedLibrary();
     io_->Code(key).Code(console::kPageUp).Code(console::kPageDown).Code(console::kUp);
     EXPECT_THROW(documents::TwoPageNotice(), platform::ScriptExhausted);
@@ -96,7 +96,7 @@ TEST_F(DocumentsTest, MissingReadMeShowsTheBoxUntilAKeyAndPrintsNothing) {
   EXPECT_THROW(documents::PrintReadMe(), platform::ScriptExhausted);
   EXPECT_EQ(io_->Text(22, 9, 3), valm_test::EntryMark(90));
 
-  shell::ResetScreenLibrary();
+  console::ResetScreenLibrary();
   valm_test::InstallPlacedLibrary();
   io_->Screen() = before_;
   io_->Type("q");

@@ -21,12 +21,13 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "documents/documents.h"
+#include "formats/topic_file.h"
 #include "installer/installer.h"
 #include "reader/information_reader.h"
 #include "shell/program_state.h"
-#include "shell/screen_library.h"
 #include "tests/library_fixture.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
@@ -94,13 +95,13 @@ TEST_F(LibraryFaults, TruncatedAtEveryRecordLoadsOnlyOnceTheLastChunkIsWhole) {
   for (std::size_t size : sizes) {
     fs::resize_file(file, size);
     const bool loads = size > (kRecords - 1) * 128;
-    shell::ResetScreenLibrary();
+    console::ResetScreenLibrary();
     if (loads) {
-      EXPECT_NO_THROW(shell::LoadScreenLibrary()) << size;
+      EXPECT_NO_THROW(console::LoadScreenLibrary()) << size;
       continue;
     }
     try {
-      shell::LoadScreenLibrary();
+      console::LoadScreenLibrary();
       ADD_FAILURE() << "a library of " << size << " bytes loaded";
     } catch (const platform::RunTimeStop& stop) {
       EXPECT_EQ(stop.code, platform::kDiskReadError) << size;
@@ -122,20 +123,21 @@ TEST_F(LibraryFaults, HeadersBeyondTheirCellsStayInsideTheBuffers) {
     // The cells stay where the length table puts them: only the header lies.
     std::string bytes = valm_test::LibraryBytes(valm_test::FixtureEntries());
     std::size_t at = 0;
-    for (int i = 0; i < shell::kScreenCount; ++i) {
+    for (int i = 0; i < console::kScreenCount; ++i) {
       bytes[at + 1] = static_cast<char>(h.width);
       bytes[at + 2] = static_cast<char>(h.height);
       bytes[at + 3] = static_cast<char>(h.left);
       bytes[at + 4] = static_cast<char>(h.top);
-      at += static_cast<std::size_t>(shell::ScreenLengths[static_cast<std::size_t>(i)]) + 1;
+      at += static_cast<std::size_t>(console::ScreenLengths[static_cast<std::size_t>(i)]) + 1;
     }
     dir_.Write("VALMOR.HET", bytes);
-    shell::ResetScreenLibrary();
-    shell::LoadScreenLibrary();
-    for (int16_t entry = 0; entry < shell::kScreenCount; ++entry) {
-      for (uint8_t mode : {shell::Show, shell::Hide, shell::Toggle, shell::Toggle, shell::Paint,
-                           shell::Hide, shell::ShowOverScreen, shell::HideOverScreen}) {
-        shell::ShowScreen(entry, mode);
+    console::ResetScreenLibrary();
+    console::LoadScreenLibrary();
+    for (int16_t entry = 0; entry < console::kScreenCount; ++entry) {
+      for (uint8_t mode :
+           {console::Show, console::Hide, console::Toggle, console::Toggle, console::Paint,
+            console::Hide, console::ShowOverScreen, console::HideOverScreen}) {
+        console::ShowScreen(entry, mode);
       }
     }
     // Every entry was drawn with the cells it has; the screen is whole.
@@ -146,7 +148,7 @@ TEST_F(LibraryFaults, HeadersBeyondTheirCellsStayInsideTheBuffers) {
 // ---------------------------------------------------------------------------
 // The topic file.
 
-constexpr std::size_t kTopicRecord = reader::kTopicRecordBytes;
+constexpr std::size_t kTopicRecord = formats::kTopicRecordBytes;
 
 class TopicFaults : public valm_test::ProgramTest {
  protected:
@@ -171,7 +173,7 @@ TEST_F(TopicFaults, TruncatedAtEveryRecordStopsExactlyAtTheFirstPageItLacks) {
             .Code(console::kEnd)
             .Code(kEsc)
             .Code(kEsc);
-        const reader::Topic& range = reader::kTopics[topic];
+        const formats::Topic& range = formats::kTopics[topic];
         const bool stops = static_cast<std::size_t>(range.last_record) >= readable;
         try {
           reader::InformationReader();
@@ -205,10 +207,10 @@ class SaveFaults : public valm_test::ProgramTest {
     try {
       console::SaveSettings();  // no key is scripted: a box waits in vain
     } catch (const platform::ScriptExhausted&) {
-      const bool box = shell::ScreenShown[94] == 1 && io.Text(22, 9, 3) == "#94";
+      const bool box = console::ScreenShown[94] == 1 && io.Text(22, 9, 3) == "#94";
       return box ? 0 : 2;
     }
-    return shell::ScreenShown[94] == 0 ? 1 : 2;
+    return console::ScreenShown[94] == 0 ? 1 : 2;
   }
 };
 
@@ -270,7 +272,7 @@ TEST_F(SaveFaults, AfterTheBoxTheScreenAndTheBlockGoOn) {
     console::SettingsBlock.fill(0x33);
     io.Key('k');
     console::SaveSettings();
-    const bool ok = io.ScriptEmpty() && io.Row(1) == row && shell::ScreenShown[94] == 0 &&
+    const bool ok = io.ScriptEmpty() && io.Row(1) == row && console::ScreenShown[94] == 0 &&
                     console::SettingsBlock[4095] == 0x33;
     return ok ? 0 : 1;
   });
@@ -300,7 +302,7 @@ class NotReadyFaults : public valm_test::ProgramTest {
   // Runs an installer operation up to its status line, which stays up
   // while the key that would close it is awaited.
   void RunToStatus(int16_t mode) {
-    shell::ShowScreen(87, shell::Hide);  // the screen of the operation before
+    console::ShowScreen(87, console::Hide);  // the screen of the operation before
     EXPECT_THROW(installer::Installer(mode), platform::ScriptExhausted);
     ExpectGuardUndone();
     EXPECT_EQ(io_->Text(63, 18, 15), "any key to exit") << io_->Dump();
@@ -324,7 +326,7 @@ TEST_F(NotReadyFaults, SettingsSaveShowsBoxNinetyFour) {
   io_->Key('k');
   console::SaveSettings();
   EXPECT_TRUE(console::CriticalErrorHappened());
-  EXPECT_EQ(shell::ScreenShown[94], 0);
+  EXPECT_EQ(console::ScreenShown[94], 0);
   ExpectGuardUndone();
 }
 

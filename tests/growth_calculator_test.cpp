@@ -203,7 +203,7 @@ TEST_F(GrowthCalculatorTest, QuestionMarkBeforeTheResultsIsNotTyped) {
   io_->Type("1995").Code(kEnter).Type("?4?").Code(kEnter);
   RunUntilInputEnds();
   EXPECT_EQ(io_->Text(16, 9, 4), "4   ");
-  EXPECT_EQ(shell::ScreenShown[78], 0);
+  EXPECT_EQ(console::ScreenShown[78], 0);
 }
 
 TEST_F(GrowthCalculatorTest, HelpAfterTheResultsShowsTheHelpPage) {

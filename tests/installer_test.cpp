@@ -151,7 +151,7 @@ TEST_F(InstallerTest, InstallOnADriveThatIsNotReadyFailsAndRestoresTheHandler) {
     EXPECT_EQ(Status(), Unable()) << drive;
     EXPECT_EQ(io_->Files().GetCriticalErrorHandler(), handler_before) << drive;
     io_->Files().SetCriticalErrorHandler(handler_before);
-    shell::ScreenShown[87] = 0;
+    console::ScreenShown[87] = 0;
   }
   EXPECT_FALSE(fs::exists(dir_.path() / "no such directory"));
 }
@@ -203,7 +203,7 @@ TEST_F(InstallerTest, CopyForAFriendCopiesAfterEnterAtTheBox) {
   io_->Type("d").Code(kEnter).Type("q").Code(kEnter);
   RunUntilInputEnds(installer::kCopyForFriend);
   EXPECT_EQ(Status(), Completed());
-  EXPECT_EQ(shell::ScreenShown[95], 0);
+  EXPECT_EQ(console::ScreenShown[95], 0);
   ExpectInstalledOn(floppy_.path());
   EXPECT_FALSE(fs::exists(floppy_.path() / "VALM.BAT"));
 }
@@ -234,7 +234,7 @@ TEST_F(InstallerTest, CopyForAFriendRefusals) {
     EXPECT_EQ(Status(), Unable()) << c.name;
     EXPECT_TRUE(fs::is_empty(floppy_.path())) << c.name;
     EXPECT_EQ(io_->Text(49, 15, 27), std::string(27, ' ')) << c.name;
-    shell::ScreenShown.fill(0);
+    console::ScreenShown.fill(0);
   }
 }
 

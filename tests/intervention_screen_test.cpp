@@ -1,7 +1,7 @@
 // The intervention grid: filled from the table, typed over in place, read
 // back and checked when the user leaves.
 
-#include "model_screens/intervention_screen.h"
+#include "screens/intervention_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ constexpr int kLastRow = 24;  // line 14, where the cursor starts
 
 class InterventionScreenTest : public valm_test::ModelScreenTest {
  protected:
-  bool RunScreen() { return Run(model_screens::InterventionScreen); }
+  bool RunScreen() { return Run(screens::InterventionScreen); }
   // The cursor as (column, row), counted from 1.
   std::pair<int, int> Cursor() const { return {io_->CursorColumn() + 1, io_->CursorRow() + 1}; }
   // The three cells of a screen row as one text.
@@ -59,7 +59,7 @@ TEST_F(InterventionScreenTest, OpensWithTheTableInTheGridAndTheCursorOnTheLastLi
 TEST_F(InterventionScreenTest, EscapeAtOnceKeepsTheTableAndRestoresTheScreen) {
   const model::InterventionTable table = model::LoadInterventionTable(0);
   Script().Code(kEsc);
-  EXPECT_TRUE(LeavesTheScreenAsItWas(model_screens::InterventionScreen));
+  EXPECT_TRUE(LeavesTheScreenAsItWas(screens::InterventionScreen));
   EXPECT_FALSE(Shown(54));
   EXPECT_EQ(Script().Shape(), console::kCursorHidden);
   const Intervention first = LoadIntervention(0, 0, 0);

@@ -1,13 +1,13 @@
 #include "tests/library_fixture.h"
 
-#include "shell/screen_library.h"
+#include "console/screen_library.h"
 
 namespace valm_test {
 
 std::vector<FixtureEntry> FixtureEntries() {
   std::vector<FixtureEntry> entries;
-  for (int i = 0; i < shell::kScreenCount; ++i) {
-    int cells = (shell::ScreenLengths[static_cast<std::size_t>(i)] - 4) / 2;
+  for (int i = 0; i < console::kScreenCount; ++i) {
+    int cells = (console::ScreenLengths[static_cast<std::size_t>(i)] - 4) / 2;
     FixtureEntry e;
     for (int w = 80; w >= 1; --w) {
       if (cells % w == 0 && cells / w <= 25) {

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/program_state.h"
-#include "shell/screen_library.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 
@@ -71,8 +71,8 @@ class ModelScreenTest : public ProgramTest {
     if (!std::filesystem::exists(built)) return false;
     CopyDistributed("VALMOR.HET");
     const auto background = Snapshot();
-    shell::ResetScreenLibrary();
-    shell::LoadScreenLibrary();
+    console::ResetScreenLibrary();
+    console::LoadScreenLibrary();
     std::copy(background.begin(), background.end(), io_->Screen().begin());
     return true;
   }
@@ -118,7 +118,7 @@ class ModelScreenTest : public ProgramTest {
     }
     return found;
   }
-  bool Shown(int entry) const { return shell::ScreenShown[static_cast<std::size_t>(entry)] != 0; }
+  bool Shown(int entry) const { return console::ScreenShown[static_cast<std::size_t>(entry)] != 0; }
   // Of entries, those that are up.
   std::vector<int> EntriesShown(std::span<const int> entries) const {
     std::vector<int> shown;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/screen_library.h"
+#include "console/screen_library.h"
 
 namespace valm_test {
 
@@ -107,9 +107,9 @@ inline void ColourModelFields(std::vector<uint8_t>& image, const Placement& p) {
 }
 
 inline void InstallPlacedLibrary() {
-  shell::ResetScreenLibrary();
-  for (int16_t entry = 0; entry < shell::kScreenCount; ++entry) {
-    const int cells = (shell::ScreenLengths[static_cast<std::size_t>(entry)] - 4) / 2;
+  console::ResetScreenLibrary();
+  for (int16_t entry = 0; entry < console::kScreenCount; ++entry) {
+    const int cells = (console::ScreenLengths[static_cast<std::size_t>(entry)] - 4) / 2;
     Placement place{entry, 0, 0, 1, 1, static_cast<uint8_t>(0x20 + entry % 0x50)};
     for (int width = 80; width >= 1; --width) {
       if (cells % width == 0 && cells / width <= 25) {
@@ -136,8 +136,8 @@ inline void InstallPlacedLibrary() {
       image[5 + 2 * i] = static_cast<uint8_t>(mark[i]);
     }
     ColourModelFields(image, place);
-    shell::ScreenImage[static_cast<std::size_t>(entry)] = image;
-    shell::ScreenSave[static_cast<std::size_t>(entry)] = image;
+    console::ScreenImage[static_cast<std::size_t>(entry)] = image;
+    console::ScreenSave[static_cast<std::size_t>(entry)] = image;
   }
 }
 
@@ -145,7 +145,7 @@ inline void InstallPlacedLibrary() {
 // whole program.
 inline std::string PlacedLibraryBytes() {
   std::string bytes;
-  for (const auto& image : shell::ScreenImage) bytes.append(image.begin(), image.end());
+  for (const auto& image : console::ScreenImage) bytes.append(image.begin(), image.end());
   bytes.resize(93 * 2048, '\0');
   return bytes;
 }

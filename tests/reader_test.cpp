@@ -151,7 +151,7 @@ TEST_F(ReaderTest, PagingKeysAtTheLimitsDoNotRedraw) {
                {0, {kPgDn, kPgUp, kHome, kEnd}},
                {4, {kPgDn, kPgUp, kHome, kEnd}}};
   for (const auto& c : cases) {
-    shell::ResetScreenLibrary();
+    console::ResetScreenLibrary();
     valm_test::InstallPlacedLibrary();
     io_->Code(static_cast<uint8_t>(console::kF1 + c.item));
     if (c.item == 1) io_->Code(kPgDn);
@@ -178,7 +178,7 @@ TEST_F(ReaderTest, RightClickShowsHelpAndTheNextKeyRemovesItThenActs) {
 TEST_F(ReaderTest, PageDownAfterHelpRemovesItAndTurnsThePage) {
   io_->Code(console::kF1 + 2).Code(console::kHelp).Code(kPgDn);
   RunUntilInputEnds();
-  EXPECT_EQ(shell::ScreenShown[93], 0);
+  EXPECT_EQ(console::ScreenShown[93], 0);
   EXPECT_EQ(ShownPage(), LineText(4, 1));
 }
 
@@ -206,7 +206,7 @@ TEST_F(ReaderTest, LeavingATopicWithItsHelpUpPutsTheMainMenuBackWhole) {
   const auto before = io_->Screen();
   io_->Code(console::kF1 + 5).Code(console::kHelp).Code(kEsc).Code(kEsc);
   reader::InformationReader();
-  EXPECT_EQ(shell::ScreenShown[93], 0);
+  EXPECT_EQ(console::ScreenShown[93], 0);
   EXPECT_EQ(io_->Screen(), before) << io_->Dump();
 }
 
@@ -281,7 +281,7 @@ TEST_F(ReaderTest, KeyClosingTheMissingFileBoxReturnsToTheMenu) {
   std::filesystem::remove(dir_.path() / "VALMOR.SCR");
   io_->Code(console::kF1 + 5).Type("x");
   RunUntilInputEnds();
-  EXPECT_EQ(shell::ScreenShown[31], 0);
+  EXPECT_EQ(console::ScreenShown[31], 0);
   EXPECT_EQ(io_->Attr(29, 15), 0x3F);
 }
 

@@ -1,4 +1,4 @@
-#include "model/result_tables.h"
+#include "screens/result_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,9 @@
 namespace {
 
 using namespace model;
+using screens::FindResultIndex;
+using screens::ShowGroupDetail;
+using screens::ShowYearSummary;
 
 class ResultTablesTest : public valm_test::ProgramTest {
  protected:

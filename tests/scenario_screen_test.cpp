@@ -1,7 +1,7 @@
 // The scenario parameter screen and its value column, driven by scripted
 // keys and mouse events and read back from the screen cells.
 
-#include "model_screens/scenario_screen.h"
+#include "screens/scenario_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "console/input.h"
 #include "console/settings.h"
 #include "model/model_data.h"
-#include "model_screens/scenario_form.h"
+#include "screens/scenario_form.h"
 #include "shell/main_menu.h"
 #include "tests/model_screens_fixture.h"
 
@@ -36,7 +36,7 @@ constexpr int kBarRows[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21,
 class ScenarioScreenTest : public valm_test::ModelScreenTest {
  protected:
   // Runs the screen on the script; true when it returned by itself.
-  bool RunScreen() { return Run(model_screens::ScenarioScreen); }
+  bool RunScreen() { return Run(screens::ScenarioScreen); }
 
   // The rows whose bar carries the selected colour.
   std::vector<int> HighlightedRows() const { return RowsWith(kSelected, kBarRows, 37, 19); }
@@ -76,22 +76,22 @@ TEST_F(ScenarioScreenTest, OpensWithTheValuesOfScenarioZeroAndTheBarOnTheLastRow
 
 TEST_F(ScenarioScreenTest, EscapeAnywhereAndEnterOnTheLastRowLeaveWithTheMenuBack) {
   Script().Code(kEnter);
-  EXPECT_TRUE(LeavesTheScreenAsItWas(model_screens::ScenarioScreen));
+  EXPECT_TRUE(LeavesTheScreenAsItWas(screens::ScenarioScreen));
 
   Restart();
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kEsc);
-  EXPECT_TRUE(LeavesTheScreenAsItWas(model_screens::ScenarioScreen));
+  EXPECT_TRUE(LeavesTheScreenAsItWas(screens::ScenarioScreen));
   EXPECT_FALSE(Shown(1));
   EXPECT_FALSE(Shown(41));
 }
 
 TEST_F(ScenarioScreenTest, ThreeDecimals) {
-  EXPECT_EQ(model_screens::ThreeDecimals(0.01), "0.010");
-  EXPECT_EQ(model_screens::ThreeDecimals(8.5), "8.500");
-  EXPECT_EQ(model_screens::ThreeDecimals(15), "15.000");
-  EXPECT_EQ(model_screens::ThreeDecimals(2.12345), "2.123");
-  EXPECT_EQ(model_screens::ThreeDecimals(1.0096), "1.010");
-  EXPECT_EQ(model_screens::ThreeDecimals(0), "0.000");
+  EXPECT_EQ(screens::ThreeDecimals(0.01), "0.010");
+  EXPECT_EQ(screens::ThreeDecimals(8.5), "8.500");
+  EXPECT_EQ(screens::ThreeDecimals(15), "15.000");
+  EXPECT_EQ(screens::ThreeDecimals(2.12345), "2.123");
+  EXPECT_EQ(screens::ThreeDecimals(1.0096), "1.010");
+  EXPECT_EQ(screens::ThreeDecimals(0), "0.000");
 }
 
 struct ParameterCase {

@@ -1,4 +1,4 @@
-#include "shell/screen_library.h"
+#include "console/screen_library.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using shell::ShowScreen;
+using console::ShowScreen;
 using valm_test::FixtureEntries;
 using valm_test::FixtureEntry;
 using valm_test::LibraryBytes;
@@ -18,7 +18,7 @@ class ScreenLibraryTest : public valm_test::ProgramTest {
  protected:
   void Load(const std::vector<FixtureEntry>& entries) {
     dir_.Write("VALMOR.HET", LibraryBytes(entries));
-    shell::LoadScreenLibrary();
+    console::LoadScreenLibrary();
   }
   // A known background: every cell '.', attribute 07h.
   void Background() {
@@ -30,10 +30,10 @@ class ScreenLibraryTest : public valm_test::ProgramTest {
 };
 
 TEST_F(ScreenLibraryTest, LengthTableAddsUpToTheFileSize) {
-  int total = std::accumulate(shell::ScreenLengths.begin(), shell::ScreenLengths.end(), 0,
+  int total = std::accumulate(console::ScreenLengths.begin(), console::ScreenLengths.end(), 0,
                               [](int sum, int16_t v) { return sum + v + 1; });
   EXPECT_EQ(total, 189693);
-  for (int16_t v : shell::ScreenLengths) EXPECT_EQ(v % 2, 0);
+  for (int16_t v : console::ScreenLengths) EXPECT_EQ(v % 2, 0);
 }
 
 TEST_F(ScreenLibraryTest, LoadingScreenComesFromTheFirstTwoChunks) {
@@ -43,21 +43,21 @@ TEST_F(ScreenLibraryTest, LoadingScreenComesFromTheFirstTwoChunks) {
   bytes[5] = 'F';
   bytes[5 + 3998] = 'L';
   dir_.Write("VALMOR.HET", bytes);
-  shell::LoadScreenLibrary();
+  console::LoadScreenLibrary();
   EXPECT_EQ(io_->Char(1, 1), 'F');
   EXPECT_EQ(io_->Char(80, 25), 'L');
   EXPECT_EQ(io_->Char(40, 12), 'A');
   EXPECT_EQ(io_->Attr(40, 12), 0x10);
-  EXPECT_EQ(shell::ScreenImage[96].size(), 425u);
-  EXPECT_EQ(shell::ScreenShown[0], 0);
+  EXPECT_EQ(console::ScreenImage[96].size(), 425u);
+  EXPECT_EQ(console::ScreenShown[0], 0);
 }
 
 TEST_F(ScreenLibraryTest, SaveBuffersOnlyForFlaggedEntries) {
   auto entries = FixtureEntries();
   entries[52].save_flag = 0;
   Load(entries);
-  EXPECT_TRUE(shell::ScreenSave[52].empty());
-  EXPECT_EQ(shell::ScreenSave[26].size(), shell::ScreenImage[26].size());
+  EXPECT_TRUE(console::ScreenSave[52].empty());
+  EXPECT_EQ(console::ScreenSave[26].size(), console::ScreenImage[26].size());
 }
 
 TEST_F(ScreenLibraryTest, ShowThenHideRestoresWhatWasUnder) {
@@ -67,49 +67,49 @@ TEST_F(ScreenLibraryTest, ShowThenHideRestoresWhatWasUnder) {
   Load(entries);
   Background();
   io_->Screen()[((5 - 1) * 80 + 9) * 2] = 'x';  // under the entry's first cell
-  ShowScreen(26, shell::Show);
+  ShowScreen(26, console::Show);
   EXPECT_EQ(io_->Char(10, 5), entries[26].character);
   EXPECT_EQ(io_->Attr(10, 5), entries[26].attribute);
   EXPECT_EQ(io_->Char(9, 5), '.');
-  EXPECT_EQ(shell::ScreenShown[26], 1);
+  EXPECT_EQ(console::ScreenShown[26], 1);
   // A second Show does nothing, so Hide brings back the first background.
   io_->Screen()[((5 - 1) * 80 + 9) * 2] = 'y';
-  ShowScreen(26, shell::Show);
+  ShowScreen(26, console::Show);
   EXPECT_EQ(io_->Char(10, 5), 'y');
-  ShowScreen(26, shell::Hide);
+  ShowScreen(26, console::Hide);
   EXPECT_EQ(io_->Char(10, 5), 'x');
-  EXPECT_EQ(shell::ScreenShown[26], 0);
+  EXPECT_EQ(console::ScreenShown[26], 0);
   // Hide on an entry that is not shown does nothing.
   io_->Screen()[((5 - 1) * 80 + 9) * 2] = 'z';
-  ShowScreen(26, shell::Hide);
+  ShowScreen(26, console::Hide);
   EXPECT_EQ(io_->Char(10, 5), 'z');
 }
 
 TEST_F(ScreenLibraryTest, ToggleAlternates) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(33, shell::Toggle);
+  ShowScreen(33, console::Toggle);
   EXPECT_EQ(io_->Char(1, 1), 'A' + 33 % 26);
-  ShowScreen(33, shell::Toggle);
+  ShowScreen(33, console::Toggle);
   EXPECT_EQ(io_->Char(1, 1), '.');
-  ShowScreen(33, shell::Toggle);
-  EXPECT_EQ(shell::ScreenShown[33], 1);
+  ShowScreen(33, console::Toggle);
+  EXPECT_EQ(console::ScreenShown[33], 1);
 }
 
 TEST_F(ScreenLibraryTest, PaintMarksShownSoAFollowingShowDoesNothing) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(2, shell::Paint);
-  EXPECT_EQ(shell::ScreenShown[2], 1);
+  ShowScreen(2, console::Paint);
+  EXPECT_EQ(console::ScreenShown[2], 1);
   Background();
-  ShowScreen(2, shell::Show);
+  ShowScreen(2, console::Show);
   EXPECT_EQ(io_->Char(1, 1), '.');
 }
 
 TEST_F(ScreenLibraryTest, FullScreenEntryPaintReplacesEveryCell) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(75, shell::Paint);
+  ShowScreen(75, console::Paint);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       ASSERT_EQ(io_->Char(c, r), 'A' + 75 % 26);
@@ -121,18 +121,18 @@ TEST_F(ScreenLibraryTest, FullScreenEntryPaintReplacesEveryCell) {
 TEST_F(ScreenLibraryTest, OverScreenModesShareOneBuffer) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(28, shell::ShowOverScreen);
+  ShowScreen(28, console::ShowOverScreen);
   EXPECT_EQ(io_->Char(1, 1), 'A' + 28 % 26);
   // Already shown: the whole-screen copy keeps the older screen.
   io_->Screen()[0] = 'q';
-  ShowScreen(28, shell::ShowOverScreen);
+  ShowScreen(28, console::ShowOverScreen);
   EXPECT_EQ(io_->Char(1, 1), 'q');
-  ShowScreen(28, shell::HideOverScreen);
+  ShowScreen(28, console::HideOverScreen);
   EXPECT_EQ(io_->Char(1, 1), '.');
-  EXPECT_EQ(shell::ScreenShown[28], 0);
+  EXPECT_EQ(console::ScreenShown[28], 0);
   // Taking down every window with mode 5 is safe: only shown ones act.
   io_->Screen()[0] = 'w';
-  for (int16_t e : {int16_t{28}, int16_t{29}, int16_t{30}}) ShowScreen(e, shell::HideOverScreen);
+  for (int16_t e : {int16_t{28}, int16_t{29}, int16_t{30}}) ShowScreen(e, console::HideOverScreen);
   EXPECT_EQ(io_->Char(1, 1), 'w');
 }
 
@@ -141,16 +141,16 @@ TEST_F(ScreenLibraryTest, UnknownModesAndEntriesDoNothing) {
   Background();
   ShowScreen(26, 6);
   ShowScreen(26, 255);
-  ShowScreen(97, shell::Paint);
-  ShowScreen(-1, shell::Paint);
+  ShowScreen(97, console::Paint);
+  ShowScreen(-1, console::Paint);
   EXPECT_EQ(io_->Char(1, 1), '.');
-  EXPECT_EQ(shell::ScreenShown[26], 0);
+  EXPECT_EQ(console::ScreenShown[26], 0);
 }
 
 TEST_F(ScreenLibraryTest, EntryEndingExactlyAtAChunkEnd) {
   // No entry of the program's own table ends on a chunk boundary, so use a
   // table where entry 1 ends at byte 4096, the end of the second chunk.
-  std::array<int16_t, shell::kScreenCount> lengths;
+  std::array<int16_t, console::kScreenCount> lengths;
   lengths.fill(6);  // one cell
   lengths[0] = 4004;
   lengths[1] = 4096 - 4005 - 1;  // 90
@@ -161,14 +161,14 @@ TEST_F(ScreenLibraryTest, EntryEndingExactlyAtAChunkEnd) {
   std::string one(static_cast<std::size_t>(lengths[1]) + 1, 'e');
   one.back() = '$';
   bytes += one;
-  for (int i = 2; i < shell::kScreenCount; ++i)
+  for (int i = 2; i < console::kScreenCount; ++i)
     bytes += std::string{1, 1, 1, 1, 1, static_cast<char>('a' + i % 26), 7};
   bytes.resize(3 * 2048, '\0');
   dir_.Write("VALMOR.HET", bytes);
-  shell::LoadScreenLibrary(lengths);
-  EXPECT_EQ(shell::ScreenImage[1].back(), '$');
-  EXPECT_EQ(shell::ScreenImage[2][5], 'a' + 2);
-  EXPECT_EQ(shell::ScreenImage[96][5], 'a' + 96 % 26);
+  console::LoadScreenLibrary(lengths);
+  EXPECT_EQ(console::ScreenImage[1].back(), '$');
+  EXPECT_EQ(console::ScreenImage[2][5], 'a' + 2);
+  EXPECT_EQ(console::ScreenImage[96][5], 'a' + 96 % 26);
 }
 
 TEST_F(ScreenLibraryTest, EveryEntryLoadsAcrossChunkBoundaries) {
@@ -180,10 +180,10 @@ TEST_F(ScreenLibraryTest, EveryEntryLoadsAcrossChunkBoundaries) {
     if (i % 7 == 3) bytes[i] = static_cast<char>(i * 31 % 251);
   }
   dir_.Write("VALMOR.HET", bytes);
-  shell::LoadScreenLibrary();
+  console::LoadScreenLibrary();
   std::size_t offset = 0;
-  for (int i = 0; i < shell::kScreenCount; ++i) {
-    const auto& image = shell::ScreenImage[static_cast<std::size_t>(i)];
+  for (int i = 0; i < console::kScreenCount; ++i) {
+    const auto& image = console::ScreenImage[static_cast<std::size_t>(i)];
     ASSERT_EQ(std::string(image.begin(), image.end()), bytes.substr(offset, image.size())) << i;
     offset += image.size();
   }
@@ -191,7 +191,7 @@ TEST_F(ScreenLibraryTest, EveryEntryLoadsAcrossChunkBoundaries) {
 
 TEST_F(ScreenLibraryTest, MissingFileStopsWithRunTimeError) {
   try {
-    shell::LoadScreenLibrary();
+    console::LoadScreenLibrary();
     FAIL() << "loaded without a file";
   } catch (const platform::RunTimeStop& stop) {
     EXPECT_EQ(stop.code, platform::kFileNotFound);
@@ -208,12 +208,12 @@ TEST_F(ScreenLibraryTest, ShortFileStops) {
   // record counts as full.
   for (Case c : {Case{189693, false}, Case{190464, true}, Case{92 * 2048 + 15 * 128 + 1, true},
                  Case{92 * 2048 + 15 * 128, false}, Case{4000, false}, Case{0, false}}) {
-    shell::ResetScreenLibrary();
+    console::ResetScreenLibrary();
     dir_.Write("VALMOR.HET", LibraryBytes(FixtureEntries(), 0).substr(0, c.size) +
                                  std::string(c.size > 189693 ? c.size - 189693 : 0, '\0'));
     bool loaded = true;
     try {
-      shell::LoadScreenLibrary();
+      console::LoadScreenLibrary();
     } catch (const platform::RunTimeStop& stop) {
       loaded = false;
       EXPECT_EQ(stop.code, platform::kDiskReadError);

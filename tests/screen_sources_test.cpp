@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "reader/information_reader.h"
-#include "shell/screen_library.h"
 #include "tests/test_support.h"
 #include "tools/screens/screen_source.h"
 
@@ -39,7 +39,7 @@ TEST(PictureSource, GoodSourceGivesTheEntryBytes) {
   const auto r = ParsePictureSource(Source(kGoodHeader, kGoodRows), "003-button.txt");
   ASSERT_TRUE(r.ok) << r.error;
   const auto bytes = screen_tools::EntryBytes(r.picture);
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(shell::ScreenLengths[3]) + 1);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(console::ScreenLengths[3]) + 1);
   EXPECT_EQ(bytes[0], 1);
   EXPECT_EQ(bytes[1], 12);
   EXPECT_EQ(bytes[2], 2);
@@ -153,7 +153,7 @@ TEST(ScreenLibraryFile, SourcesCompileIntoTheLibraryTheBuildMade) {
     const auto& p = compiled.pictures[static_cast<size_t>(i)];
     EXPECT_EQ(bytes[pos + 1], p.width) << "entry " << i;
     EXPECT_EQ(bytes[pos + 2], p.height) << "entry " << i;
-    pos += static_cast<size_t>(shell::ScreenLengths[static_cast<size_t>(i)]) + 1;
+    pos += static_cast<size_t>(console::ScreenLengths[static_cast<size_t>(i)]) + 1;
   }
   EXPECT_EQ(pos, 189693u);
   EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<long>(pos), bytes.end(),
@@ -202,18 +202,18 @@ class BuiltLibraryTest : public valm_test::ProgramTest {};
 
 TEST_F(BuiltLibraryTest, ProgramLoadsItAndShowsTheLoadingScreen) {
   CopyDistributed("VALMOR.HET");
-  shell::LoadScreenLibrary();
+  console::LoadScreenLibrary();
   const auto bytes = ReadBytes(std::filesystem::path(VALM_RUN_DIR) / "VALMOR.HET");
   ASSERT_GE(bytes.size(), 4005u);
   EXPECT_TRUE(std::equal(bytes.begin() + 5, bytes.begin() + 4005, io_->Screen().begin()));
-  for (int i = 0; i < shell::kScreenCount; ++i)
-    EXPECT_EQ(shell::ScreenImage[static_cast<size_t>(i)].size(),
-              static_cast<size_t>(shell::ScreenLengths[static_cast<size_t>(i)]) + 1);
+  for (int i = 0; i < console::kScreenCount; ++i)
+    EXPECT_EQ(console::ScreenImage[static_cast<size_t>(i)].size(),
+              static_cast<size_t>(console::ScreenLengths[static_cast<size_t>(i)]) + 1);
 }
 
 TEST_F(BuiltLibraryTest, MissingTopicFileBoxShowsTheNameAfterABlank) {
   CopyDistributed("VALMOR.HET");
-  shell::LoadScreenLibrary();
+  console::LoadScreenLibrary();
   io_->Code(console::kF1);
   EXPECT_THROW(reader::InformationReader(), platform::ScriptExhausted) << io_->Dump();
   EXPECT_EQ(io_->Text(45, 2, 11), " VALMOR.SCR") << io_->Dump();

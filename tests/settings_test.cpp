@@ -9,7 +9,7 @@
 #include <random>
 
 #include "console/input.h"
-#include "shell/screen_library.h"
+#include "console/screen_library.h"
 #include "tests/library_fixture.h"
 #include "tests/test_support.h"
 
@@ -109,7 +109,7 @@ class SettingsFileTest : public valm_test::ProgramTest {
  protected:
   SettingsFileTest() {
     dir_.Write("VALMOR.HET", valm_test::LibraryBytes(valm_test::FixtureEntries()));
-    shell::LoadScreenLibrary();
+    console::LoadScreenLibrary();
   }
   static std::string Pattern(std::size_t size) {
     std::string bytes(size, '\0');
@@ -145,7 +145,7 @@ TEST_F(SettingsFileTest, MissingFileShowsTheBoxUntilEnterFindsItOrEscGivesUp) {
   EXPECT_FALSE(console::LoadSettings());
   EXPECT_TRUE(io_->ScriptEmpty());
   EXPECT_EQ(io_->Row(1), before);  // the box is down again
-  EXPECT_EQ(shell::ScreenShown[40], 0);
+  EXPECT_EQ(console::ScreenShown[40], 0);
 }
 
 TEST_F(SettingsFileTest, LeftClickRetriesLikeEnter) {
@@ -157,7 +157,7 @@ TEST_F(SettingsFileTest, LeftClickRetriesLikeEnter) {
 TEST_F(SettingsFileTest, BoxFortyIsUpWhileItWaits) {
   // The script runs out while the box waits, so the screen shows it.
   EXPECT_THROW(console::LoadSettings(), platform::ScriptExhausted);
-  EXPECT_EQ(shell::ScreenShown[40], 1);
+  EXPECT_EQ(console::ScreenShown[40], 1);
   EXPECT_EQ(io_->Char(1, 1), 'A' + 40 % 26);
 }
 
@@ -197,7 +197,7 @@ TEST_F(SettingsFileTest, SaveOntoAnUnwritableDirectoryShowsBoxNinetyFourAndKeeps
   console::SaveSettings();
   EXPECT_TRUE(io_->ScriptEmpty());  // the box waited for the key
   EXPECT_EQ(io_->Row(1), before);
-  EXPECT_EQ(shell::ScreenShown[94], 0);
+  EXPECT_EQ(console::ScreenShown[94], 0);
   chmod(dir_.path().c_str(), 0700);
   if (geteuid() != 0) {
     EXPECT_EQ(dir_.Read("VALMOR.DTA"), Pattern(4096));

@@ -1,7 +1,7 @@
 // The year detail screen: its wrapping arrows, the mouse that does not
 // wrap, the year limits and the explanation pop-ups.
 
-#include "model_screens/year_detail.h"
+#include "screens/year_detail.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class YearDetailTest : public valm_test::ModelScreenTest {
   bool RunScreen(int16_t year = 1990) {
     model::RunProjection();
     model::ResultYear = year;
-    return Run(model_screens::YearDetailScreen);
+    return Run(screens::YearDetailScreen);
   }
   std::vector<int> HighlightedRows() const { return RowsWith(kSelected, kRows, 41, 9); }
   std::vector<int> ExplanationsShown() const { return EntriesShown(kExplanations); }

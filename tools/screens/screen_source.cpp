@@ -11,7 +11,7 @@
 
 namespace screen_tools {
 
-int EntryCells(int entry) { return (shell::ScreenLengths[entry] - 4) / 2; }
+int EntryCells(int entry) { return (console::ScreenLengths[entry] - 4) / 2; }
 
 bool EntryNeedsSaveFlag(int entry) {
   static constexpr int kFlagged[] = {1,  2,  3,  4,  5,  6,  26, 31, 32, 33, 40,
@@ -298,7 +298,7 @@ LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes) {
   LibraryReadResult result;
   size_t pos = 0;
   for (int i = 0; i < kEntryCount; ++i) {
-    const size_t length = static_cast<size_t>(shell::ScreenLengths[i]) + 1;
+    const size_t length = static_cast<size_t>(console::ScreenLengths[i]) + 1;
     if (pos + length > bytes.size()) {
       result.error = "the file ends inside entry " + std::to_string(i);
       return result;

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/screen_library.h"
+#include "console/screen_library.h"
 
 namespace screen_tools {
 
-inline constexpr int kEntryCount = shell::kScreenCount;
-inline constexpr int kChunkBytes = shell::kChunkBytes;
+inline constexpr int kEntryCount = console::kScreenCount;
+inline constexpr int kChunkBytes = console::kChunkBytes;
 // 93 chunks: the loader reads whole chunks, and the entries end in the 93rd.
 inline constexpr int kLibraryFileBytes = 93 * kChunkBytes;
 
@@ -83,7 +83,7 @@ struct LibraryReadResult {
 };
 
 // Splits a library file into its entries by the program's own table of
-// entry lengths, shell::ScreenLengths.
+// entry lengths, console::ScreenLengths.
 LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes);
 
 }  // namespace screen_tools

@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/topic_file.h"
 #include "platform/cp437.h"
-#include "reader/information_reader.h"
 
 namespace topics {
 
@@ -50,15 +50,15 @@ struct TopicRange {
   int last;
 };
 // The reader's own table, so that the builder and the reader cannot disagree.
-inline constexpr std::array<TopicRange, reader::kTopics.size()> kTopicRanges = [] {
-  std::array<TopicRange, reader::kTopics.size()> ranges{};
+inline constexpr std::array<TopicRange, formats::kTopics.size()> kTopicRanges = [] {
+  std::array<TopicRange, formats::kTopics.size()> ranges{};
   for (std::size_t k = 0; k < ranges.size(); ++k) {
-    ranges[k] = {reader::kTopics[k].key, reader::kTopics[k].first_record,
-                 reader::kTopics[k].last_record};
+    ranges[k] = {formats::kTopics[k].key, formats::kTopics[k].first_record,
+                 formats::kTopics[k].last_record};
   }
   return ranges;
 }();
-static_assert(kRecordBytes == reader::kTopicRecordBytes);
+static_assert(kRecordBytes == formats::kTopicRecordBytes);
 
 // A model figure that a page quotes. A milestone is the series "YearEvent"
 // with the event code as its text; the page shows its year.

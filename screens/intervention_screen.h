@@ -2,10 +2,10 @@
 // scenario parameter screen.
 #pragma once
 
-namespace model_screens {
+namespace screens {
 
 // Shows the current scenario's intervention table as a grid the user
 // types over; on Escape the grid is read back, checked and stored.
 void InterventionScreen();
 
-}  // namespace model_screens
+}  // namespace screens

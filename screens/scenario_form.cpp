@@ -1,4 +1,4 @@
-#include "model_screens/scenario_form.h"
+#include "screens/scenario_form.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "model/model_data.h"
 #include "model/projection.h"
 
-namespace model_screens {
+namespace screens {
 
 namespace {
 
@@ -164,4 +164,4 @@ void EditDefaultResultYear() {
   console::SetCursorShape(console::kCursorHidden);
 }
 
-}  // namespace model_screens
+}  // namespace screens

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace shell {
+namespace console {
 
 inline constexpr int kScreenCount = 97;
 inline constexpr int kChunkBytes = 2048;
@@ -40,4 +40,4 @@ void ShowScreen(int16_t entry, uint8_t mode);
 
 void ResetScreenLibrary();
 
-}  // namespace shell
+}  // namespace console

@@ -2,10 +2,10 @@
 // figures of one projected year for each population group.
 #pragma once
 
-namespace model_screens {
+namespace screens {
 
 // Shows ResultYear by group; PgUp and PgDn change ResultYear. Leaves its
 // own screen drawn: the caller draws its screen again afterwards.
 void YearDetailScreen();
 
-}  // namespace model_screens
+}  // namespace screens

@@ -1,4 +1,4 @@
-#include "model_screens/intervention_screen.h"
+#include "screens/intervention_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -8,12 +8,12 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "platform/platform.h"
-#include "shell/screen_library.h"
 
-namespace model_screens {
+namespace screens {
 
 namespace {
 
@@ -127,7 +127,7 @@ void ReadGridBack() {
 }
 
 void CloseHelp() {
-  for (int16_t entry : kHelpCloseOrder) shell::ShowScreen(entry, shell::Hide);
+  for (int16_t entry : kHelpCloseOrder) console::ShowScreen(entry, console::Hide);
 }
 
 int16_t CursorColumn(const GridPosition& at) {
@@ -216,8 +216,8 @@ void Act(GridPosition& at, uint8_t code) {
       at.line = kLeave;
       break;
     case console::kHelp:
-      shell::ShowScreen(kGeneralHelp, shell::Show);
-      shell::ShowScreen(kGroupHelp[GroupOf(at.line)], shell::Show);
+      console::ShowScreen(kGeneralHelp, console::Show);
+      console::ShowScreen(kGroupHelp[GroupOf(at.line)], console::Show);
       break;
     default:
       if (code >= '0' && code <= '9') Type(at, code);
@@ -228,7 +228,7 @@ void Act(GridPosition& at, uint8_t code) {
 }  // namespace
 
 void InterventionScreen() {
-  shell::ShowScreen(kScreenEntry, shell::Show);
+  console::ShowScreen(kScreenEntry, console::Show);
   FillGrid();
   console::SetCursorShape(console::SavedCursorShape);
   console::MouseReset();
@@ -241,7 +241,7 @@ void InterventionScreen() {
   }
   ReadGridBack();
   console::SetCursorShape(console::kCursorHidden);
-  shell::ShowScreen(kScreenEntry, shell::Hide);
+  console::ShowScreen(kScreenEntry, console::Hide);
 }
 
-}  // namespace model_screens
+}  // namespace screens

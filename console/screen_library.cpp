@@ -1,10 +1,10 @@
-#include "shell/screen_library.h"
+#include "console/screen_library.h"
 
 #include <cstring>
 
 #include "platform/platform.h"
 
-namespace shell {
+namespace console {
 
 const std::array<int16_t, kScreenCount> ScreenLengths = {
     4004, 3404, 3254, 52,   52,   52,   48,   2692, 2804, 2580,  //  0- 9
@@ -168,4 +168,4 @@ void ResetScreenLibrary() {
   FullScreenSave.fill(0);
 }
 
-}  // namespace shell
+}  // namespace console

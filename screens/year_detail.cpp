@@ -1,16 +1,16 @@
-#include "model_screens/year_detail.h"
+#include "screens/year_detail.h"
 
 #include <array>
 #include <cstdint>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
-#include "model/result_tables.h"
-#include "shell/screen_library.h"
+#include "screens/result_tables.h"
 
-namespace model_screens {
+namespace screens {
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr int16_t kBarColumn = 9;
 constexpr int16_t kBarWidth = 41;
 
 void CloseHelp() {
-  for (int16_t entry : kHelpCloseOrder) shell::ShowScreen(entry, shell::HideOverScreen);
+  for (int16_t entry : kHelpCloseOrder) console::ShowScreen(entry, console::HideOverScreen);
 }
 
 void Highlight(int16_t index) {
@@ -62,9 +62,9 @@ void MoveDown(int16_t& index) {
 }
 
 void ShowTheYear(int16_t index) {
-  shell::ShowScreen(kScreenEntry, shell::Paint);
+  console::ShowScreen(kScreenEntry, console::Paint);
   Highlight(index);
-  model::ShowGroupDetail(model::ResultYear);
+  screens::ShowGroupDetail(model::ResultYear);
 }
 
 void Act(int16_t& index, uint8_t code) {
@@ -102,7 +102,7 @@ void Act(int16_t& index, uint8_t code) {
       break;
     case console::kEnter:
     case console::kHelp:
-      shell::ShowScreen(kExplanation[index], shell::ShowOverScreen);
+      console::ShowScreen(kExplanation[index], console::ShowOverScreen);
       break;
     default:
       break;
@@ -112,10 +112,10 @@ void Act(int16_t& index, uint8_t code) {
 }  // namespace
 
 void YearDetailScreen() {
-  shell::ShowScreen(kScreenEntry, shell::Paint);
+  console::ShowScreen(kScreenEntry, console::Paint);
   int16_t index = kLastIndex;
   Highlight(index);
-  model::ShowGroupDetail(model::ResultYear);
+  screens::ShowGroupDetail(model::ResultYear);
   while (index != kLeave) {
     ParkMouse(index);
     console::LastKey = console::ReadInput();
@@ -125,4 +125,4 @@ void YearDetailScreen() {
   CloseHelp();
 }
 
-}  // namespace model_screens
+}  // namespace screens

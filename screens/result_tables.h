@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace model {
+namespace screens {
 
 // Sets ResultIndex to the projection index of year (the first or last index
 // for a year before or after the projected span) and returns it.
@@ -15,4 +15,4 @@ void ShowYearSummary(int16_t year);
 // The figures of each population group in year.
 void ShowGroupDetail(int16_t year);
 
-}  // namespace model
+}  // namespace screens

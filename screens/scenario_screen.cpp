@@ -1,17 +1,17 @@
-#include "model_screens/scenario_screen.h"
+#include "screens/scenario_screen.h"
 
 #include <array>
 #include <cstdint>
 
 #include "console/input.h"
+#include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
-#include "model_screens/intervention_screen.h"
-#include "model_screens/scenario_form.h"
-#include "shell/screen_library.h"
+#include "screens/intervention_screen.h"
+#include "screens/scenario_form.h"
 
-namespace model_screens {
+namespace screens {
 
 namespace {
 
@@ -44,7 +44,7 @@ constexpr int16_t kBarWidth = 37;
 int16_t Index = kLastIndex;
 
 void CloseHelp() {
-  for (int16_t entry : kHelpCloseOrder) shell::ShowScreen(entry, shell::HideOverScreen);
+  for (int16_t entry : kHelpCloseOrder) console::ShowScreen(entry, console::HideOverScreen);
 }
 
 void Highlight() { console::PaintAttr(kSelected, kBarWidth, kRows[Index], kBarColumn); }
@@ -165,7 +165,7 @@ void Act(uint8_t code) {
       EnterOnRow();
       break;
     case console::kHelp:
-      if (Index < kLastIndex) shell::ShowScreen(kHelp[Index], shell::ShowOverScreen);
+      if (Index < kLastIndex) console::ShowScreen(kHelp[Index], console::ShowOverScreen);
       break;
     default:
       if (code >= console::kF1 && code <= console::kF10) {
@@ -181,7 +181,7 @@ void Act(uint8_t code) {
 }  // namespace
 
 void ScenarioScreen() {
-  shell::ShowScreen(kScreenEntry, shell::Show);
+  console::ShowScreen(kScreenEntry, console::Show);
   console::MouseReset();
   ShowScenarioValues();
   Index = kLastIndex;
@@ -192,7 +192,7 @@ void ScenarioScreen() {
     Act(console::LastKey);
   }
   CloseHelp();
-  shell::ShowScreen(kScreenEntry, shell::Hide);
+  console::ShowScreen(kScreenEntry, console::Hide);
 }
 
-}  // namespace model_screens
+}  // namespace screens

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace model_screens {
+namespace screens {
 
 // Fixed-point with exactly three decimals, at least four characters:
 // 0.010, 8.500, 15.000.
@@ -23,4 +23,4 @@ void EditScenarioNumber();
 // limited to the span of the current scenario's projection.
 void EditDefaultResultYear();
 
-}  // namespace model_screens
+}  // namespace screens
