@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "platform/headless/headless_platform.h"
@@ -48,7 +49,7 @@ void BM_LoadScreenLibrary(benchmark::State& state) {
   platform::Install(&io);
   for (auto _ : state) {
     console::LoadScreenLibrary();
-    benchmark::DoNotOptimize(console::ScreenImage[96].data());
+    benchmark::DoNotOptimize(console::ScreenImage[console::kPrinterPrompt].data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 189693);
   platform::Install(nullptr);

@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/text_screen.h"
+#include "platform/platform.h"
 
 namespace console {
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr double kMillionsAbove = 1e9;
 constexpr std::size_t kFormatWidth = 18;
-constexpr int kScreenCells = 80 * 25;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -126,18 +126,17 @@ bool EditField(std::string& text, int16_t width, int16_t column, int16_t row) {
   bool accepted = false;
   text.clear();
   if (key == kEnter) {
-    const int first = (row - 1) * 80 + (column - 1);
+    const int first = platform::CellOffset(column, row);
     for (int k = 0; k < width; ++k) {
-      const int cell = first + k;
-      if (cell < 0 || cell >= kScreenCells) break;
-      text.push_back(static_cast<char>(
-          CharAt(static_cast<int16_t>(cell % 80 + 1), static_cast<int16_t>(cell / 80 + 1))));
+      const int offset = first + 2 * k;
+      if (offset < 0 || offset >= platform::kScreenBytes) break;
+      text.push_back(static_cast<char>(platform::Video()[offset]));
     }
     const std::size_t end = text.find_last_not_of(' ');
     text.erase(end == std::string::npos ? 0 : end + 1);
     accepted = true;
   }
-  SetCursorShape(kCursorHidden);
+  SetCursorShape(platform::kHiddenCursor);
   return accepted;
 }
 

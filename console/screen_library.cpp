@@ -68,7 +68,7 @@ void CopyCells(int entry, Copy direction) {
   // the same as one 4000-byte block), each row checked against the screen
   // and the entry's buffer, so a damaged header cannot copy past either.
   for (int r = 1; r <= height; ++r) {
-    int screen_offset = ((top + r - 2) * 80 + (left - 1)) * 2;
+    int screen_offset = platform::CellOffset(left, top + r - 1);
     int bytes = 2 * width;
     if (screen_offset < 0 || screen_offset + bytes > 4000) break;
     int buffer_offset = 5 + (r - 1) * width * 2;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "platform/platform.h"
 
@@ -16,8 +17,6 @@ CritErrInfo CritErrRecord{};
 namespace {
 
 constexpr char kSettingsFile[] = "VALMOR.dta";
-constexpr int16_t kLoadFailureBox = 40;
-constexpr int16_t kSaveFailureBox = 94;
 constexpr uint64_t kFractionBits = 39;
 constexpr uint64_t kFractionMask = (uint64_t{1} << kFractionBits) - 1;
 
@@ -142,12 +141,12 @@ bool LoadSettings() {
       files.Close(file);
     }
     if (loaded) return true;
-    console::ShowScreen(kLoadFailureBox, console::Show);
+    console::ShowScreen(kSettingsLoadFailed, console::Show);
     uint8_t code = 0;
     do {
       code = ReadInput();
     } while (code != kEsc && code != kEnter);
-    console::ShowScreen(kLoadFailureBox, console::Hide);
+    console::ShowScreen(kSettingsLoadFailed, console::Hide);
     if (code == kEsc) return false;
   }
 }
@@ -168,9 +167,9 @@ void SaveSettings() {
     files.Discard(file);
   }
   if (failed) {
-    console::ShowScreen(kSaveFailureBox, console::Show);
+    console::ShowScreen(kSettingsSaveFailed, console::Show);
     ReadKey();
-    console::ShowScreen(kSaveFailureBox, console::Hide);
+    console::ShowScreen(kSettingsSaveFailed, console::Hide);
   }
 }
 

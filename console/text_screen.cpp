@@ -13,7 +13,7 @@ uint16_t SavedCursorShape = 0;
 namespace {
 // Linear cell index of (row, column); positions past column 80 run on
 // into the next row.
-int CellIndex(int16_t column, int16_t row) { return (row - 1) * 80 + (column - 1); }
+int CellIndex(int16_t column, int16_t row) { return platform::CellOffset(column, row) / 2; }
 }  // namespace
 
 void WriteAt(const std::string& text, int16_t column, int16_t row) {
@@ -45,7 +45,7 @@ void GotoCell(int16_t column, int16_t row) {
 }
 
 void CursorPut(char character) {
-  platform::Video()[CellIndex(CursorCol, CursorRow) * 2] = static_cast<uint8_t>(character);
+  Cell(CursorCol, CursorRow)[0] = static_cast<uint8_t>(character);
   GotoCell(static_cast<int16_t>(CursorCol + 1), CursorRow);
 }
 
@@ -53,13 +53,13 @@ void SaveCursorShape() { SavedCursorShape = platform::Current().CursorShape(); }
 
 void SetCursorShape(uint16_t shape) { platform::Current().SetCursorShape(shape); }
 
-uint8_t CharAt(int16_t column, int16_t row) {
-  return platform::Video()[CellIndex(column, row) * 2];
+uint8_t* Cell(int16_t column, int16_t row) {
+  return platform::Video() + platform::CellOffset(column, row);
 }
 
-uint8_t AttrAt(int16_t column, int16_t row) {
-  return platform::Video()[CellIndex(column, row) * 2 + 1];
-}
+uint8_t CharAt(int16_t column, int16_t row) { return Cell(column, row)[0]; }
+
+uint8_t AttrAt(int16_t column, int16_t row) { return Cell(column, row)[1]; }
 
 void ResetTextScreenState() {
   CursorCol = 1;

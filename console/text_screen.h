@@ -14,8 +14,6 @@ extern int16_t CursorRow;
 // The cursor shape the display had at start-up.
 extern uint16_t SavedCursorShape;
 
-inline constexpr uint16_t kCursorHidden = 0x2000;
-
 // Writes text from (row, column) on, every cell in the attribute the first
 // cell had. Runs on past column 80 into the next row.
 void WriteAt(const std::string& text, int16_t column, int16_t row);
@@ -28,7 +26,9 @@ void CursorPut(char character);
 void SaveCursorShape();
 void SetCursorShape(uint16_t shape);
 
-// Cell access for the few places that read the screen back.
+// The cell (character byte, then attribute byte) of (column, row) in video
+// memory, for the places that copy or read cells themselves.
+uint8_t* Cell(int16_t column, int16_t row);
 uint8_t CharAt(int16_t column, int16_t row);
 uint8_t AttrAt(int16_t column, int16_t row);
 

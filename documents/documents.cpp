@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "platform/platform.h"
@@ -11,11 +12,6 @@
 namespace documents {
 
 namespace {
-
-constexpr int16_t kNoticeFirstPage = 82;
-constexpr int16_t kNoticeSecondPage = 88;
-constexpr int16_t kReadMeMissingBox = 90;
-constexpr int16_t kPrinterPrompt = 96;
 
 constexpr char kReadMeFile[] = "valmread.me";
 constexpr std::size_t kLineChars = 80;  // the read-me is read in lines of up to 80
@@ -39,16 +35,16 @@ std::string PrinterLine(const std::string& line) {
 }
 
 void TwoPageNotice() {
-  console::ShowScreen(kNoticeFirstPage, console::ShowOverScreen);
+  console::ShowScreen(console::kNoticePage1, console::ShowOverScreen);
   uint8_t code = 0;
   do {
     code = console::ReadInput();
     console::LastKey = code;
     if (code == console::kPageDown || code == console::kEnter) {
-      console::ShowScreen(kNoticeSecondPage, console::Paint);
+      console::ShowScreen(console::kNoticePage2, console::Paint);
     }
   } while (code != console::kEsc);
-  console::ShowScreen(kNoticeFirstPage, console::HideOverScreen);
+  console::ShowScreen(console::kNoticePage1, console::HideOverScreen);
 }
 
 void PrintReadMe() {
@@ -59,17 +55,17 @@ void PrintReadMe() {
   console::GuardOff();
   if (failed) {
     if (readme != platform::kNoFile) files.Close(readme);
-    WaitForKeyBox(kReadMeMissingBox);
+    WaitForKeyBox(console::kReadmeMissing);
     return;
   }
 
-  console::ShowScreen(kPrinterPrompt, console::Show);
+  console::ShowScreen(console::kPrinterPrompt, console::Show);
   uint8_t key = 0;
   do {
     key = console::ReadKey();
     console::LastKey = key;
   } while (key != console::kEnter && key != console::kEsc);
-  console::ShowScreen(kPrinterPrompt, console::Hide);
+  console::ShowScreen(console::kPrinterPrompt, console::Hide);
   if (key == console::kEsc) {
     files.Close(readme);
     return;

@@ -15,6 +15,7 @@
 #include "console/number_fields.h"
 #include "console/text_screen.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void EditAnyField(FuzzedDataProvider& in, platform::HeadlessPlatform& io) {
   } catch (const platform::ScriptExhausted&) {
     return;  // a code that is neither Enter nor Esc never came
   }
-  FUZZ_CHECK(io.Shape() == console::kCursorHidden, "the cursor is hidden after the field");
+  FUZZ_CHECK(io.Shape() == platform::kHiddenCursor, "the cursor is hidden after the field");
   FUZZ_CHECK(text.size() <= static_cast<std::size_t>(width), "the text fits the field");
   if (!accepted) FUZZ_CHECK(text.empty(), "Esc leaves an empty text");
 }

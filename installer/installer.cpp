@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
@@ -16,9 +17,6 @@ char ChosenDrive = ' ';
 bool InstallOk = false;
 
 namespace {
-
-constexpr int16_t kInstallerScreen = 87;
-constexpr int16_t kCopyPromptBox = 95;
 
 constexpr int16_t kDriveColumn = 72;
 constexpr int16_t kDriveRow = 13;
@@ -64,12 +62,12 @@ void CopyForFriend(char current_drive) {
   InstallOk = AskDrive(kCopyForFriend) && ChosenDrive != current_drive;
   if (!InstallOk) return;
 
-  console::ShowScreen(kCopyPromptBox, console::Show);
+  console::ShowScreen(console::kCopyInsertDisk, console::Show);
   uint8_t key = 0;
   do {
     key = console::ReadKey();
   } while (key != console::kEnter && key != console::kEsc);
-  console::ShowScreen(kCopyPromptBox, console::Hide);
+  console::ShowScreen(console::kCopyInsertDisk, console::Hide);
   InstallOk = key == console::kEnter;
   if (InstallOk) CopyProgramFiles(kIntoCurrentDirectory);
 }
@@ -100,7 +98,7 @@ bool AskDrive(int16_t kind) {
     }
   } while (key != console::kEnter && key != console::kEsc);
 
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   return key == console::kEnter && ChosenDrive != ' ';
 }
 
@@ -150,7 +148,7 @@ void ResetInstallerState() {
 }
 
 void Installer(int16_t mode) {
-  console::ShowScreen(kInstallerScreen, console::Show);
+  console::ShowScreen(console::kInstaller, console::Show);
   const char current_drive = static_cast<char>('A' + platform::Files().GetDefaultDrive());
   switch (mode) {
     case kInstall:
@@ -174,7 +172,7 @@ void Installer(int16_t mode) {
   }
   console::WriteAt("any key to exit", 63, 18);
   console::ReadKey();
-  console::ShowScreen(kInstallerScreen, console::Hide);
+  console::ShowScreen(console::kInstaller, console::Hide);
 }
 
 }  // namespace installer

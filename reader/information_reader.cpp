@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
@@ -16,11 +17,6 @@
 namespace reader {
 
 namespace {
-
-constexpr int16_t kColourPrompt = 27;
-constexpr int16_t kMissingFileBox = 31;
-constexpr int16_t kTopicMenu = 92;
-constexpr int16_t kTopicHelp = 93;
 
 constexpr int16_t kLeaveItem = 10;
 constexpr int16_t kMenuFirstRow = 10;  // item k on row 10 + k
@@ -59,7 +55,7 @@ struct OpenTopic {
 };
 
 uint8_t* Cell(Screen& screen, int row, int column) {
-  return screen.data() + ((row - 1) * 80 + (column - 1)) * 2;
+  return screen.data() + platform::CellOffset(column, row);
 }
 
 uint8_t DimmedColour(uint8_t colour) { return (colour & 0x0F) > 8 ? colour - 8 : colour; }
@@ -97,11 +93,10 @@ void ShowPage(OpenTopic& open) {
         platform::kDiskReadError,
         "cannot read page " + std::to_string(open.current) + " of " + kTopicFile);
   }
-  uint8_t* video = platform::Video();
   for (int line = 0; line < 49; ++line) {
     const int row = line < kLeftLines ? line + 1 : line - kLeftLines + 1;
     const int column = line < kLeftLines ? 1 : kRightColumn;
-    uint8_t* cell = video + ((row - 1) * 80 + (column - 1)) * 2;
+    uint8_t* cell = console::Cell(static_cast<int16_t>(column), static_cast<int16_t>(row));
     for (int c = 0; c < kLineChars; ++c) {
       cell[2 * c] = record[static_cast<std::size_t>(line * kLineChars + c)];
     }
@@ -121,7 +116,7 @@ bool ValidColour(const std::string& text, uint8_t& colour) {
 }
 
 void ChangeColour(OpenTopic& open) {
-  console::ShowScreen(kColourPrompt, console::Paint);
+  console::ShowScreen(console::kReaderColour, console::Paint);
   console::SetCursorShape(console::SavedCursorShape);
   const std::string shown = std::to_string(console::ReaderColour());
   console::WriteAt(std::string(3 - shown.size(), ' ') + shown, kColourShownColumn, kColourRow);
@@ -136,7 +131,7 @@ void ChangeColour(OpenTopic& open) {
     open.current = kNoPage;
     ShowPage(open);
   }
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
 }
 
 void ReadTopic(int16_t item) {
@@ -150,10 +145,10 @@ void ReadTopic(int16_t item) {
   console::GuardOff();
   if (failed) {
     if (open.file != platform::kNoFile) files.Close(open.file);
-    console::ShowScreen(kMissingFileBox, console::Show);
+    console::ShowScreen(console::kTopicFileMissing, console::Show);
     console::WriteAt(kTopicFile, 46, 2);
     console::LastKey = console::ReadKey();
-    console::ShowScreen(kMissingFileBox, console::Hide);
+    console::ShowScreen(console::kTopicFileMissing, console::Hide);
     return;
   }
 
@@ -166,7 +161,7 @@ void ReadTopic(int16_t item) {
   do {
     code = console::ReadInput();
     console::LastKey = code;
-    console::ShowScreen(kTopicHelp, console::Hide);
+    console::ShowScreen(console::kHelpTopicPage, console::Hide);
     switch (code) {
       case console::kPageDown:
         open.requested = static_cast<int16_t>(open.current + 1);
@@ -188,7 +183,7 @@ void ReadTopic(int16_t item) {
         ChangeColour(open);
         break;
       case console::kHelp:
-        console::ShowScreen(kTopicHelp, console::Show);
+        console::ShowScreen(console::kHelpTopicPage, console::Show);
         break;
       default:
         break;
@@ -216,7 +211,7 @@ void SelectItem(int16_t& selected, int16_t item) {
 
 void InformationReader() {
   std::memcpy(console::FullScreenSave.data(), platform::Video(), console::FullScreenSave.size());
-  console::ShowScreen(kTopicMenu, console::Paint);
+  console::ShowScreen(console::kTopicMenu, console::Paint);
   int16_t selected = kLeaveItem;
   SelectItem(selected, kLeaveItem);
 

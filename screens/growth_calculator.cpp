@@ -9,6 +9,7 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
@@ -16,11 +17,6 @@
 namespace screens {
 
 namespace {
-
-constexpr int16_t kCalculatorScreen = 76;
-constexpr int16_t kYearInstruction = 77;
-constexpr int16_t kHelpPage = 78;
-constexpr int16_t kFinalValueLabel = 86;
 
 constexpr int16_t kYearColumn = 44;
 constexpr int16_t kYearRow = 13;
@@ -42,10 +38,6 @@ constexpr uint8_t kPromptAttribute = 0xEB;
 
 // A copy of the whole screen of its own: the help page uses FullScreenSave.
 std::array<uint8_t, platform::kScreenBytes> SavedScreen;
-
-uint8_t* CellAt(int16_t column, int16_t row) {
-  return platform::Video() + ((row - 1) * 80 + (column - 1)) * 2;
-}
 
 // The text as a year: the whole of it must be a decimal number. An empty
 // field gives no number and counts as an invalid year.
@@ -77,7 +69,7 @@ void ShowResults(const std::array<int16_t, kLines>& numbers) {
     console::WriteAt(FormatGrowthResult(last), kResultColumn,
                      static_cast<int16_t>(kFirstTableRow + i));
   }
-  console::ShowScreen(kFinalValueLabel, console::Paint);
+  console::ShowScreen(console::kGrowthCalculatorFinalValue, console::Paint);
   console::WriteAt(FormatGrowthResult(last * 0.2), kFinalColumn, kFinalRow);
 }
 
@@ -85,9 +77,9 @@ void ShowHelpUntilEscape() {
   uint8_t key = 0;
   while ((key = console::ReadKey()) != console::kEsc) {
     if (key == console::kHelp) {
-      console::ShowScreen(kHelpPage, console::ShowOverScreen);
+      console::ShowScreen(console::kHelpGrowthCalculatorPage, console::ShowOverScreen);
       console::ReadKey();
-      console::ShowScreen(kHelpPage, console::HideOverScreen);
+      console::ShowScreen(console::kHelpGrowthCalculatorPage, console::HideOverScreen);
     }
   }
 }
@@ -110,12 +102,12 @@ std::string FormatGrowthResult(double value) {
 
 void GrowthCalculator() {
   std::memcpy(SavedScreen.data(), platform::Video(), SavedScreen.size());
-  console::ShowScreen(kCalculatorScreen, console::Paint);
-  console::ShowScreen(kYearInstruction, console::Show);
+  console::ShowScreen(console::kGrowthCalculator, console::Paint);
+  console::ShowScreen(console::kGrowthCalculatorYearPrompt, console::Show);
 
   std::string text;
   bool ok = console::EditField(text, kFieldWidth, kYearColumn, kYearRow);
-  console::ShowScreen(kYearInstruction, console::Hide);
+  console::ShowScreen(console::kGrowthCalculatorYearPrompt, console::Hide);
 
   int16_t year = 0;
   if (ok) ok = ReadYear(text, year) && year > kLastRefusedYear;
@@ -130,7 +122,7 @@ void GrowthCalculator() {
     std::array<uint8_t, kPromptCells * 2> under_prompt{};
     for (int i = 0; i < kLines && ok; ++i) {
       const auto row = static_cast<int16_t>(kFirstTableRow + i);
-      uint8_t* prompt = CellAt(kPromptColumn, row);
+      uint8_t* prompt = console::Cell(kPromptColumn, row);
       std::memcpy(under_prompt.data(), prompt, under_prompt.size());
       for (std::size_t c = 0; c < kPromptCells; ++c) {
         prompt[2 * c] = static_cast<uint8_t>(kPromptText[c]);

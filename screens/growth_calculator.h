@@ -1,4 +1,4 @@
-// The calculator of repeated doubling of main-menu item 3.
+// The growth calculator of main-menu item 3: repeated doubling.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
@@ -17,11 +18,13 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kScreenEntry = 54;
-constexpr int16_t kGeneralHelp = 71;
 // Help of groups 0, 1 and 2.
-constexpr std::array<int16_t, model::kGroupCount> kGroupHelp = {68, 69, 70};
-constexpr std::array<int16_t, 4> kHelpCloseOrder = {68, 69, 70, 71};
+constexpr std::array<int16_t, model::kGroupCount> kGroupHelp = {console::kHelpInterventionsHighRisk,
+                                                                console::kHelpInterventionsGeneral,
+                                                                console::kHelpInterventionsCases};
+constexpr std::array<int16_t, 4> kHelpCloseOrder = {
+    console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
+    console::kHelpInterventionsCases, console::kHelpInterventionGrid};
 
 constexpr int16_t kLeave = 99;
 constexpr int16_t kLastLine = 14;
@@ -149,8 +152,7 @@ void EnterCell(GridPosition& at) {
 // The one place that writes into the grid: the character byte only, so the
 // cell keeps its colour.
 void PutCharacter(const GridPosition& at, char character) {
-  const int cell = (kLineRows[at.line] - 1) * 80 + (CursorColumn(at) - 1);
-  platform::Video()[cell * 2] = static_cast<uint8_t>(character);
+  console::Cell(CursorColumn(at), kLineRows[at.line])[0] = static_cast<uint8_t>(character);
 }
 
 void Type(GridPosition& at, uint8_t code) {
@@ -216,7 +218,7 @@ void Act(GridPosition& at, uint8_t code) {
       at.line = kLeave;
       break;
     case console::kHelp:
-      console::ShowScreen(kGeneralHelp, console::Show);
+      console::ShowScreen(console::kHelpInterventionGrid, console::Show);
       console::ShowScreen(kGroupHelp[GroupOf(at.line)], console::Show);
       break;
     default:
@@ -228,7 +230,7 @@ void Act(GridPosition& at, uint8_t code) {
 }  // namespace
 
 void InterventionScreen() {
-  console::ShowScreen(kScreenEntry, console::Show);
+  console::ShowScreen(console::kInterventionScreen, console::Show);
   FillGrid();
   console::SetCursorShape(console::SavedCursorShape);
   console::MouseReset();
@@ -240,8 +242,8 @@ void InterventionScreen() {
     Act(at, console::LastKey);
   }
   ReadGridBack();
-  console::SetCursorShape(console::kCursorHidden);
-  console::ShowScreen(kScreenEntry, console::Hide);
+  console::SetCursorShape(platform::kHiddenCursor);
+  console::ShowScreen(console::kInterventionScreen, console::Hide);
 }
 
 }  // namespace screens

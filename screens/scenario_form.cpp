@@ -10,6 +10,7 @@
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "platform/platform.h"
 
 namespace screens {
 
@@ -137,7 +138,7 @@ void EditParameter(int16_t index) {
       console::WriteAt(" ", kValueEnd + 1, row);
     }
   }
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
 }
 
 void EditScenarioNumber() {
@@ -147,7 +148,7 @@ void EditScenarioNumber() {
     model::CurrentScenario = number;
     ShowEdited(std::to_string(number), kScenarioRow);
   }
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   ShowScenarioValues();
 }
 
@@ -161,7 +162,7 @@ void EditDefaultResultYear() {
     console::SetDefaultResultYear(year);
     ShowEdited(std::to_string(year), kYearRow);
   }
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
 }
 
 }  // namespace screens

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
@@ -15,7 +16,6 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kScreenEntry = 1;
 constexpr int16_t kLeave = 99;
 constexpr int16_t kLastIndex = 16;
 constexpr int16_t kNoHelp = -1;
@@ -24,11 +24,31 @@ constexpr int16_t kNoHelp = -1;
 constexpr std::array<int16_t, 17> kRows = {7,  8,  9,  10, 11, 12, 13, 14, 15,
                                            16, 18, 19, 20, 21, 22, 23, 24};
 // Index -> help pop-up; the last row has none.
-constexpr std::array<int16_t, 17> kHelp = {13, 14, 15, 16, 74, 17, 18, 19,     37,
-                                           21, 22, 23, 24, 25, 41, 20, kNoHelp};
+constexpr std::array<int16_t, 17> kHelp = {console::kHelpHighRiskShare,
+                                           console::kHelpExcludedShare,
+                                           console::kHelpHighRiskRate,
+                                           console::kHelpGeneralRate,
+                                           console::kHelpCaseRate,
+                                           console::kHelpIncubation,
+                                           console::kHelpSurvival,
+                                           console::kHelpDelayGrowth,
+                                           console::kHelpCareCost,
+                                           console::kHelpCareCostGrowth,
+                                           console::kHelpInterventions,
+                                           console::kHelpResultsYear,
+                                           console::kHelpReset,
+                                           console::kHelpScenarioNumber,
+                                           console::kHelpSave,
+                                           console::kHelpScenarioScreen,
+                                           kNoHelp};
 // The order in which Close help takes the pop-ups down.
-constexpr std::array<int16_t, 16> kHelpCloseOrder = {13, 14, 15, 16, 17, 18, 19, 37,
-                                                     21, 22, 23, 24, 25, 41, 20, 74};
+constexpr std::array<int16_t, 16> kHelpCloseOrder = {
+    console::kHelpHighRiskShare,  console::kHelpExcludedShare, console::kHelpHighRiskRate,
+    console::kHelpGeneralRate,    console::kHelpIncubation,    console::kHelpSurvival,
+    console::kHelpDelayGrowth,    console::kHelpCareCost,      console::kHelpCareCostGrowth,
+    console::kHelpInterventions,  console::kHelpResultsYear,   console::kHelpReset,
+    console::kHelpScenarioNumber, console::kHelpSave,          console::kHelpScenarioScreen,
+    console::kHelpCaseRate};
 
 constexpr int16_t kInterventionsIndex = 10;
 constexpr int16_t kYearIndex = 11;
@@ -181,7 +201,7 @@ void Act(uint8_t code) {
 }  // namespace
 
 void ScenarioScreen() {
-  console::ShowScreen(kScreenEntry, console::Show);
+  console::ShowScreen(console::kScenarioScreen, console::Show);
   console::MouseReset();
   ShowScenarioValues();
   Index = kLastIndex;
@@ -192,7 +212,7 @@ void ScenarioScreen() {
     Act(console::LastKey);
   }
   CloseHelp();
-  console::ShowScreen(kScreenEntry, console::Hide);
+  console::ShowScreen(console::kScenarioScreen, console::Hide);
 }
 
 }  // namespace screens

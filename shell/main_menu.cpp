@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
@@ -11,10 +12,10 @@
 #include "model/model_data.h"
 #include "platform/platform.h"
 #include "reader/information_reader.h"
-#include "screens/case_data.h"
+#include "screens/case_data_screen.h"
 #include "screens/growth_calculator.h"
 #include "screens/scenario_screen.h"
-#include "screens/year_results.h"
+#include "screens/year_results_screen.h"
 
 namespace shell {
 
@@ -31,9 +32,6 @@ namespace {
 
 constexpr int16_t kLastItem = 10;
 constexpr int16_t kQuit = 99;
-constexpr int16_t kTitleScreen = 52;
-constexpr int16_t kMainMenu = 75;
-constexpr int16_t kStartupNotice = 26;
 constexpr uint8_t kSelected = 0x3F;
 constexpr uint8_t kNormal = 0x1E;
 constexpr int16_t kBarColumn = 29;
@@ -43,15 +41,27 @@ constexpr int16_t kMouseColumn = 40;
 // Item k sits on screen row 10 + k.
 constexpr std::array<int16_t, 11> MenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
-// The help window of each item on "?"; 0 where "?" runs the item itself.
-constexpr std::array<int16_t, 11> MenuHelp = {28, 29, 30, 80, 85, 83, 84, 0, 81, 0, 79};
+// The help window of each item on "?"; none where "?" runs the item itself.
+constexpr int16_t kNoHelp = -1;
+constexpr std::array<int16_t, 11> MenuHelp = {
+    console::kHelpResults,  console::kHelpCaseData,
+    console::kHelpScenario, console::kHelpGrowthCalculator,
+    console::kHelpCopy,     console::kHelpInstall,
+    console::kHelpRemove,   kNoHelp,
+    console::kHelpPrint,    kNoHelp,
+    console::kHelpQuit};
 
 // Every window that "?" can leave up, taken down before the next input is
 // acted on (and the notice's first page, should it still count as shown).
-constexpr std::array<int16_t, 10> PopupWindows = {28, 29, 30, 80, 85, 83, 84, 82, 81, 79};
+constexpr std::array<int16_t, 10> PopupWindows = {
+    console::kHelpResults,  console::kHelpCaseData,
+    console::kHelpScenario, console::kHelpGrowthCalculator,
+    console::kHelpCopy,     console::kHelpInstall,
+    console::kHelpRemove,   console::kNoticePage1,
+    console::kHelpPrint,    console::kHelpQuit};
 
 void HidePopups() {
-  ShowScreen(kStartupNotice, Hide);
+  ShowScreen(console::kStartUpNotice, Hide);
   for (int16_t entry : PopupWindows) ShowScreen(entry, HideOverScreen);
 }
 
@@ -126,7 +136,7 @@ void ActOn(uint8_t code) {
       RunItem(MenuSel);
       return;
     case console::kHelp:
-      if (MenuHelp[static_cast<std::size_t>(MenuSel)] == 0) {
+      if (MenuHelp[static_cast<std::size_t>(MenuSel)] == kNoHelp) {
         RunItem(MenuSel);
       } else {
         ShowScreen(MenuHelp[static_cast<std::size_t>(MenuSel)], ShowOverScreen);
@@ -163,24 +173,24 @@ void ProgramMain() {
   model::CurrentScenario = 0;
   model::SetScenarioDefaults(0, 0);
   console::SaveCursorShape();
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   if (!console::LoadSettings()) EndProgram();
   // Scenario 0 always starts from its defaults, whatever the file held.
   model::SetScenarioDefaults(0, 0);
   model::ResultYear = console::DefaultResultYear();
   if (console::ReaderColour() < 3) console::SetReaderColour(11);
 
-  ShowScreen(kTitleScreen, Paint);
+  ShowScreen(console::kTitlePrompt, Paint);
   console::ReadKey();
-  ShowScreen(kMainMenu, Paint);
+  ShowScreen(console::kMainMenu, Paint);
   MenuSel = kLastItem;
   MenuDown();
-  ShowScreen(kStartupNotice, Show);
+  ShowScreen(console::kStartUpNotice, Show);
   console::MouseReset();
   console::ReadInput();  // only takes the notice down
 
   while (MenuSel != kQuit) {
-    ShowScreen(kStartupNotice, Hide);
+    ShowScreen(console::kStartUpNotice, Hide);
     console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(MenuSel)]);
     console::LastKey = console::ReadInput();
     HidePopups();

@@ -26,7 +26,7 @@ class DocumentsTest : public valm_test::ProgramTest {
 
 TEST_F(DocumentsTest, NoticeShowsTheFirstPageOverTheScreen) {
   EXPECT_THROW(documents::TwoPageNotice(), platform::ScriptExhausted);
-  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(82));
+  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(console::kNoticePage1));
 }
 
 TEST_F(DocumentsTest, PageDownOrEnterShowsTheSecondPageAndNothingGoesBack) {
@@ -35,7 +35,7 @@ TEST_F(DocumentsTest, PageDownOrEnterShowsTheSecondPageAndNothingGoesBack) {
     valm_test::InstallPlacedLibrary();
     io_->Code(key).Code(console::kPageUp).Code(console::kPageDown).Code(console::kUp);
     EXPECT_THROW(documents::TwoPageNotice(), platform::ScriptExhausted);
-    EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(88)) << int{key};
+    EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(console::kNoticePage2)) << int{key};
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(DocumentsTest, PrinterPromptWaitsForEnterOrEscape) {
   dir_.Write("VALMREAD.ME", "text\r\n");
   io_->Type("x").Code(console::kF1);
   EXPECT_THROW(documents::PrintReadMe(), platform::ScriptExhausted);
-  EXPECT_EQ(io_->Text(20, 11, 3), valm_test::EntryMark(96));
+  EXPECT_EQ(io_->Text(20, 11, 3), valm_test::EntryMark(console::kPrinterPrompt));
   EXPECT_EQ(io_->Printed(), "");
 }
 
@@ -94,7 +94,7 @@ TEST_F(DocumentsTest, EscapeAtThePrinterPromptPrintsNothing) {
 
 TEST_F(DocumentsTest, MissingReadMeShowsTheBoxUntilAKeyAndPrintsNothing) {
   EXPECT_THROW(documents::PrintReadMe(), platform::ScriptExhausted);
-  EXPECT_EQ(io_->Text(22, 9, 3), valm_test::EntryMark(90));
+  EXPECT_EQ(io_->Text(22, 9, 3), valm_test::EntryMark(console::kReadmeMissing));
 
   console::ResetScreenLibrary();
   valm_test::InstallPlacedLibrary();
@@ -113,7 +113,7 @@ TEST_F(DocumentsTest, ReadMeOnADriveThatIsNotReadyShowsTheBox) {
   io_ = std::make_unique<platform::HeadlessPlatform>(map);
   platform::Install(io_.get());
   EXPECT_THROW(documents::PrintReadMe(), platform::ScriptExhausted);
-  EXPECT_EQ(io_->Text(22, 9, 3), valm_test::EntryMark(90));
+  EXPECT_EQ(io_->Text(22, 9, 3), valm_test::EntryMark(console::kReadmeMissing));
 }
 
 }  // namespace

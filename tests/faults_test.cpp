@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "documents/documents.h"
@@ -207,10 +208,11 @@ class SaveFaults : public valm_test::ProgramTest {
     try {
       console::SaveSettings();  // no key is scripted: a box waits in vain
     } catch (const platform::ScriptExhausted&) {
-      const bool box = console::ScreenShown[94] == 1 && io.Text(22, 9, 3) == "#94";
+      const bool box = console::ScreenShown[console::kSettingsSaveFailed] == 1 &&
+                       io.Text(22, 9, 3) == valm_test::EntryMark(console::kSettingsSaveFailed);
       return box ? 0 : 2;
     }
-    return console::ScreenShown[94] == 0 ? 1 : 2;
+    return console::ScreenShown[console::kSettingsSaveFailed] == 0 ? 1 : 2;
   }
 };
 
@@ -272,7 +274,8 @@ TEST_F(SaveFaults, AfterTheBoxTheScreenAndTheBlockGoOn) {
     console::SettingsBlock.fill(0x33);
     io.Key('k');
     console::SaveSettings();
-    const bool ok = io.ScriptEmpty() && io.Row(1) == row && console::ScreenShown[94] == 0 &&
+    const bool ok = io.ScriptEmpty() && io.Row(1) == row &&
+                    console::ScreenShown[console::kSettingsSaveFailed] == 0 &&
                     console::SettingsBlock[4095] == 0x33;
     return ok ? 0 : 1;
   });
@@ -302,7 +305,7 @@ class NotReadyFaults : public valm_test::ProgramTest {
   // Runs an installer operation up to its status line, which stays up
   // while the key that would close it is awaited.
   void RunToStatus(int16_t mode) {
-    console::ShowScreen(87, console::Hide);  // the screen of the operation before
+    console::ShowScreen(console::kInstaller, console::Hide);  // the screen of the operation before
     EXPECT_THROW(installer::Installer(mode), platform::ScriptExhausted);
     ExpectGuardUndone();
     EXPECT_EQ(io_->Text(63, 18, 15), "any key to exit") << io_->Dump();
@@ -326,7 +329,7 @@ TEST_F(NotReadyFaults, SettingsSaveShowsBoxNinetyFour) {
   io_->Key('k');
   console::SaveSettings();
   EXPECT_TRUE(console::CriticalErrorHappened());
-  EXPECT_EQ(console::ScreenShown[94], 0);
+  EXPECT_EQ(console::ScreenShown[console::kSettingsSaveFailed], 0);
   ExpectGuardUndone();
 }
 

@@ -1,4 +1,4 @@
-// The calculator of repeated doubling, driven headless.
+// The growth calculator of repeated doubling, driven headless.
 #include "screens/growth_calculator.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 
@@ -45,7 +46,7 @@ class GrowthCalculatorTest : public valm_test::ProgramTest {
  protected:
   GrowthCalculatorTest() {
     valm_test::InstallPlacedLibrary();
-    // Something recognisable under the calculator, to see it come back.
+    // Something recognisable under the growth calculator, to see it come back.
     for (std::size_t i = 0; i < io_->Screen().size(); i += 2) {
       io_->Screen()[i] = static_cast<uint8_t>('a' + (i / 2) % 26);
       io_->Screen()[i + 1] = 0x07;
@@ -129,7 +130,7 @@ TEST_P(GrowthCalculatorCases, ShowsTwoToTheRunningTotalMinusOne) {
     EXPECT_EQ(Result(static_cast<int>(i) + 1), c.results[i]) << "line " << i + 1;
   }
   EXPECT_EQ(FinalValue(), c.final_value);
-  EXPECT_EQ(io_->Text(2, 22, 3), valm_test::EntryMark(86));
+  EXPECT_EQ(io_->Text(2, 22, 3), valm_test::EntryMark(console::kGrowthCalculatorFinalValue));
 }
 
 const std::vector<std::string> kTenZeros(10, "0");
@@ -203,7 +204,7 @@ TEST_F(GrowthCalculatorTest, QuestionMarkBeforeTheResultsIsNotTyped) {
   io_->Type("1995").Code(kEnter).Type("?4?").Code(kEnter);
   RunUntilInputEnds();
   EXPECT_EQ(io_->Text(16, 9, 4), "4   ");
-  EXPECT_EQ(console::ScreenShown[78], 0);
+  EXPECT_EQ(console::ScreenShown[console::kHelpGrowthCalculatorPage], 0);
 }
 
 TEST_F(GrowthCalculatorTest, HelpAfterTheResultsShowsTheHelpPage) {
@@ -211,7 +212,7 @@ TEST_F(GrowthCalculatorTest, HelpAfterTheResultsShowsTheHelpPage) {
   Numbers(kTenZeros);
   io_->Code(console::kHelp);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(78));
+  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(console::kHelpGrowthCalculatorPage));
 }
 
 TEST_F(GrowthCalculatorTest, EscapeOnTheHelpPageOnlyTakesItDown) {
@@ -219,7 +220,7 @@ TEST_F(GrowthCalculatorTest, EscapeOnTheHelpPageOnlyTakesItDown) {
   Numbers(kTenZeros);
   io_->Code(console::kHelp).Code(kEsc);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(76));
+  EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(console::kGrowthCalculator));
   EXPECT_EQ(FinalValue(), "             0");
 }
 

@@ -13,9 +13,11 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
+#include "platform/platform.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 
@@ -98,7 +100,7 @@ TEST_F(InstallerTest, InstallCopiesTheFilesAndWritesTheLauncher) {
   Run(installer::kInstall);
   ExpectInstalledOn(hard_.path() / "VALM");
   EXPECT_EQ(hard_.Read("VALM.BAT"), kLauncher);
-  EXPECT_EQ(io_->Shape(), console::kCursorHidden);
+  EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(InstallerTest, InstalledProgramCanBeRun) {
@@ -151,7 +153,7 @@ TEST_F(InstallerTest, InstallOnADriveThatIsNotReadyFailsAndRestoresTheHandler) {
     EXPECT_EQ(Status(), Unable()) << drive;
     EXPECT_EQ(io_->Files().GetCriticalErrorHandler(), handler_before) << drive;
     io_->Files().SetCriticalErrorHandler(handler_before);
-    console::ScreenShown[87] = 0;
+    console::ScreenShown[console::kInstaller] = 0;
   }
   EXPECT_FALSE(fs::exists(dir_.path() / "no such directory"));
 }
@@ -195,7 +197,7 @@ TEST_F(InstallerTest, CopyForAFriendAsksForTheDiskAndCopiesToTheDriveRoot) {
   EXPECT_EQ(io_->Text(45, 11, 26), "MAKING A COPY FOR A FRIEND");
   EXPECT_EQ(io_->Text(45, 12, 27), "  Do not copy to same drive");
   EXPECT_EQ(io_->Text(45, 13, 28), "Enter receiving disk drive D");
-  EXPECT_EQ(io_->Text(44, 14, 3), valm_test::EntryMark(95));
+  EXPECT_EQ(io_->Text(44, 14, 3), valm_test::EntryMark(console::kCopyInsertDisk));
   EXPECT_TRUE(fs::is_empty(floppy_.path()));
 }
 
@@ -203,7 +205,7 @@ TEST_F(InstallerTest, CopyForAFriendCopiesAfterEnterAtTheBox) {
   io_->Type("d").Code(kEnter).Type("q").Code(kEnter);
   RunUntilInputEnds(installer::kCopyForFriend);
   EXPECT_EQ(Status(), Completed());
-  EXPECT_EQ(console::ScreenShown[95], 0);
+  EXPECT_EQ(console::ScreenShown[console::kCopyInsertDisk], 0);
   ExpectInstalledOn(floppy_.path());
   EXPECT_FALSE(fs::exists(floppy_.path() / "VALM.BAT"));
 }

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "model/model_data.h"
+#include "platform/platform.h"
 #include "tests/model_screens_fixture.h"
 
 namespace {
@@ -53,15 +55,15 @@ TEST_F(InterventionScreenTest, OpensWithTheTableInTheGridAndTheCursorOnTheLastLi
   EXPECT_EQ(Attr(34, 8), valm_test::kGridCell);
   EXPECT_EQ(Cursor(), std::make_pair(34, kLastRow));
   EXPECT_EQ(Script().Shape(), console::SavedCursorShape);
-  EXPECT_NE(Script().Shape(), console::kCursorHidden);
+  EXPECT_NE(Script().Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(InterventionScreenTest, EscapeAtOnceKeepsTheTableAndRestoresTheScreen) {
   const model::InterventionTable table = model::LoadInterventionTable(0);
   Script().Code(kEsc);
   EXPECT_TRUE(LeavesTheScreenAsItWas(screens::InterventionScreen));
-  EXPECT_FALSE(Shown(54));
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_FALSE(Shown(console::kInterventionScreen));
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
   const Intervention first = LoadIntervention(0, 0, 0);
   EXPECT_EQ(first.FromYear, table.Groups[0][0].FromYear);
   EXPECT_NEAR(first.Factor, 0.75, 1e-9);
@@ -222,8 +224,8 @@ TEST_F(InterventionScreenTest, MovesStopAtTheEdgesAndStartAtTheFirstCharacter) {
   Script().Type("19").Code(kHelp).Code(kUp);
   ASSERT_FALSE(RunScreen());
   EXPECT_EQ(Cursor(), std::make_pair(34, 8));
-  EXPECT_FALSE(Shown(71));
-  EXPECT_FALSE(Shown(68));
+  EXPECT_FALSE(Shown(console::kHelpInterventionGrid));
+  EXPECT_FALSE(Shown(console::kHelpInterventionsHighRisk));
   EXPECT_EQ(Text(34, 8, 4), "1979");
 
   // The separator rows are skipped: line 5 is row 14, line 10 row 20.
@@ -251,14 +253,16 @@ TEST_F(InterventionScreenTest, HelpShowsTheGeneralAndTheGroupHelpUntilTheNextInp
   const struct {
     int ups;
     int16_t group_help;
-  } cases[] = {{14, 68}, {10, 68}, {9, 69}, {5, 69}, {4, 70}, {0, 70}};
+  } cases[] = {{14, console::kHelpInterventionsHighRisk}, {10, console::kHelpInterventionsHighRisk},
+               {9, console::kHelpInterventionsGeneral},   {5, console::kHelpInterventionsGeneral},
+               {4, console::kHelpInterventionsCases},     {0, console::kHelpInterventionsCases}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ups);
     Restart();
     for (int i = 0; i < c.ups; ++i) Script().Code(kUp);
     Script().Code(kHelp);
     ASSERT_FALSE(RunScreen());
-    EXPECT_TRUE(Shown(71));
+    EXPECT_TRUE(Shown(console::kHelpInterventionGrid));
     for (int e : {68, 69, 70}) EXPECT_EQ(Shown(e), e == c.group_help) << e;
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "model/model_data.h"
@@ -78,7 +79,7 @@ TEST_F(MainMenuTest, GivingUpAtTheSettingsBoxEndsWithoutTheTitle) {
   io_->Code(kEnter).Code(kEsc);
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(io_->ScriptEmpty());
-  EXPECT_EQ(console::ScreenShown[52], 0);
+  EXPECT_EQ(console::ScreenShown[console::kTitlePrompt], 0);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(io_->Row(r), std::string(80, ' '));
   EXPECT_EQ(io_->CursorRow(), 19);
   EXPECT_EQ(io_->CursorColumn(), 0);
@@ -92,7 +93,7 @@ TEST_F(MainMenuTest, StartsOnTheLastItemAndEnterQuits) {
   EXPECT_EQ(console::MouseRefX, 160);
   EXPECT_EQ(console::MouseRefY, 80);
   EXPECT_EQ(io_->Shape(), 0x2000);
-  EXPECT_EQ(console::ScreenShown[26], 0);  // the notice is down
+  EXPECT_EQ(console::ScreenShown[console::kStartUpNotice], 0);  // the notice is down
 }
 
 TEST_F(MainMenuTest, TheFirstInputOnlyTakesTheNoticeDown) {
@@ -136,17 +137,17 @@ TEST_F(MainMenuTest, HelpWindowStaysUntilTheNextInputWhichIsActedOn) {
   io_->Code(kUp).Code(kUp).Code(kHelp);  // the help of item 8
   io_->Code(kUp);
   EXPECT_EQ(Run(), -1);
-  EXPECT_EQ(console::ScreenShown[81], 0);
+  EXPECT_EQ(console::ScreenShown[console::kHelpPrint], 0);
   EXPECT_EQ(SelectedItem(), 7);
   Restart();
   io_->Type("tn").Code(kHelp);
   EXPECT_EQ(Run(), -1);
-  EXPECT_EQ(console::ScreenShown[79], 1);  // the help of item 10
+  EXPECT_EQ(console::ScreenShown[console::kHelpQuit], 1);  // the help of item 10
   EXPECT_EQ(io_->Char(1, 1), 'A' + 79 % 26);
   Restart();
   io_->Type("tn").RightClick().Code(kUp);
   EXPECT_EQ(Run(), -1);
-  EXPECT_EQ(console::ScreenShown[79], 0);
+  EXPECT_EQ(console::ScreenShown[console::kHelpQuit], 0);
   EXPECT_EQ(SelectedItem(), 9);
   EXPECT_EQ(io_->Char(1, 1), 'A' + 75 % 26);  // the menu is back
 }

@@ -24,6 +24,7 @@
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/platform.h"
 #include "shell/program_state.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
@@ -60,7 +61,7 @@ class ModelScreenTest : public ProgramTest {
     PrepareDistributedSettings();
     // As at start-up: the cursor shape is remembered, then hidden.
     console::SaveCursorShape();
-    console::SetCursorShape(console::kCursorHidden);
+    console::SetCursorShape(platform::kHiddenCursor);
     FillBackground();
   }
 

@@ -8,6 +8,7 @@
 
 #include "console/input.h"
 #include "console/text_screen.h"
+#include "platform/platform.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -203,7 +204,7 @@ TEST_F(NumberFieldsTest, EditFieldEscapeGivesFalseAndAnEmptyText) {
   std::string text = "before";
   EXPECT_FALSE(EditField(text, 10, 70, 7));
   EXPECT_EQ(text, "");
-  EXPECT_EQ(io_->Shape(), console::kCursorHidden);
+  EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(NumberFieldsTest, EditFieldIgnoresEveryOtherInput) {
@@ -218,7 +219,7 @@ TEST_F(NumberFieldsTest, EditFieldTypesInTheFieldColourAndShowsTheCursorWhileEdi
   console::PaintAttr(0x70, 1, 8, 30);
   console::PaintAttr(0x1F, 4, 8, 31);
   console::SavedCursorShape = 0x0607;
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   io_->Type("12").Code(console::kBackspace).Code(console::kBackspace).Type("3");
   io_->Code(console::kEnter);
   std::string text;
@@ -227,7 +228,7 @@ TEST_F(NumberFieldsTest, EditFieldTypesInTheFieldColourAndShowsTheCursorWhileEdi
   EXPECT_EQ(io_->Attr(30, 8), 0x70);
   EXPECT_EQ(io_->Attr(31, 8), 0x70);  // blanked by Backspace in the field colour
   EXPECT_EQ(io_->Attr(32, 8), 0x1F);
-  EXPECT_EQ(io_->Shape(), console::kCursorHidden);
+  EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
 }  // namespace

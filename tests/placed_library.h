@@ -1,7 +1,7 @@
 // A synthetic screen library put straight into memory: every entry a blank
 // rectangle in one attribute, with its number ("#32") written in its top
 // left cells so that a test can see which pictures are up. The entries of
-// the entry screen, the calculator, the reader, the installer, the
+// the case data screen, the growth calculator, the reader, the installer, the
 // documents and the model screens sit where those screens expect them (the
 // model screens' value cells and fields in colours of their own); the
 // others fill the widest geometry their cell count allows, at the top
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 
 namespace valm_test {
@@ -34,40 +35,40 @@ inline constexpr uint8_t kGridFrame = 0x3F;
 inline constexpr uint8_t kGridCell = 0x1E;
 
 inline constexpr Placement kPlacements[] = {
-    // The entry screen, the calculator, the reader, the installer, the documents.
-    {27, 72, 20, 5, 3, 0x4F},
-    {31, 45, 4, 18, 1, 0x4E},
-    {32, 65, 14, 8, 8, 0x5B},
-    {33, 48, 12, 17, 1, 0x2F},
-    {76, 80, 25, 1, 1, 0x17},
-    {77, 36, 5, 5, 11, 0x30},
-    {78, 80, 25, 1, 1, 0x70},
-    {82, 80, 25, 1, 1, 0x1F},
-    {86, 78, 3, 2, 22, 0x17},
-    {87, 38, 11, 43, 9, 0x1F},
-    {88, 80, 25, 1, 1, 0x2F},
-    {90, 37, 9, 22, 9, 0x4F},
-    {92, 53, 21, 19, 3, 0x1E},
-    {93, 32, 7, 25, 10, 0x3F},
-    {95, 35, 6, 44, 14, 0x5F},
-    {96, 42, 5, 20, 11, 0x6F},
+    // The case data screen, the growth calculator, the reader, the installer, the documents.
+    {console::kReaderColour, 72, 20, 5, 3, 0x4F},
+    {console::kTopicFileMissing, 45, 4, 18, 1, 0x4E},
+    {console::kCaseDataScreen, 65, 14, 8, 8, 0x5B},
+    {console::kHelpCaseDataScreen, 48, 12, 17, 1, 0x2F},
+    {console::kGrowthCalculator, 80, 25, 1, 1, 0x17},
+    {console::kGrowthCalculatorYearPrompt, 36, 5, 5, 11, 0x30},
+    {console::kHelpGrowthCalculatorPage, 80, 25, 1, 1, 0x70},
+    {console::kNoticePage1, 80, 25, 1, 1, 0x1F},
+    {console::kGrowthCalculatorFinalValue, 78, 3, 2, 22, 0x17},
+    {console::kInstaller, 38, 11, 43, 9, 0x1F},
+    {console::kNoticePage2, 80, 25, 1, 1, 0x2F},
+    {console::kReadmeMissing, 37, 9, 22, 9, 0x4F},
+    {console::kTopicMenu, 53, 21, 19, 3, 0x1E},
+    {console::kHelpTopicPage, 32, 7, 25, 10, 0x3F},
+    {console::kCopyInsertDisk, 35, 6, 44, 14, 0x5F},
+    {console::kPrinterPrompt, 42, 5, 20, 11, 0x6F},
     // The scenario, intervention, year results and year detail screens.
-    {1, 68, 25, 13, 1, kFormBar},
-    {2, 65, 25, 8, 1, kResultsFrame},
-    {55, 65, 25, 8, 1, kResultsFrame},
-    {3, 12, 2, 9, 21, kButtonOn},
-    {4, 12, 2, 22, 21, kButtonOn},
-    {6, 11, 2, 35, 21, kButtonOn},
-    {53, 12, 2, 47, 21, kButtonOn},
-    {5, 12, 2, 60, 21, kButtonOn},
-    {54, 70, 20, 6, 6, kGridFrame},
-    {71, 66, 10, 8, 1, 0x2F},
-    {68, 56, 13, 13, 12, 0x5F},
-    {69, 56, 13, 13, 12, 0x5F},
-    {70, 56, 13, 13, 12, 0x5F},
-    {42, 48, 6, 17, 20, 0x6F},
-    {44, 54, 6, 14, 20, 0x6F},
-    {94, 37, 9, 22, 9, 0x4F},
+    {console::kScenarioScreen, 68, 25, 13, 1, kFormBar},
+    {console::kYearResultsScreen, 65, 25, 8, 1, kResultsFrame},
+    {console::kYearDetailScreen, 65, 25, 8, 1, kResultsFrame},
+    {console::kButtonPreviousYear, 12, 2, 9, 21, kButtonOn},
+    {console::kButtonNextYear, 12, 2, 22, 21, kButtonOn},
+    {console::kButtonTypeAYear, 11, 2, 35, 21, kButtonOn},
+    {console::kButtonYearDetail, 12, 2, 47, 21, kButtonOn},
+    {console::kButtonLeave, 12, 2, 60, 21, kButtonOn},
+    {console::kInterventionScreen, 70, 20, 6, 6, kGridFrame},
+    {console::kHelpInterventionGrid, 66, 10, 8, 1, 0x2F},
+    {console::kHelpInterventionsHighRisk, 56, 13, 13, 12, 0x5F},
+    {console::kHelpInterventionsGeneral, 56, 13, 13, 12, 0x5F},
+    {console::kHelpInterventionsCases, 56, 13, 13, 12, 0x5F},
+    {console::kNotePopulationFalls, 48, 6, 17, 20, 0x6F},
+    {console::kNoteDeaths53402, 54, 6, 14, 20, 0x6F},
+    {console::kSettingsSaveFailed, 37, 9, 22, 9, 0x4F},
 };
 
 inline std::string EntryMark(int16_t entry) { return "#" + std::to_string(entry); }
@@ -88,15 +89,15 @@ inline void ColourModelFields(std::vector<uint8_t>& image, const Placement& p) {
   auto fill = [&](int from, int to, int row, uint8_t attribute) {
     for (int c = from; c <= to; ++c) SetPictureCell(image, p, c, row, ' ', attribute);
   };
-  if (p.entry == 1) {
+  if (p.entry == console::kScenarioScreen) {
     for (int row : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 21}) {
       fill(57, 69, row, kFormValue);
       fill(70, 79, row, kFormField);
     }
-  } else if (p.entry == 2 || p.entry == 55) {
+  } else if (p.entry == console::kYearResultsScreen || p.entry == console::kYearDetailScreen) {
     for (int row = 2; row <= 24; ++row) fill(50, 68, row, kResultsValue);
     fill(36, 39, 23, kFormField);
-  } else if (p.entry == 54) {
+  } else if (p.entry == console::kInterventionScreen) {
     for (int row = 8; row <= 24; ++row) {
       if (row == 13 || row == 19) continue;
       fill(34, 37, row, kGridCell);

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
+#include "platform/platform.h"
 #include "reader/information_reader.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
@@ -49,7 +51,9 @@ class ReaderTest : public valm_test::ProgramTest {
   }
   // The record whose text the page shows, from its first line.
   std::string ShownPage() { return io_->Text(1, 1, 7); }
-  bool ColourPromptUp() { return io_->Text(5, 3, 3) == valm_test::EntryMark(27); }
+  bool ColourPromptUp() {
+    return io_->Text(5, 3, 3) == valm_test::EntryMark(console::kReaderColour);
+  }
   bool SettingsWritten() { return io_->Files().HostPath("VALMOR.DTA").has_value(); }
 };
 
@@ -172,20 +176,20 @@ TEST_F(ReaderTest, PageChangeTakesTheColourPromptDown) {
 TEST_F(ReaderTest, RightClickShowsHelpAndTheNextKeyRemovesItThenActs) {
   io_->Code(console::kF1 + 2).RightClick();
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(25, 10, 3), valm_test::EntryMark(93));
+  EXPECT_EQ(io_->Text(25, 10, 3), valm_test::EntryMark(console::kHelpTopicPage));
 }
 
 TEST_F(ReaderTest, PageDownAfterHelpRemovesItAndTurnsThePage) {
   io_->Code(console::kF1 + 2).Code(console::kHelp).Code(kPgDn);
   RunUntilInputEnds();
-  EXPECT_EQ(console::ScreenShown[93], 0);
+  EXPECT_EQ(console::ScreenShown[console::kHelpTopicPage], 0);
   EXPECT_EQ(ShownPage(), LineText(4, 1));
 }
 
 TEST_F(ReaderTest, EscapeInATopicGoesBackToTheMenuWithTheBarWhereItWas) {
   io_->Code(console::kF1 + 2).Code(kEsc);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(19, 3, 3), valm_test::EntryMark(92)) << io_->Dump();
+  EXPECT_EQ(io_->Text(19, 3, 3), valm_test::EntryMark(console::kTopicMenu)) << io_->Dump();
   EXPECT_EQ(io_->Attr(29, 12), 0x3F);
   EXPECT_EQ(io_->Attr(29, 20), 0x1E);
 }
@@ -206,7 +210,7 @@ TEST_F(ReaderTest, LeavingATopicWithItsHelpUpPutsTheMainMenuBackWhole) {
   const auto before = io_->Screen();
   io_->Code(console::kF1 + 5).Code(console::kHelp).Code(kEsc).Code(kEsc);
   reader::InformationReader();
-  EXPECT_EQ(console::ScreenShown[93], 0);
+  EXPECT_EQ(console::ScreenShown[console::kHelpTopicPage], 0);
   EXPECT_EQ(io_->Screen(), before) << io_->Dump();
 }
 
@@ -233,7 +237,7 @@ TEST_F(ReaderTest, ColourThirtyDrawsYellowOnBlueWithABrownHintAndIsSaved) {
   ASSERT_TRUE(SettingsWritten());
   const std::string saved = dir_.Read(io_->Files().HostPath("VALMOR.DTA")->filename().string());
   EXPECT_EQ(static_cast<uint8_t>(saved[console::kReaderColourOffset]), 30);
-  EXPECT_EQ(io_->Shape(), console::kCursorHidden);
+  EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(ReaderTest, ColourPromptShowsTheCurrentColour) {
@@ -273,7 +277,7 @@ TEST_F(ReaderTest, MissingTopicFileShowsTheBoxNamingItThenTheMenu) {
   std::filesystem::remove(dir_.path() / "VALMOR.SCR");
   io_->Code(console::kF1 + 5);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(18, 1, 3), valm_test::EntryMark(31));
+  EXPECT_EQ(io_->Text(18, 1, 3), valm_test::EntryMark(console::kTopicFileMissing));
   EXPECT_EQ(io_->Text(46, 2, 10), "VALMOR.SCR");
 }
 
@@ -281,7 +285,7 @@ TEST_F(ReaderTest, KeyClosingTheMissingFileBoxReturnsToTheMenu) {
   std::filesystem::remove(dir_.path() / "VALMOR.SCR");
   io_->Code(console::kF1 + 5).Type("x");
   RunUntilInputEnds();
-  EXPECT_EQ(console::ScreenShown[31], 0);
+  EXPECT_EQ(console::ScreenShown[console::kTopicFileMissing], 0);
   EXPECT_EQ(io_->Attr(29, 15), 0x3F);
 }
 

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/settings.h"
 #include "model/model_data.h"
+#include "platform/platform.h"
 #include "screens/scenario_form.h"
 #include "shell/main_menu.h"
 #include "tests/model_screens_fixture.h"
@@ -71,7 +73,7 @@ TEST_F(ScenarioScreenTest, OpensWithTheValuesOfScenarioZeroAndTheBarOnTheLastRow
         << Dump();
   }
   EXPECT_EQ(Attr(61, 7), valm_test::kFormValue);
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(ScenarioScreenTest, EscapeAnywhereAndEnterOnTheLastRowLeaveWithTheMenuBack) {
@@ -81,8 +83,8 @@ TEST_F(ScenarioScreenTest, EscapeAnywhereAndEnterOnTheLastRowLeaveWithTheMenuBac
   Restart();
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kEsc);
   EXPECT_TRUE(LeavesTheScreenAsItWas(screens::ScenarioScreen));
-  EXPECT_FALSE(Shown(1));
-  EXPECT_FALSE(Shown(41));
+  EXPECT_FALSE(Shown(console::kScenarioScreen));
+  EXPECT_FALSE(Shown(console::kHelpSave));
 }
 
 TEST_F(ScenarioScreenTest, ThreeDecimals) {
@@ -125,7 +127,7 @@ TEST_P(ParameterEntryTest, TypedValueIsReadLimitedStoredAndShown) {
   EXPECT_EQ(Text(66, row, 1), " ");
   EXPECT_EQ(Text(70, row, 10), std::string(10, ' '));
   EXPECT_EQ(HighlightedRows(), std::vector<int>{row});
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +157,7 @@ TEST_F(ScenarioScreenTest, EscapeInAFieldKeepsTheValueAndClearsTheField) {
   EXPECT_NEAR(ScenarioValue(0, model::kHighRiskRate), 1.72, 1e-9);
   EXPECT_EQ(Text(58, 9, 8), "   1.720");
   EXPECT_EQ(Text(70, 9, 10), std::string(10, ' '));
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 
   // A shorter entry on the same row then reads only what it typed.
   Restart();
@@ -216,7 +218,7 @@ TEST_P(ScenarioNumberTest, TypedNumberIsCutAndLimited) {
   EXPECT_EQ(HighlightedRows(), std::vector<int>{row});  // moved there from row 7
   EXPECT_EQ(Text(58, row, 8), c.shown);
   EXPECT_EQ(Text(70, row, 10), std::string(10, ' '));
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ScenarioNumberTest,
@@ -351,13 +353,19 @@ TEST_F(ScenarioScreenTest, ResetClosesAnOpenHelpFirst) {
   MoveTo(12);  // row 20
   Script().Code(kHelp).Code('r');
   ASSERT_FALSE(RunScreen());
-  EXPECT_FALSE(Shown(24));
+  EXPECT_FALSE(Shown(console::kHelpReset));
   EXPECT_EQ(Text(61, 7, 5), "0.010");
   EXPECT_EQ(HighlightedRows(), std::vector<int>{20});
 }
 
 TEST_F(ScenarioScreenTest, EveryRowOpensItsOwnHelpAndTheLastRowNone) {
-  const int16_t help[] = {13, 14, 15, 16, 74, 17, 18, 19, 37, 21, 22, 23, 24, 25, 41, 20};
+  const int16_t help[] = {
+      console::kHelpHighRiskShare,  console::kHelpExcludedShare,  console::kHelpHighRiskRate,
+      console::kHelpGeneralRate,    console::kHelpCaseRate,       console::kHelpIncubation,
+      console::kHelpSurvival,       console::kHelpDelayGrowth,    console::kHelpCareCost,
+      console::kHelpCareCostGrowth, console::kHelpInterventions,  console::kHelpResultsYear,
+      console::kHelpReset,          console::kHelpScenarioNumber, console::kHelpSave,
+      console::kHelpScenarioScreen};
   for (int index = 0; index <= 15; ++index) {
     SCOPED_TRACE(index);
     Restart();
@@ -379,19 +387,19 @@ TEST_F(ScenarioScreenTest, EveryRowOpensItsOwnHelpAndTheLastRowNone) {
 TEST_F(ScenarioScreenTest, HelpStaysThroughSaveAndASecondHelpAndGoesWithTheNextMove) {
   Script().Code(kUp).Code(kHelp);  // row 23: a help but no command
   ASSERT_FALSE(RunScreen());
-  ASSERT_TRUE(Shown(20));
+  ASSERT_TRUE(Shown(console::kHelpScenarioScreen));
   const auto with_help = Snapshot();
 
   Restart();
   Script().Code(kUp).Code(kHelp).Code(kHelp).Code(kEnter).Code('s');
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(20));
+  EXPECT_TRUE(Shown(console::kHelpScenarioScreen));
   EXPECT_EQ(Snapshot(), with_help);
 
   Restart();
   Script().Code(kUp).Code(kHelp).Code(kDown);
   ASSERT_FALSE(RunScreen());
-  EXPECT_FALSE(Shown(20));
+  EXPECT_FALSE(Shown(console::kHelpScenarioScreen));
   EXPECT_EQ(HighlightedRows(), std::vector<int>{24});
 }
 
@@ -399,10 +407,10 @@ TEST_F(ScenarioScreenTest, FKeyWithHelpOpenLeavesExactlyTheRowJumpedTo) {
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kF1 + 9);
   ASSERT_FALSE(RunScreen());  // waits in the field of row 16
   EXPECT_EQ(HighlightedRows(), std::vector<int>{16});
-  EXPECT_FALSE(Shown(41));
+  EXPECT_FALSE(Shown(console::kHelpSave));
   EXPECT_EQ(Script().CursorRow() + 1, 16);
   EXPECT_EQ(Script().CursorColumn() + 1, 70);
-  EXPECT_NE(Script().Shape(), console::kCursorHidden);
+  EXPECT_NE(Script().Shape(), platform::kHiddenCursor);
 
   Restart();
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kF1 + 9).Code(kEsc);
@@ -427,7 +435,7 @@ TEST_F(ScenarioScreenTest, BarStopsAtBothEnds) {
   MoveTo(0);
   Script().Code(kHelp).Code(kUp);
   ASSERT_FALSE(RunScreen());
-  EXPECT_FALSE(Shown(13));
+  EXPECT_FALSE(Shown(console::kHelpHighRiskShare));
   EXPECT_EQ(HighlightedRows(), std::vector<int>{7});
 
   Restart();
@@ -439,7 +447,7 @@ TEST_F(ScenarioScreenTest, BarStopsAtBothEnds) {
   MoveTo(0);
   Script().Code(kHelp).Code(console::kMouseUp);
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(13));
+  EXPECT_TRUE(Shown(console::kHelpHighRiskShare));
   EXPECT_EQ(Snapshot(), with_help);
 }
 
@@ -450,15 +458,15 @@ TEST_F(ScenarioScreenTest, MouseStepsTheBarAndClicksActOnTheRow) {
   ASSERT_FALSE(RunScreen());
   EXPECT_EQ(CurrentScenario, 7);
   EXPECT_EQ(HighlightedRows(), std::vector<int>{21});
-  EXPECT_TRUE(Shown(25));
+  EXPECT_TRUE(Shown(console::kHelpScenarioNumber));
 
   Restart();
   Script().Code(console::kMouseUp).RightClick();
   for (int i = 0; i < 4; ++i) Script().Code(console::kMouseDown);
   Script().LeftClick();
   EXPECT_TRUE(RunScreen());
-  EXPECT_FALSE(Shown(25));
-  EXPECT_FALSE(Shown(1));
+  EXPECT_FALSE(Shown(console::kHelpScenarioNumber));
+  EXPECT_FALSE(Shown(console::kScenarioScreen));
 }
 
 TEST_F(ScenarioScreenTest, KeysTheScreenDoesNotUseChangeNothing) {
@@ -500,22 +508,22 @@ TEST_F(ScenarioScreenTest, InterventionScreenOpensFromTheLetterAndTheRowAndResto
   MoveTo(15);
   Script().Code(kHelp).Code('a');
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(54));
+  EXPECT_TRUE(Shown(console::kInterventionScreen));
   EXPECT_EQ(Text(34, 8, 4), "1979");
 
   Restart();
   MoveTo(15);
   Script().Code(kHelp).Code('A').Code(kEsc);
   ASSERT_FALSE(RunScreen());
-  EXPECT_FALSE(Shown(54));
-  EXPECT_TRUE(Shown(20));  // the help stays
+  EXPECT_FALSE(Shown(console::kInterventionScreen));
+  EXPECT_TRUE(Shown(console::kHelpScenarioScreen));  // the help stays
   EXPECT_EQ(Snapshot(), before);
 
   Restart();
   MoveTo(10);  // row 18
   Script().Code(kEnter);
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(54));
+  EXPECT_TRUE(Shown(console::kInterventionScreen));
 }
 
 TEST_F(ScenarioScreenTest, FailedSaveShowsItsBoxUntilAKeyAndTheScreenGoesOn) {
@@ -530,8 +538,8 @@ TEST_F(ScenarioScreenTest, FailedSaveShowsItsBoxUntilAKeyAndTheScreenGoesOn) {
   Script().Code(kUp).Code(kHelp).Code('S').Code('k');
   ASSERT_FALSE(RunScreen());
   EXPECT_TRUE(Script().ScriptEmpty());  // the box took the key
-  EXPECT_FALSE(Shown(94));
-  EXPECT_TRUE(Shown(20));
+  EXPECT_FALSE(Shown(console::kSettingsSaveFailed));
+  EXPECT_TRUE(Shown(console::kHelpScenarioScreen));
   EXPECT_EQ(Snapshot(), with_help);
   EXPECT_EQ(HighlightedRows(), std::vector<int>{23});
 }

@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "console/screen_entries.h"
 #include "tests/library_fixture.h"
 #include "tests/test_support.h"
 
@@ -48,72 +49,73 @@ TEST_F(ScreenLibraryTest, LoadingScreenComesFromTheFirstTwoChunks) {
   EXPECT_EQ(io_->Char(80, 25), 'L');
   EXPECT_EQ(io_->Char(40, 12), 'A');
   EXPECT_EQ(io_->Attr(40, 12), 0x10);
-  EXPECT_EQ(console::ScreenImage[96].size(), 425u);
-  EXPECT_EQ(console::ScreenShown[0], 0);
+  EXPECT_EQ(console::ScreenImage[console::kPrinterPrompt].size(), 425u);
+  EXPECT_EQ(console::ScreenShown[console::kLoadingScreen], 0);
 }
 
 TEST_F(ScreenLibraryTest, SaveBuffersOnlyForFlaggedEntries) {
   auto entries = FixtureEntries();
-  entries[52].save_flag = 0;
+  entries[console::kTitlePrompt].save_flag = 0;
   Load(entries);
-  EXPECT_TRUE(console::ScreenSave[52].empty());
-  EXPECT_EQ(console::ScreenSave[26].size(), console::ScreenImage[26].size());
+  EXPECT_TRUE(console::ScreenSave[console::kTitlePrompt].empty());
+  EXPECT_EQ(console::ScreenSave[console::kStartUpNotice].size(),
+            console::ScreenImage[console::kStartUpNotice].size());
 }
 
 TEST_F(ScreenLibraryTest, ShowThenHideRestoresWhatWasUnder) {
   auto entries = FixtureEntries();
-  entries[26].left = 10;
-  entries[26].top = 5;
+  entries[console::kStartUpNotice].left = 10;
+  entries[console::kStartUpNotice].top = 5;
   Load(entries);
   Background();
   io_->Screen()[((5 - 1) * 80 + 9) * 2] = 'x';  // under the entry's first cell
-  ShowScreen(26, console::Show);
-  EXPECT_EQ(io_->Char(10, 5), entries[26].character);
-  EXPECT_EQ(io_->Attr(10, 5), entries[26].attribute);
+  ShowScreen(console::kStartUpNotice, console::Show);
+  EXPECT_EQ(io_->Char(10, 5), entries[console::kStartUpNotice].character);
+  EXPECT_EQ(io_->Attr(10, 5), entries[console::kStartUpNotice].attribute);
   EXPECT_EQ(io_->Char(9, 5), '.');
-  EXPECT_EQ(console::ScreenShown[26], 1);
+  EXPECT_EQ(console::ScreenShown[console::kStartUpNotice], 1);
   // A second Show does nothing, so Hide brings back the first background.
   io_->Screen()[((5 - 1) * 80 + 9) * 2] = 'y';
-  ShowScreen(26, console::Show);
+  ShowScreen(console::kStartUpNotice, console::Show);
   EXPECT_EQ(io_->Char(10, 5), 'y');
-  ShowScreen(26, console::Hide);
+  ShowScreen(console::kStartUpNotice, console::Hide);
   EXPECT_EQ(io_->Char(10, 5), 'x');
-  EXPECT_EQ(console::ScreenShown[26], 0);
+  EXPECT_EQ(console::ScreenShown[console::kStartUpNotice], 0);
   // Hide on an entry that is not shown does nothing.
   io_->Screen()[((5 - 1) * 80 + 9) * 2] = 'z';
-  ShowScreen(26, console::Hide);
+  ShowScreen(console::kStartUpNotice, console::Hide);
   EXPECT_EQ(io_->Char(10, 5), 'z');
 }
 
 TEST_F(ScreenLibraryTest, ToggleAlternates) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(33, console::Toggle);
-  EXPECT_EQ(io_->Char(1, 1), 'A' + 33 % 26);
-  ShowScreen(33, console::Toggle);
+  ShowScreen(console::kHelpCaseDataScreen, console::Toggle);
+  EXPECT_EQ(io_->Char(1, 1), 'A' + console::kHelpCaseDataScreen % 26);
+  ShowScreen(console::kHelpCaseDataScreen, console::Toggle);
   EXPECT_EQ(io_->Char(1, 1), '.');
-  ShowScreen(33, console::Toggle);
-  EXPECT_EQ(console::ScreenShown[33], 1);
+  ShowScreen(console::kHelpCaseDataScreen, console::Toggle);
+  EXPECT_EQ(console::ScreenShown[console::kHelpCaseDataScreen], 1);
 }
 
 TEST_F(ScreenLibraryTest, PaintMarksShownSoAFollowingShowDoesNothing) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(2, console::Paint);
-  EXPECT_EQ(console::ScreenShown[2], 1);
+  ShowScreen(console::kYearResultsScreen, console::Paint);
+  EXPECT_EQ(console::ScreenShown[console::kYearResultsScreen], 1);
   Background();
-  ShowScreen(2, console::Show);
+  ShowScreen(console::kYearResultsScreen, console::Show);
   EXPECT_EQ(io_->Char(1, 1), '.');
 }
 
 TEST_F(ScreenLibraryTest, FullScreenEntryPaintReplacesEveryCell) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(75, console::Paint);
+  ShowScreen(console::kMainMenu, console::Paint);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      ASSERT_EQ(io_->Char(c, r), 'A' + 75 % 26);
-      ASSERT_EQ(io_->Attr(c, r), 0x10 + 75);
+      ASSERT_EQ(io_->Char(c, r), 'A' + console::kMainMenu % 26);
+      ASSERT_EQ(io_->Attr(c, r), 0x10 + console::kMainMenu);
     }
   }
 }
@@ -121,30 +123,31 @@ TEST_F(ScreenLibraryTest, FullScreenEntryPaintReplacesEveryCell) {
 TEST_F(ScreenLibraryTest, OverScreenModesShareOneBuffer) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(28, console::ShowOverScreen);
-  EXPECT_EQ(io_->Char(1, 1), 'A' + 28 % 26);
+  ShowScreen(console::kHelpResults, console::ShowOverScreen);
+  EXPECT_EQ(io_->Char(1, 1), 'A' + console::kHelpResults % 26);
   // Already shown: the whole-screen copy keeps the older screen.
   io_->Screen()[0] = 'q';
-  ShowScreen(28, console::ShowOverScreen);
+  ShowScreen(console::kHelpResults, console::ShowOverScreen);
   EXPECT_EQ(io_->Char(1, 1), 'q');
-  ShowScreen(28, console::HideOverScreen);
+  ShowScreen(console::kHelpResults, console::HideOverScreen);
   EXPECT_EQ(io_->Char(1, 1), '.');
-  EXPECT_EQ(console::ScreenShown[28], 0);
+  EXPECT_EQ(console::ScreenShown[console::kHelpResults], 0);
   // Taking down every window with mode 5 is safe: only shown ones act.
   io_->Screen()[0] = 'w';
-  for (int16_t e : {int16_t{28}, int16_t{29}, int16_t{30}}) ShowScreen(e, console::HideOverScreen);
+  for (int16_t e : {console::kHelpResults, console::kHelpCaseData, console::kHelpScenario})
+    ShowScreen(e, console::HideOverScreen);
   EXPECT_EQ(io_->Char(1, 1), 'w');
 }
 
 TEST_F(ScreenLibraryTest, UnknownModesAndEntriesDoNothing) {
   Load(FixtureEntries());
   Background();
-  ShowScreen(26, 6);
-  ShowScreen(26, 255);
-  ShowScreen(97, console::Paint);
+  ShowScreen(console::kStartUpNotice, 6);
+  ShowScreen(console::kStartUpNotice, 255);
+  ShowScreen(console::kScreenCount, console::Paint);
   ShowScreen(-1, console::Paint);
   EXPECT_EQ(io_->Char(1, 1), '.');
-  EXPECT_EQ(console::ScreenShown[26], 0);
+  EXPECT_EQ(console::ScreenShown[console::kStartUpNotice], 0);
 }
 
 TEST_F(ScreenLibraryTest, EntryEndingExactlyAtAChunkEnd) {

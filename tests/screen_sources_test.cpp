@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "reader/information_reader.h"
 #include "tests/test_support.h"
@@ -39,7 +40,8 @@ TEST(PictureSource, GoodSourceGivesTheEntryBytes) {
   const auto r = ParsePictureSource(Source(kGoodHeader, kGoodRows), "003-button.txt");
   ASSERT_TRUE(r.ok) << r.error;
   const auto bytes = screen_tools::EntryBytes(r.picture);
-  ASSERT_EQ(bytes.size(), static_cast<size_t>(console::ScreenLengths[3]) + 1);
+  ASSERT_EQ(bytes.size(),
+            static_cast<size_t>(console::ScreenLengths[console::kButtonPreviousYear]) + 1);
   EXPECT_EQ(bytes[0], 1);
   EXPECT_EQ(bytes[1], 12);
   EXPECT_EQ(bytes[2], 2);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen_entries.h"
 #include "tools/screens/screen_layout.h"
 #include "tools/screens/screen_source.h"
 
@@ -49,74 +50,85 @@ struct Fault {
 
 TEST(ScreenLayout, CatchesEachKindOfFault) {
   const Fault faults[] = {
-      {"text in the scenario value column", [](Pictures& p) { SetCell(p[1], 61, 9, '0'); },
+      {"text in the scenario value column",
+       [](Pictures& p) { SetCell(p[console::kScenarioScreen], 61, 9, '0'); },
        "entry 1: column 61, row 9 must be blank"},
-      {"text in an input field", [](Pictures& p) { SetCell(p[1], 75, 21, 'x'); },
+      {"text in an input field",
+       [](Pictures& p) { SetCell(p[console::kScenarioScreen], 75, 21, 'x'); },
        "entry 1: column 75, row 21 must be blank"},
-      {"menu bar cell in its own colour", [](Pictures& p) { SetCell(p[75], 30, 12, 'F', 0x1C); },
+      {"menu bar cell in its own colour",
+       [](Pictures& p) { SetCell(p[console::kMainMenu], 30, 12, 'F', 0x1C); },
        "entry 75: column 30, row 12 has colour 1C, not 1E"},
       {"results bar cell in the selected colour",
-       [](Pictures& p) { SetCell(p[2], 49, 20, ' ', 0x6B); },
+       [](Pictures& p) { SetCell(p[console::kYearResultsScreen], 49, 20, ' ', 0x6B); },
        "entry 2: column 49, row 20 has colour 6B, not 1B"},
-      {"entry screen bar colour", [](Pictures& p) { SetCell(p[32], 15, 18, ' ', 0x5F); },
+      {"case data screen bar colour",
+       [](Pictures& p) { SetCell(p[console::kCaseDataScreen], 15, 18, ' ', 0x5F); },
        "entry 32: column 15, row 18 has colour 5F, not 5B"},
-      {"figure field of two colours", [](Pictures& p) { SetCell(p[55], 68, 24, ' ', 0x4F); },
+      {"figure field of two colours",
+       [](Pictures& p) { SetCell(p[console::kYearDetailScreen], 68, 24, ' ', 0x4F); },
        "entry 55: column 68, row 24 differs in colour"},
       {"bar row without its item text",
        [](Pictures& p) {
-         for (int c = 29; c <= 61; ++c) SetCell(p[92], c, 15, ' ');
+         for (int c = 29; c <= 61; ++c) SetCell(p[console::kTopicMenu], c, 15, ' ');
        },
        "entry 92: row 15: highlight bar without an item text"},
-      {"detail screen off the frame's rectangle", [](Pictures& p) { p[55].left = 7; },
+      {"detail screen off the frame's rectangle",
+       [](Pictures& p) { p[console::kYearDetailScreen].left = 7; },
        "entry 55: must lie exactly on entry 2's rectangle"},
-      {"button over the figures", [](Pictures& p) { p[3].top = 9; },
+      {"button over the figures", [](Pictures& p) { p[console::kButtonPreviousYear].top = 9; },
        "entry 3: column 9, row 9 must stay outside the picture"},
-      {"button text differs from its plain copy", [](Pictures& p) { SetCell(p[4], 22, 21, '*'); },
+      {"button text differs from its plain copy",
+       [](Pictures& p) { SetCell(p[console::kButtonNextYear], 22, 21, '*'); },
        "entry 4: column 22, row 21 differs from the button's plain copy"},
-      {"buttons on top of each other", [](Pictures& p) { p[53].left = p[5].left; },
+      {"buttons on top of each other",
+       [](Pictures& p) { p[console::kButtonYearDetail].left = p[console::kButtonLeave].left; },
        "entry 53: overlaps the button of entry 5"},
-      {"entry help over the fields", [](Pictures& p) { p[33].top = 3; },
+      {"entry help over the fields", [](Pictures& p) { p[console::kHelpCaseDataScreen].top = 3; },
        "entry 33: column 47, row 14 must stay outside the picture"},
-      {"save flag missing", [](Pictures& p) { p[94].save = 0; },
+      {"save flag missing", [](Pictures& p) { p[console::kSettingsSaveFailed].save = 0; },
        "entry 94: shown with Show/Hide/Toggle but its save flag is 0"},
       {"grid cell of the interventions written on",
-       [](Pictures& p) { SetCell(p[54], 60, 24, '1'); },
+       [](Pictures& p) { SetCell(p[console::kInterventionScreen], 60, 24, '1'); },
        "entry 54: column 60, row 24 must be blank"},
       {"installer text block of two colours",
-       [](Pictures& p) { SetCell(p[87], 79, 18, ' ', 0x1E); },
+       [](Pictures& p) { SetCell(p[console::kInstaller], 79, 18, ' ', 0x1E); },
        "entry 87: column 79, row 18 differs in colour"},
-      {"calculator label over the results", [](Pictures& p) { p[86].top = 18; },
+      {"calculator label over the results",
+       [](Pictures& p) { p[console::kGrowthCalculatorFinalValue].top = 18; },
        "entry 86: column 24, row 18 must stay outside the picture"},
-      {"milestone note over the table", [](Pictures& p) { p[42].top = 10; },
+      {"milestone note over the table",
+       [](Pictures& p) { p[console::kNotePopulationFalls].top = 10; },
        "entry 42: a milestone note must keep rows 1-19"},
-      {"group help over the general help", [](Pictures& p) { p[68].top = 5; },
+      {"group help over the general help",
+       [](Pictures& p) { p[console::kHelpInterventionsHighRisk].top = 5; },
        "entry 68: covers entry 71"},
-      {"blinking cell", [](Pictures& p) { SetCell(p[26], 12, 9, ' ', 0x9F); },
+      {"blinking cell", [](Pictures& p) { SetCell(p[console::kStartUpNotice], 12, 9, ' ', 0x9F); },
        "entry 26: a cell blinks"},
-      {"main menu not a full screen", [](Pictures& p) { p[75].top = 2; },
+      {"main menu not a full screen", [](Pictures& p) { p[console::kMainMenu].top = 2; },
        "entry 75: a full screen must be 80x25"},
       {"label running into the missing topic file's name",
-       [](Pictures& p) { SetCell(p[31], 45, 2, 'e'); },
+       [](Pictures& p) { SetCell(p[console::kTopicFileMissing], 45, 2, 'e'); },
        "entry 31: column 45, row 2 must be blank or a frame, right before"},
       {"label running into a value of the scenario screen",
-       [](Pictures& p) { SetCell(p[1], 56, 12, ':'); },
+       [](Pictures& p) { SetCell(p[console::kScenarioScreen], 56, 12, ':'); },
        "entry 1: column 56, row 12 must be blank or a frame, right before"},
       // Code page 437: double horizontal CDh, its join with a double
       // vertical from above CAh, double vertical BAh.
       {"copy prompt breaking the installer's bottom border",
-       [](Pictures& p) { SetCell(p[95], 60, 19, ' '); },
+       [](Pictures& p) { SetCell(p[console::kCopyInsertDisk], 60, 19, ' '); },
        "entry 95: column 60, row 19 lies on entry 87's border: 20 in 1B there, not CD in 1B"},
       {"copy prompt's side not joined to the installer's border",
-       [](Pictures& p) { SetCell(p[95], 45, 19, 0xCD); },
+       [](Pictures& p) { SetCell(p[console::kCopyInsertDisk], 45, 19, 0xCD); },
        "entry 95: column 45, row 19 lies on entry 87's border: CD in 1B there, not CA in 1B"},
       {"milestone note's border row in the note's own colour",
-       [](Pictures& p) { SetCell(p[47], 30, 25, 0xCD, 0x2E); },
+       [](Pictures& p) { SetCell(p[console::kNoteDeathsMillion], 30, 25, 0xCD, 0x2E); },
        "entry 47: column 30, row 25 lies on entry 2's border: CD in 2E there, not CD in 1B"},
       {"explanation's side on the frame's right column without the join",
-       [](Pictures& p) { SetCell(p[64], 72, 23, 0xBC); },
+       [](Pictures& p) { SetCell(p[console::kExplainGeneralInfected], 72, 23, 0xBC); },
        "entry 64: column 72, row 23 lies on entry 55's border: BC in 1B there, not B9 in 1B"},
       {"help window moved onto the scenario screen's left border",
-       [](Pictures& p) { p[23].left = 13; },
+       [](Pictures& p) { p[console::kHelpResultsYear].left = 13; },
        "entry 23: column 13, row 7 lies on entry 1's border: C9 in 3F there, not CC in 4E"},
   };
   for (const auto& f : faults) {
@@ -136,7 +148,7 @@ std::string At(int entry, int col, int row) {
 }
 
 TEST(ScreenLayout, MissingTopicFileBoxLeavesABlankBeforeTheName) {
-  const auto& box = Built()[31];
+  const auto& box = Built()[console::kTopicFileMissing];
   ASSERT_TRUE(box.Holds(45, 2));
   EXPECT_EQ(box.Char(45, 2), ' ');
 }
@@ -145,7 +157,7 @@ TEST(ScreenLayout, MissingTopicFileBoxLeavesABlankBeforeTheName) {
 // click") that a picture over it cuts in two: a lone "↑" beside a window
 // is as stray as half a word.
 std::vector<std::string> CutPhrases(const screen_tools::Picture& over) {
-  const auto& menu = Built()[75];
+  const auto& menu = Built()[console::kMainMenu];
   auto text = [&](int col, int row) {
     const uint8_t c = menu.Char(col, row);
     return c != ' ' && !IsFrame(c);
@@ -180,33 +192,38 @@ TEST(ScreenLayout, PicturesOverTheMainMenuHideItsPhrasesWholeOrNotAtAll) {
   // that leave the menu in view around them. The installer is left out: its
   // rectangle is fixed by its status texts (columns 43-80) and its frame
   // shows plainly that it lies over the item names it cuts.
-  for (int e : {1, 2, 26, 28, 29, 30, 32, 55, 79, 80, 81, 83, 84, 85, 90, 92, 96}) {
+  for (int e : {console::kScenarioScreen, console::kYearResultsScreen, console::kStartUpNotice,
+                console::kHelpResults, console::kHelpCaseData, console::kHelpScenario,
+                console::kCaseDataScreen, console::kYearDetailScreen, console::kHelpQuit,
+                console::kHelpGrowthCalculator, console::kHelpPrint, console::kHelpInstall,
+                console::kHelpRemove, console::kHelpCopy, console::kReadmeMissing,
+                console::kTopicMenu, console::kPrinterPrompt}) {
     const auto cut = CutPhrases(Built()[static_cast<size_t>(e)]);
     EXPECT_TRUE(cut.empty()) << "entry " << e << " cuts " << Joined(cut);
   }
 }
 
 TEST(ScreenLayout, MenuKeyHintsLeftInViewAreTrueForTheScreenInFront) {
-  const auto& menu = Built()[75];
+  const auto& menu = Built()[console::kMainMenu];
   auto shown_text = [&](const screen_tools::Picture& over, int row) {
     std::string text;
     for (int col = 1; col <= 80; ++col)
       if (!over.Holds(col, row)) text += static_cast<char>(menu.Char(col, row));
     return text;
   };
-  // Esc only leaves the entry screen and the installer, which leave the
+  // Esc only leaves the case data screen and the installer, which leave the
   // hint rows in view.
-  for (int e : {32, 87})
+  for (int e : {console::kCaseDataScreen, console::kInstaller})
     for (int row = 22; row <= 24; ++row)
       EXPECT_EQ(shown_text(Built()[static_cast<size_t>(e)], row).find("Esc"), std::string::npos)
           << "entry " << e << ", row " << row;
   // The topic menu has keys of its own and hides the menu's hints whole.
-  const auto& topics = Built()[92];
+  const auto& topics = Built()[console::kTopicMenu];
   for (int row = 22; row <= 24; ++row)
     for (int col = 1; col <= 80; ++col) {
       const uint8_t c = menu.Char(col, row);
       if (c != ' ' && !IsFrame(c)) {
-        EXPECT_TRUE(topics.Holds(col, row)) << At(75, col, row) << " stays in view";
+        EXPECT_TRUE(topics.Holds(col, row)) << At(console::kMainMenu, col, row) << " stays in view";
       }
     }
 }
@@ -215,8 +232,8 @@ TEST(ScreenLayout, YearButtonMustHoldAllOrNoneOfTheYearField) {
   Pictures pictures = Built();
   // Type-a-year button (11x2) moved down one row so that it covers two of
   // the four field cells of row 23.
-  pictures[6].top = 22;
-  pictures[6].left = 38;
+  pictures[console::kButtonTypeAYear].top = 22;
+  pictures[console::kButtonTypeAYear].left = 38;
   const auto problems = Joined(screen_tools::CheckLayout(pictures));
   EXPECT_NE(problems.find("entry 6: holds only part of row 23, columns 36-39"), std::string::npos)
       << problems;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "tests/library_fixture.h"
 #include "tests/test_support.h"
@@ -145,7 +146,7 @@ TEST_F(SettingsFileTest, MissingFileShowsTheBoxUntilEnterFindsItOrEscGivesUp) {
   EXPECT_FALSE(console::LoadSettings());
   EXPECT_TRUE(io_->ScriptEmpty());
   EXPECT_EQ(io_->Row(1), before);  // the box is down again
-  EXPECT_EQ(console::ScreenShown[40], 0);
+  EXPECT_EQ(console::ScreenShown[console::kSettingsLoadFailed], 0);
 }
 
 TEST_F(SettingsFileTest, LeftClickRetriesLikeEnter) {
@@ -157,7 +158,7 @@ TEST_F(SettingsFileTest, LeftClickRetriesLikeEnter) {
 TEST_F(SettingsFileTest, BoxFortyIsUpWhileItWaits) {
   // The script runs out while the box waits, so the screen shows it.
   EXPECT_THROW(console::LoadSettings(), platform::ScriptExhausted);
-  EXPECT_EQ(console::ScreenShown[40], 1);
+  EXPECT_EQ(console::ScreenShown[console::kSettingsLoadFailed], 1);
   EXPECT_EQ(io_->Char(1, 1), 'A' + 40 % 26);
 }
 
@@ -197,7 +198,7 @@ TEST_F(SettingsFileTest, SaveOntoAnUnwritableDirectoryShowsBoxNinetyFourAndKeeps
   console::SaveSettings();
   EXPECT_TRUE(io_->ScriptEmpty());  // the box waited for the key
   EXPECT_EQ(io_->Row(1), before);
-  EXPECT_EQ(console::ScreenShown[94], 0);
+  EXPECT_EQ(console::ScreenShown[console::kSettingsSaveFailed], 0);
   chmod(dir_.path().c_str(), 0700);
   if (geteuid() != 0) {
     EXPECT_EQ(dir_.Read("VALMOR.DTA"), Pattern(4096));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(TextScreenTest, CursorShapeIsSavedAndSet) {
   io_->SetCursorShape(0x0D0E);
   console::SaveCursorShape();
   EXPECT_EQ(console::SavedCursorShape, 0x0D0E);
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   EXPECT_EQ(io_->Shape(), 0x2000);
 }
 

@@ -20,12 +20,12 @@ paint() {
 paint title.png 0 52
 paint start-up-notice.png 75 26
 paint main-menu.png 75
-paint year-results.png 75 2 5
-paint year-detail.png 75 2 55
-paint scenario.png 75 1
-paint interventions.png 75 1 54
-paint entry-screen.png 75 32
-paint calculator.png 76 86
+paint year-results-screen.png 75 2 5
+paint year-detail-screen.png 75 2 55
+paint scenario-screen.png 75 1
+paint intervention-screen.png 75 1 54
+paint case-data-screen.png 75 32
+paint growth-calculator.png 76 86
 paint installer.png 75 87
 paint topic-menu.png 75 92
 

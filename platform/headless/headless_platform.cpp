@@ -103,19 +103,19 @@ std::string HeadlessPlatform::Row(int row) const { return Text(1, row, 80); }
 
 std::string HeadlessPlatform::Text(int column, int row, int length) const {
   std::string out;
-  int start = (row - 1) * 80 + (column - 1);
-  for (int i = 0; i < length && start + i < kScreenBytes / 2; ++i) {
-    out.push_back(static_cast<char>(video_[static_cast<std::size_t>((start + i) * 2)]));
+  const int start = CellOffset(column, row);
+  for (int i = 0; i < length && start + 2 * i < kScreenBytes; ++i) {
+    out.push_back(static_cast<char>(video_[static_cast<std::size_t>(start + 2 * i)]));
   }
   return out;
 }
 
 uint8_t HeadlessPlatform::Attr(int column, int row) const {
-  return video_[static_cast<std::size_t>(((row - 1) * 80 + (column - 1)) * 2 + 1)];
+  return video_[static_cast<std::size_t>(CellOffset(column, row) + 1)];
 }
 
 uint8_t HeadlessPlatform::Char(int column, int row) const {
-  return video_[static_cast<std::size_t>(((row - 1) * 80 + (column - 1)) * 2)];
+  return video_[static_cast<std::size_t>(CellOffset(column, row))];
 }
 
 std::string HeadlessPlatform::Dump() const {

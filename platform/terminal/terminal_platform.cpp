@@ -80,7 +80,7 @@ class TerminalPlatform : public Platform {
   }
   void SetCursorShape(uint16_t shape) override {
     shape_ = shape;
-    current_.cursor_visible = (shape & 0x2000) == 0;
+    current_.cursor_visible = (shape & platform::kHiddenCursor) == 0;
   }
   uint16_t CursorShape() override { return shape_; }
 

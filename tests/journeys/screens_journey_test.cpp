@@ -1,5 +1,5 @@
 // A user's session in a real terminal: the program in tmux, through the
-// entry screen, the calculator, the reader, the installer (and the copy it
+// case data screen, the growth calculator, the reader, the installer (and the copy it
 // makes, started on its own), the notice, the printing and the removal.
 // The checks read only what the program itself writes, or compare the
 // main menu with itself.
@@ -80,7 +80,7 @@ TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   const std::string menu = t.WaitForChange(notice);
   ASSERT_EQ(menu.find("VALM-ENDED"), std::string::npos) << menu;
 
-  // Entry screen: reported cases in 1987, saved on leaving with its help
+  // Case data screen: reported cases in 1987, saved on leaving with its help
   // pop-up up; the menu comes back in its own colours.
   const std::string entry_menu = MenuAfter(menu, "F2", {"Escape"});
   t.Keys("F2");

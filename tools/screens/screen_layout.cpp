@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "console/screen_entries.h"
+
 namespace screen_tools {
 
 namespace {
@@ -95,71 +97,79 @@ std::vector<LayoutRule> BuildRules() {
   next_group = 1;
 
   // Scenario screen: bar, value column, input field.
-  Bar(r, 1, kScenarioBarRows, 19, 55, 0x4B);
-  Add(r, 1, RuleKind::Cover, Rows(kScenarioValueRows, 57, 80), 0,
+  Bar(r, console::kScenarioScreen, kScenarioBarRows, 19, 55, 0x4B);
+  Add(r, console::kScenarioScreen, RuleKind::Cover, Rows(kScenarioValueRows, 57, 80), 0,
       "value column and input field (the cursor rests at column 80 when the field is full)");
-  Add(r, 1, RuleKind::Blank, Rows(kScenarioValueRows, 57, 79), 0,
+  Add(r, console::kScenarioScreen, RuleKind::Blank, Rows(kScenarioValueRows, 57, 79), 0,
       "values are written from columns 57, 58 or 61; the input field is read back");
   for (int row : kScenarioValueRows) {
-    Field(r, 1, {{row, 57, 66}}, "value written from column 57, 58 or 61 takes one colour");
-    Field(r, 1, {{row, 70, 79}}, "input field");
+    Field(r, console::kScenarioScreen, {{row, 57, 66}},
+          "value written from column 57, 58 or 61 takes one colour");
+    Field(r, console::kScenarioScreen, {{row, 70, 79}}, "input field");
   }
 
   // Year results frame.
-  Bar(r, 2, kResultBarRows, 9, 49, 0x1B);
-  Field(r, 2, ResultValues(), "figure written by the year summary");
-  Field(r, 2, {{23, 36, 39}}, "year field, read back on Enter");
+  Bar(r, console::kYearResultsScreen, kResultBarRows, 9, 49, 0x1B);
+  Field(r, console::kYearResultsScreen, ResultValues(), "figure written by the year summary");
+  Field(r, console::kYearResultsScreen, {{23, 36, 39}}, "year field, read back on Enter");
 
   // Year detail screen.
-  Bar(r, 55, kDetailRows, 9, 49, 0x1B);
-  Field(r, 55, {{2, 53, 56}}, "year of the detail screen");
-  Field(r, 55, Rows(kDetailRows, 58, 68), "figure written by the group detail");
+  Bar(r, console::kYearDetailScreen, kDetailRows, 9, 49, 0x1B);
+  Field(r, console::kYearDetailScreen, {{2, 53, 56}}, "year of the detail screen");
+  Field(r, console::kYearDetailScreen, Rows(kDetailRows, 58, 68),
+        "figure written by the group detail");
 
   // Buttons of the results frame: off every figure and bar cell.
-  for (int b : {3, 4, 5, 6, 53})
+  for (int b : {console::kButtonPreviousYear, console::kButtonNextYear, console::kButtonLeave,
+                console::kButtonTypeAYear, console::kButtonYearDetail})
     Add(r, b, RuleKind::Avoid, ResultTable(), 0,
         "a button left up over a figure or bar cell would leave stale cells");
-  Add(r, 6, RuleKind::Whole, {{23, 36, 39}}, 0, "the year field is edited while entry 6 is up");
+  Add(r, console::kButtonTypeAYear, RuleKind::Whole, {{23, 36, 39}}, 0,
+      "the year field is edited while entry 6 is up");
 
-  // Entry screen and its help.
-  Bar(r, 32, {14, 16, 18, 20}, 15, 43, 0x5B);
-  Field(r, 32, EntryFields(), "year or number field, blanked, typed into and read back");
-  Add(r, 33, RuleKind::Avoid, EntryFields(), 0,
+  // Case data screen and its help.
+  Bar(r, console::kCaseDataScreen, {14, 16, 18, 20}, 15, 43, 0x5B);
+  Field(r, console::kCaseDataScreen, EntryFields(),
+        "year or number field, blanked, typed into and read back");
+  Add(r, console::kHelpCaseDataScreen, RuleKind::Avoid, EntryFields(), 0,
       "the help is toggled over the fields; its restore would bring back old digits");
 
   // Intervention grid.
   {
     const auto rows = Join(Join(Range(8, 12), Range(14, 18)), Range(20, 24));
     for (int row : rows) {
-      Field(r, 54, {{row, 34, 37}}, "grid cell: first year");
-      Field(r, 54, {{row, 47, 51}}, "grid cell: factor");
-      Field(r, 54, {{row, 60, 63}}, "grid cell: last year");
+      Field(r, console::kInterventionScreen, {{row, 34, 37}}, "grid cell: first year");
+      Field(r, console::kInterventionScreen, {{row, 47, 51}}, "grid cell: factor");
+      Field(r, console::kInterventionScreen, {{row, 60, 63}}, "grid cell: last year");
     }
   }
 
   // Installer: every status text lands in one block in one colour.
-  Field(r, 87, Rows(Range(11, 18), 44, 79), "installer status texts", true);
+  Field(r, console::kInstaller, Rows(Range(11, 18), 44, 79), "installer status texts", true);
 
   // Information reader.
-  Field(r, 31, {{2, 46, 55}}, "name of the missing topic file");
-  Field(r, 27, {{21, 26, 28}}, "current page colour");
-  Field(r, 27, {{21, 51, 53}}, "new page colour, read back");
-  Bar(r, 92, Range(10, 20), 29, 61, 0x1E);
+  Field(r, console::kTopicFileMissing, {{2, 46, 55}}, "name of the missing topic file");
+  Field(r, console::kReaderColour, {{21, 26, 28}}, "current page colour");
+  Field(r, console::kReaderColour, {{21, 51, 53}}, "new page colour, read back");
+  Bar(r, console::kTopicMenu, Range(10, 20), 29, 61, 0x1E);
 
   // Main menu.
-  Bar(r, 75, Range(10, 20), 29, 57, 0x1E);
+  Bar(r, console::kMainMenu, Range(10, 20), 29, 57, 0x1E);
 
-  // Calculator.
-  Field(r, 76, {{13, 44, 47}}, "year field");
+  // Growth calculator.
+  Field(r, console::kGrowthCalculator, {{13, 44, 47}}, "year field");
   for (int row : Range(9, 18)) {
-    Field(r, 76, {{row, 5, 8}}, "year label of the table");
-    Field(r, 76, {{row, 16, 19}}, "number typed for the year");
-    Field(r, 76, {{row, 24, 37}}, "result of the year");
+    Field(r, console::kGrowthCalculator, {{row, 5, 8}}, "year label of the table");
+    Field(r, console::kGrowthCalculator, {{row, 16, 19}}, "number typed for the year");
+    Field(r, console::kGrowthCalculator, {{row, 24, 37}}, "result of the year");
   }
-  Add(r, 86, RuleKind::Avoid, CalculatorTable(), 0, "the label would hide the table's results");
-  Add(r, 86, RuleKind::Avoid, {{13, 44, 47}}, 0, "the label would hide the typed year");
-  Field(r, 86, {{24, 15, 28}}, "final value, written after the label");
-  Add(r, 77, RuleKind::Avoid, {{13, 44, 47}}, 0,
+  Add(r, console::kGrowthCalculatorFinalValue, RuleKind::Avoid, CalculatorTable(), 0,
+      "the label would hide the table's results");
+  Add(r, console::kGrowthCalculatorFinalValue, RuleKind::Avoid, {{13, 44, 47}}, 0,
+      "the label would hide the typed year");
+  Field(r, console::kGrowthCalculatorFinalValue, {{24, 15, 28}},
+        "final value, written after the label");
+  Add(r, console::kGrowthCalculatorYearPrompt, RuleKind::Avoid, {{13, 44, 47}}, 0,
       "the year typed under the instruction would vanish with it");
   return r;
 }
@@ -186,13 +196,26 @@ struct ShownOver {
 
 const std::vector<ShownOver>& PicturesShownOver() {
   static const std::vector<ShownOver> table = {
-      {1, Join(Range(13, 25), {37, 41, 74, 94})},
-      {2, Join(Join({3, 4, 5, 6, 53, 43, 42}, Range(7, 12)), Join(Range(34, 39), Range(44, 51)))},
-      {55, Join(Range(56, 67), {72, 73})},
-      {54, {68, 69, 70, 71}},
-      {32, {33, 94}},
-      {87, {95}},
-      {92, {31}},
+      {console::kScenarioScreen,
+       Join(Range(console::kHelpHighRiskShare, console::kHelpScenarioNumber),
+            {console::kHelpCareCost, console::kHelpSave, console::kHelpCaseRate,
+             console::kSettingsSaveFailed})},
+      {console::kYearResultsScreen,
+       Join(Join({console::kButtonPreviousYear, console::kButtonNextYear, console::kButtonLeave,
+                  console::kButtonTypeAYear, console::kButtonYearDetail,
+                  console::kExplainReportedBefore, console::kNotePopulationFalls},
+                 Range(console::kExplainReportedInYear, console::kExplainNewInfections)),
+            Join(Range(console::kExplainInfectedAlive, console::kExplainTotalCost),
+                 Range(console::kNoteDeaths53402, console::kNoteCost4e12)))},
+      {console::kYearDetailScreen,
+       Join(Range(console::kExplainHighRiskSize, console::kExplainExcluded),
+            {console::kExplainHighRiskNewCases, console::kExplainGeneralNewCases})},
+      {console::kInterventionScreen,
+       {console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
+        console::kHelpInterventionsCases, console::kHelpInterventionGrid}},
+      {console::kCaseDataScreen, {console::kHelpCaseDataScreen, console::kSettingsSaveFailed}},
+      {console::kInstaller, {console::kCopyInsertDisk}},
+      {console::kTopicMenu, {console::kTopicFileMissing}},
   };
   return table;
 }
@@ -295,7 +318,8 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
         break;
       }
   }
-  for (int e : {0, 75, 76, 78, 82, 88}) {
+  for (int e : {console::kLoadingScreen, console::kMainMenu, console::kGrowthCalculator,
+                console::kHelpGrowthCalculatorPage, console::kNoticePage1, console::kNoticePage2}) {
     const Picture& p = pictures[static_cast<size_t>(e)];
     if (p.width != 80 || p.height != 25 || p.left != 1 || p.top != 1)
       report(e, "a full screen must be 80x25 at column 1, row 1");
@@ -386,13 +410,15 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
 
   // The detail screen is painted over the results frame and taken down with
   // the frame's restore, so both need one rectangle.
-  const Picture& frame = pictures[2];
-  const Picture& detail = pictures[55];
+  const Picture& frame = pictures[console::kYearResultsScreen];
+  const Picture& detail = pictures[console::kYearDetailScreen];
   if (detail.left != frame.left || detail.top != frame.top)
-    report(55, "must lie exactly on entry 2's rectangle");
+    report(console::kYearDetailScreen, "must lie exactly on entry 2's rectangle");
 
   // Buttons: inside the frame, each over its own plain copy, apart.
-  const int buttons[] = {3, 4, 6, 53, 5};
+  const int buttons[] = {console::kButtonPreviousYear, console::kButtonNextYear,
+                         console::kButtonTypeAYear, console::kButtonYearDetail,
+                         console::kButtonLeave};
   for (int b : buttons) {
     const Picture& p = pictures[static_cast<size_t>(b)];
     if (p.left < frame.left || p.top < frame.top || p.left + p.width > frame.left + frame.width ||
@@ -415,12 +441,16 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
         report(buttons[i], "overlaps the button of entry " + std::to_string(buttons[j]));
 
   // The group help goes up right after the grid's general help.
-  for (int g : {68, 69, 70})
-    if (Overlap(pictures[71], pictures[static_cast<size_t>(g)]))
+  for (int g : {console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
+                console::kHelpInterventionsCases})
+    if (Overlap(pictures[console::kHelpInterventionGrid], pictures[static_cast<size_t>(g)]))
       report(g, "covers entry 71, shown together with it");
 
   // Milestone notes keep the year and the figures above row 20 readable.
-  for (int n : {42, 44, 45, 46, 47, 48, 49, 50, 51})
+  for (int n :
+       {console::kNotePopulationFalls, console::kNoteDeaths53402, console::kNoteDeaths150000,
+        console::kNoteDeaths291557, console::kNoteDeathsMillion, console::kNoteDeathsTenMillion,
+        console::kNoteCost1e12, console::kNoteCost1e13, console::kNoteCost4e12})
     if (pictures[static_cast<size_t>(n)].top < 20)
       report(n, "a milestone note must keep rows 1-19 of the results visible");
   return problems;

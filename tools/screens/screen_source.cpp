@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "console/screen_entries.h"
 #include "platform/cp437.h"
 
 namespace screen_tools {
@@ -14,9 +15,39 @@ namespace screen_tools {
 int EntryCells(int entry) { return (console::ScreenLengths[entry] - 4) / 2; }
 
 bool EntryNeedsSaveFlag(int entry) {
-  static constexpr int kFlagged[] = {1,  2,  3,  4,  5,  6,  26, 31, 32, 33, 40,
-                                     42, 44, 45, 46, 47, 48, 49, 50, 51, 53, 54,
-                                     68, 69, 70, 71, 77, 87, 90, 93, 94, 95, 96};
+  static constexpr int kFlagged[] = {console::kScenarioScreen,
+                                     console::kYearResultsScreen,
+                                     console::kButtonPreviousYear,
+                                     console::kButtonNextYear,
+                                     console::kButtonLeave,
+                                     console::kButtonTypeAYear,
+                                     console::kStartUpNotice,
+                                     console::kTopicFileMissing,
+                                     console::kCaseDataScreen,
+                                     console::kHelpCaseDataScreen,
+                                     console::kSettingsLoadFailed,
+                                     console::kNotePopulationFalls,
+                                     console::kNoteDeaths53402,
+                                     console::kNoteDeaths150000,
+                                     console::kNoteDeaths291557,
+                                     console::kNoteDeathsMillion,
+                                     console::kNoteDeathsTenMillion,
+                                     console::kNoteCost1e12,
+                                     console::kNoteCost1e13,
+                                     console::kNoteCost4e12,
+                                     console::kButtonYearDetail,
+                                     console::kInterventionScreen,
+                                     console::kHelpInterventionsHighRisk,
+                                     console::kHelpInterventionsGeneral,
+                                     console::kHelpInterventionsCases,
+                                     console::kHelpInterventionGrid,
+                                     console::kGrowthCalculatorYearPrompt,
+                                     console::kInstaller,
+                                     console::kReadmeMissing,
+                                     console::kHelpTopicPage,
+                                     console::kSettingsSaveFailed,
+                                     console::kCopyInsertDisk,
+                                     console::kPrinterPrompt};
   return std::find(std::begin(kFlagged), std::end(kFlagged), entry) != std::end(kFlagged);
 }
 

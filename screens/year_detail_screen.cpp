@@ -1,9 +1,10 @@
-#include "screens/year_detail.h"
+#include "screens/year_detail_screen.h"
 
 #include <array>
 #include <cstdint>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
@@ -14,16 +15,27 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kScreenEntry = 55;
 constexpr int16_t kLeave = 99;
 constexpr int16_t kLastIndex = 13;
 
 // Index -> screen row and explanation pop-up.
 constexpr std::array<int16_t, 14> kRows = {6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 21, 22, 24};
-constexpr std::array<int16_t, 14> kExplanation = {56, 58, 59, 57, 72, 60, 61,
-                                                  62, 64, 65, 63, 73, 66, 67};
-constexpr std::array<int16_t, 14> kHelpCloseOrder = {56, 57, 58, 59, 60, 61, 62,
-                                                     63, 64, 65, 66, 67, 72, 73};
+constexpr std::array<int16_t, 14> kExplanation = {
+    console::kExplainHighRiskSize,         console::kExplainHighRiskInfected,
+    console::kExplainHighRiskLivingCases,  console::kExplainHighRiskNewInfections,
+    console::kExplainHighRiskNewCases,     console::kExplainHighRiskDeaths,
+    console::kExplainCaseInfections,       console::kExplainGeneralSize,
+    console::kExplainGeneralInfected,      console::kExplainGeneralLivingCases,
+    console::kExplainGeneralNewInfections, console::kExplainGeneralNewCases,
+    console::kExplainGeneralDeaths,        console::kExplainExcluded};
+constexpr std::array<int16_t, 14> kHelpCloseOrder = {
+    console::kExplainHighRiskSize,     console::kExplainHighRiskNewInfections,
+    console::kExplainHighRiskInfected, console::kExplainHighRiskLivingCases,
+    console::kExplainHighRiskDeaths,   console::kExplainCaseInfections,
+    console::kExplainGeneralSize,      console::kExplainGeneralNewInfections,
+    console::kExplainGeneralInfected,  console::kExplainGeneralLivingCases,
+    console::kExplainGeneralDeaths,    console::kExplainExcluded,
+    console::kExplainHighRiskNewCases, console::kExplainGeneralNewCases};
 
 // The years the screen steps between, whatever the projection's span.
 constexpr int16_t kFirstYear = 1960;
@@ -62,7 +74,7 @@ void MoveDown(int16_t& index) {
 }
 
 void ShowTheYear(int16_t index) {
-  console::ShowScreen(kScreenEntry, console::Paint);
+  console::ShowScreen(console::kYearDetailScreen, console::Paint);
   Highlight(index);
   screens::ShowGroupDetail(model::ResultYear);
 }
@@ -112,7 +124,7 @@ void Act(int16_t& index, uint8_t code) {
 }  // namespace
 
 void YearDetailScreen() {
-  console::ShowScreen(kScreenEntry, console::Paint);
+  console::ShowScreen(console::kYearDetailScreen, console::Paint);
   int16_t index = kLastIndex;
   Highlight(index);
   screens::ShowGroupDetail(model::ResultYear);

@@ -1,4 +1,4 @@
-// The population and reported-case entry screen of main-menu item 1.
+// The case data screen of main-menu item 1: population and reported-case entry.
 #pragma once
 
 namespace screens {

@@ -1,4 +1,4 @@
-#include "screens/case_data.h"
+#include "screens/case_data_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
@@ -16,9 +17,6 @@
 namespace screens {
 
 namespace {
-
-constexpr int16_t kFrame = 32;
-constexpr int16_t kHelpPopup = 33;
 
 // selection -> screen row: the three entries, then the leave row.
 constexpr std::array<int16_t, 4> kRowTable = {14, 16, 18, 20};
@@ -43,7 +41,7 @@ struct ScreenState {
 };
 
 void PutFieldCell(int16_t column, int16_t row, char character, uint8_t attribute) {
-  uint8_t* cell = platform::Video() + ((row - 1) * 80 + (column - 1)) * 2;
+  uint8_t* cell = console::Cell(column, row);
   cell[0] = static_cast<uint8_t>(character);
   cell[1] = attribute;
 }
@@ -58,9 +56,9 @@ bool HelpField(std::string& text, int16_t width, int16_t column, int16_t row) {
   uint8_t key = 0;
   do {
     key = console::ReadInput();
-    console::ShowScreen(kHelpPopup, console::Hide);
+    console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
     if (key == console::kHelp) {
-      console::ShowScreen(kHelpPopup, console::Show);
+      console::ShowScreen(console::kHelpCaseDataScreen, console::Show);
     } else if (key == console::kBackspace) {
       if (console::CursorCol > column) {
         console::GotoCell(static_cast<int16_t>(console::CursorCol - 1), console::CursorRow);
@@ -82,7 +80,7 @@ bool HelpField(std::string& text, int16_t width, int16_t column, int16_t row) {
     }
     text.erase(text.find_last_not_of(' ') + 1);
   }
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   return accepted;
 }
 
@@ -93,7 +91,7 @@ void PaintBar(const ScreenState& state, uint16_t attribute) {
 }
 
 void GoToRow(ScreenState& state, int16_t selection) {
-  console::ShowScreen(kHelpPopup, console::Hide);
+  console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
   PaintBar(state, kBarUnselected);
   state.selection = selection;
   PaintBar(state, kBarSelected);
@@ -155,7 +153,7 @@ void MakeEntry(ScreenState& state) {
 
 void CaseDataScreen() {
   ScreenState state;
-  console::ShowScreen(kFrame, console::Show);
+  console::ShowScreen(console::kCaseDataScreen, console::Show);
   console::MouseReset();
   state.selection = 2;
   MoveDown(state);
@@ -192,7 +190,8 @@ void CaseDataScreen() {
         }
         break;
       case console::kHelp:
-        if (state.selection < kLeaveRow) console::ShowScreen(kHelpPopup, console::Toggle);
+        if (state.selection < kLeaveRow)
+          console::ShowScreen(console::kHelpCaseDataScreen, console::Toggle);
         break;
       case console::kEsc:
         state.selection = kLeave;
@@ -203,8 +202,8 @@ void CaseDataScreen() {
   }
 
   if (state.changed) console::SaveSettings();
-  console::ShowScreen(kHelpPopup, console::Hide);
-  console::ShowScreen(kFrame, console::Hide);
+  console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
+  console::ShowScreen(console::kCaseDataScreen, console::Hide);
 }
 
 }  // namespace screens

@@ -1,4 +1,4 @@
-#include "screens/year_results.h"
+#include "screens/year_results_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -7,19 +7,20 @@
 
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "platform/platform.h"
 #include "screens/result_tables.h"
-#include "screens/year_detail.h"
+#include "screens/year_detail_screen.h"
 
 namespace screens {
 
 namespace {
 
-constexpr int16_t kFrameEntry = 2;
 constexpr int16_t kLeave = 99;
 constexpr int16_t kLastRow = 12;    // selection of the last table row
 constexpr int16_t kButtonBar = 13;  // selection of the button bar
@@ -28,17 +29,43 @@ constexpr int16_t kLastButton = 4;
 // Selection -> screen row; the last one is the button bar.
 constexpr std::array<int16_t, 14> kRows = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
 // Table row -> explanation pop-up.
-constexpr std::array<int16_t, 13> kExplanation = {7, 43, 8, 9, 10, 11, 12, 34, 35, 36, 37, 38, 39};
-constexpr std::array<int16_t, 13> kExplanationCloseOrder = {7,  8,  9,  10, 11, 12, 34,
-                                                            35, 36, 37, 38, 39, 43};
+constexpr std::array<int16_t, 13> kExplanation = {
+    console::kExplainReportedInYear,  console::kExplainReportedBefore, console::kExplainPopulation,
+    console::kExplainGroupPopulation, console::kExplainNewCases,       console::kExplainLivingCases,
+    console::kExplainNewInfections,   console::kExplainInfectedAlive,  console::kExplainDeaths,
+    console::kExplainEarlierDeaths,   console::kHelpCareCost,          console::kExplainYearlyCost,
+    console::kExplainTotalCost};
+constexpr std::array<int16_t, 13> kExplanationCloseOrder = {
+    console::kExplainReportedInYear, console::kExplainPopulation,  console::kExplainGroupPopulation,
+    console::kExplainNewCases,       console::kExplainLivingCases, console::kExplainNewInfections,
+    console::kExplainInfectedAlive,  console::kExplainDeaths,      console::kExplainEarlierDeaths,
+    console::kHelpCareCost,          console::kExplainYearlyCost,  console::kExplainTotalCost,
+    console::kExplainReportedBefore};
 // YearEvent code -> milestone note (code 0 has none).
-constexpr std::array<int16_t, 10> kNotes = {-1, 42, 44, 45, 46, 47, 48, 49, 50, 51};
-constexpr std::array<int16_t, 9> kNoteCloseOrder = {42, 44, 45, 46, 47, 48, 49, 50, 51};
+constexpr int16_t kNoNote = -1;
+constexpr std::array<int16_t, 10> kNotes = {kNoNote,
+                                            console::kNotePopulationFalls,
+                                            console::kNoteDeaths53402,
+                                            console::kNoteDeaths150000,
+                                            console::kNoteDeaths291557,
+                                            console::kNoteDeathsMillion,
+                                            console::kNoteDeathsTenMillion,
+                                            console::kNoteCost1e12,
+                                            console::kNoteCost1e13,
+                                            console::kNoteCost4e12};
+constexpr std::array<int16_t, 9> kNoteCloseOrder = {
+    console::kNotePopulationFalls, console::kNoteDeaths53402,   console::kNoteDeaths150000,
+    console::kNoteDeaths291557,    console::kNoteDeathsMillion, console::kNoteDeathsTenMillion,
+    console::kNoteCost1e12,        console::kNoteCost1e13,      console::kNoteCost4e12};
 
 enum Button : int16_t { kPrevious = 0, kNext = 1, kTypeYear = 2, kDetail = 3, kLeaveButton = 4 };
 // Button -> the entry that draws it highlighted.
-constexpr std::array<int16_t, 5> kButtons = {3, 4, 6, 53, 5};
-constexpr std::array<int16_t, 5> kButtonHideOrder = {3, 4, 5, 6, 53};
+constexpr std::array<int16_t, 5> kButtons = {console::kButtonPreviousYear, console::kButtonNextYear,
+                                             console::kButtonTypeAYear, console::kButtonYearDetail,
+                                             console::kButtonLeave};
+constexpr std::array<int16_t, 5> kButtonHideOrder = {
+    console::kButtonPreviousYear, console::kButtonNextYear, console::kButtonLeave,
+    console::kButtonTypeAYear, console::kButtonYearDetail};
 
 constexpr uint16_t kSelected = 0x6B;
 constexpr uint16_t kUnselected = 0x1B;
@@ -142,7 +169,7 @@ void TypeAYear(ScreenState& s) {
   // entry and give another year than the one typed, so the field is
   // cleared either way.
   console::WriteAt(std::string(kYearFieldWidth, ' '), kYearFieldColumn, kYearFieldRow);
-  console::SetCursorShape(console::kCursorHidden);
+  console::SetCursorShape(platform::kHiddenCursor);
   ClosePopups();
   HideButtons();
   ShowTheYear();
@@ -165,7 +192,7 @@ void ActivateButton(ScreenState& s) {
     case kDetail:
       screens::YearDetailScreen();
       // The detail screen was painted over the frame without saving it.
-      console::ShowScreen(kFrameEntry, console::Paint);
+      console::ShowScreen(console::kYearResultsScreen, console::Paint);
       ShowTheYear();
       s.button = kLeaveButton;
       MoveSideways(s, true);
@@ -230,7 +257,7 @@ void Act(ScreenState& s, uint8_t code) {
 }  // namespace
 
 void YearResultsScreen() {
-  console::ShowScreen(kFrameEntry, console::Show);
+  console::ShowScreen(console::kYearResultsScreen, console::Show);
   ScreenState s;
   s.selection = kLastRow;
   MoveDown(s);
@@ -245,7 +272,7 @@ void YearResultsScreen() {
     Act(s, console::LastKey);
   }
   ClosePopups();
-  console::ShowScreen(kFrameEntry, console::Hide);
+  console::ShowScreen(console::kYearResultsScreen, console::Hide);
 }
 
 }  // namespace screens

@@ -2,7 +2,7 @@
 // steps through, the milestone notes, the typed year and the way back from
 // the year detail screen.
 
-#include "screens/year_results.h"
+#include "screens/year_results_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "platform/platform.h"
 #include "tests/model_screens_fixture.h"
 
 namespace {
@@ -32,8 +34,16 @@ constexpr uint8_t kSelected = 0x6B;
 constexpr uint8_t kUnselected = 0x1B;
 constexpr int kTableRows[] = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20};
 constexpr int kButtonEntries[] = {3, 4, 6, 53, 5};  // buttons 0 to 4
-constexpr int kNotes[] = {42, 44, 45, 46, 47, 48, 49, 50, 51};
-constexpr int kExplanations[] = {7, 43, 8, 9, 10, 11, 12, 34, 35, 36, 37, 38, 39};
+constexpr int kNotes[] = {
+    console::kNotePopulationFalls, console::kNoteDeaths53402,   console::kNoteDeaths150000,
+    console::kNoteDeaths291557,    console::kNoteDeathsMillion, console::kNoteDeathsTenMillion,
+    console::kNoteCost1e12,        console::kNoteCost1e13,      console::kNoteCost4e12};
+constexpr int kExplanations[] = {
+    console::kExplainReportedInYear,  console::kExplainReportedBefore, console::kExplainPopulation,
+    console::kExplainGroupPopulation, console::kExplainNewCases,       console::kExplainLivingCases,
+    console::kExplainNewInfections,   console::kExplainInfectedAlive,  console::kExplainDeaths,
+    console::kExplainEarlierDeaths,   console::kHelpCareCost,          console::kExplainYearlyCost,
+    console::kExplainTotalCost};
 
 class YearResultsTest : public valm_test::ModelScreenTest {
  protected:
@@ -67,7 +77,7 @@ TEST_F(YearResultsTest, OpensOnTheLeaveButtonWithTheDefaultYear) {
   EXPECT_EQ(model::ResultYear, 1990);
   EXPECT_EQ(Text(58, 7, 11), "    141,747");  // reported before 1990
   EXPECT_TRUE(NotesShown().empty());          // opening shows no note
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 TEST_F(YearResultsTest, EnterAtOnceAndEscapeAnywhereLeaveWithTheMenuBack) {
@@ -77,7 +87,7 @@ TEST_F(YearResultsTest, EnterAtOnceAndEscapeAnywhereLeaveWithTheMenuBack) {
   Restart();
   Script().Code(kUp).Code(kUp).Code(kHelp).Code(kEsc);
   EXPECT_TRUE(LeavesTheScreenAsItWas(screens::YearResultsScreen));
-  EXPECT_FALSE(Shown(2));
+  EXPECT_FALSE(Shown(console::kYearResultsScreen));
 
   // A milestone note up when leaving is taken down too.
   Restart();
@@ -157,13 +167,13 @@ TEST_F(YearResultsTest, MouseStepsThroughTheRowsAndClicksActLikeEnterAndHelp) {
   Restart();
   Script().Code(console::kMouseUp).Code(console::kMouseUp).RightClick();
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(38));
+  EXPECT_TRUE(Shown(console::kExplainYearlyCost));
 
   Restart();
   Script().Code(console::kMouseUp).Code(console::kMouseDown).Code(console::kMouseLeft);
   Script().LeftClick();  // activates button 3: the year detail screen
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(55));
+  EXPECT_TRUE(Shown(console::kYearDetailScreen));
   EXPECT_EQ(Text(53, 2, 4), "1990");
 }
 
@@ -182,11 +192,11 @@ TEST_F(YearResultsTest, EveryRowOpensItsExplanationOnEnterAndHelpUntilTheNextInp
   Restart();
   Script().Code(kUp).Code(kHelp).Code(kHelp);
   ASSERT_FALSE(RunScreen());
-  EXPECT_TRUE(Shown(39));
+  EXPECT_TRUE(Shown(console::kExplainTotalCost));
   Restart();
   Script().Code(kUp).Code(kHelp).Code(kUp);
   ASSERT_FALSE(RunScreen());
-  EXPECT_FALSE(Shown(39));
+  EXPECT_FALSE(Shown(console::kExplainTotalCost));
   EXPECT_EQ(HighlightedRows(), std::vector<int>{19});
   // "?" on the bar opens nothing.
   Restart();
@@ -311,7 +321,7 @@ TEST_P(TypedYearTest, TypedYearIsReadAndClampedAndTheFieldCleared) {
   EXPECT_EQ(Text(36, 23, 4), "    ");
   EXPECT_EQ(ButtonsShown(), std::vector<int>{2});
   EXPECT_TRUE(NotesShown().empty());
-  EXPECT_EQ(Script().Shape(), console::kCursorHidden);
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, TypedYearTest,

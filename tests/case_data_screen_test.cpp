@@ -1,11 +1,12 @@
-// The population and reported-case entry screen, driven headless.
-#include "screens/case_data.h"
+// The case data screen: population and reported-case entry, driven headless.
+#include "screens/case_data_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "console/settings.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
@@ -144,35 +145,35 @@ TEST_F(CaseDataTest, EnterOnARowStartsItsEntryAndFieldsStartBlank) {
 TEST_F(CaseDataTest, QuestionMarkInAFieldShowsHelpAndIsNeverTyped) {
   io_->Code(console::kF2).Type("19?");
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(33)) << Dump();
+  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen)) << Dump();
   EXPECT_EQ(io_->Text(47, 16, 4), "19  ");
 }
 
 TEST_F(CaseDataTest, KeyAfterTheHelpInAFieldTakesItDownAndIsTyped) {
   io_->Code(console::kF2).Type("19?87").Code(kEnter);
   RunUntilInputEnds();
-  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33)) << Dump();
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen)) << Dump();
   EXPECT_EQ(io_->Text(47, 16, 4), "1987");
 }
 
 TEST_F(CaseDataTest, HelpInTheLoopTogglesOnlyOnEntryRows) {
   io_->Code(console::kHelp);  // on the leave row: nothing
   RunUntilInputEnds();
-  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33));
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen));
 }
 
 TEST_F(CaseDataTest, HelpOnAnEntryRowTogglesAndAMoveTakesItDown) {
   io_->Code(console::kUp).Code(console::kHelp);
   RunUntilInputEnds();
-  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(33));
+  EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen));
 }
 
 TEST_F(CaseDataTest, SecondHelpOrAMoveTakesThePopupDown) {
   io_->Code(console::kUp).Code(console::kHelp).Code(console::kHelp);
   io_->Code(console::kHelp).Code(console::kUp);
   RunUntilInputEnds();
-  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(33));
-  EXPECT_EQ(console::ScreenShown[33], 0);
+  EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen));
+  EXPECT_EQ(console::ScreenShown[console::kHelpCaseDataScreen], 0);
 }
 
 // The mouse steps only when there is a row to go to; the arrows always
@@ -181,7 +182,8 @@ TEST_F(CaseDataTest, MouseBeyondTheEndRowsKeepsTheHelpUpWhileTheArrowsTakeItDown
   io_->Code(console::kUp).Code(console::kUp).Code(console::kUp);  // row 0
   io_->Code(console::kHelp).Code(console::kMouseUp);
   RunUntilInputEnds();
-  EXPECT_EQ(console::ScreenShown[33], 1) << "mouse up on row 0 took the pop-up down";
+  EXPECT_EQ(console::ScreenShown[console::kHelpCaseDataScreen], 1)
+      << "mouse up on row 0 took the pop-up down";
   EXPECT_EQ(io_->Attr(15, 14), 0x70);
 
   Restart();
@@ -189,7 +191,8 @@ TEST_F(CaseDataTest, MouseBeyondTheEndRowsKeepsTheHelpUpWhileTheArrowsTakeItDown
   io_->Code(console::kUp).Code(console::kUp).Code(console::kUp);
   io_->Code(console::kHelp).Code(console::kUp);
   RunUntilInputEnds();
-  EXPECT_EQ(console::ScreenShown[33], 0) << "Up on row 0 left the pop-up up";
+  EXPECT_EQ(console::ScreenShown[console::kHelpCaseDataScreen], 0)
+      << "Up on row 0 left the pop-up up";
   EXPECT_EQ(io_->Attr(15, 14), 0x70);
 }
 

@@ -1,7 +1,7 @@
 // The year detail screen: its wrapping arrows, the mouse that does not
 // wrap, the year limits and the explanation pop-ups.
 
-#include "screens/year_detail.h"
+#include "screens/year_detail_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "tests/model_screens_fixture.h"
@@ -26,7 +27,14 @@ using console::kUp;
 constexpr uint8_t kSelected = 0x6B;
 constexpr uint8_t kUnselected = 0x1B;
 constexpr int kRows[] = {6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 21, 22, 24};
-constexpr int kExplanations[] = {56, 58, 59, 57, 72, 60, 61, 62, 64, 65, 63, 73, 66, 67};
+constexpr int kExplanations[] = {
+    console::kExplainHighRiskSize,         console::kExplainHighRiskInfected,
+    console::kExplainHighRiskLivingCases,  console::kExplainHighRiskNewInfections,
+    console::kExplainHighRiskNewCases,     console::kExplainHighRiskDeaths,
+    console::kExplainCaseInfections,       console::kExplainGeneralSize,
+    console::kExplainGeneralInfected,      console::kExplainGeneralLivingCases,
+    console::kExplainGeneralNewInfections, console::kExplainGeneralNewCases,
+    console::kExplainGeneralDeaths,        console::kExplainExcluded};
 
 class YearDetailTest : public valm_test::ModelScreenTest {
  protected:

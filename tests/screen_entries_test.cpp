@@ -1,0 +1,109 @@
+// The entry names of console/screen_entries.h against the picture sources
+// under data/screens/: NNN-some-role.txt must be named kSomeRole = NNN.
+#include "console/screen_entries.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <utility>
+
+#include "console/screen_library.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// "001-scenario-screen.txt" -> "kScenarioScreen"; empty for any other file.
+std::string NameOfSource(const std::string& file) {
+  static const std::regex source(R"(\d{3}-([a-z0-9]+(-[a-z0-9]+)*)\.txt)");
+  std::smatch m;
+  if (!std::regex_match(file, m, source)) return {};
+  std::string name = "k";
+  bool upper = true;
+  for (char c : m[1].str()) {
+    if (c == '-') {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return name;
+}
+
+// Entry number -> name, from the sources under dir.
+std::map<int, std::string> SourceNames(const std::filesystem::path& dir) {
+  std::map<int, std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(dir)) {
+    const std::string file = f.path().filename().string();
+    if (file.size() < 4 || !std::isdigit(static_cast<unsigned char>(file[0]))) continue;
+    const int entry = std::stoi(file.substr(0, 3));
+    EXPECT_EQ(names.count(entry), 0u) << "two sources for entry " << entry << ": " << file;
+    names[entry] = NameOfSource(file);
+    EXPECT_FALSE(names[entry].empty()) << file << " is not named NNN-role.txt";
+  }
+  return names;
+}
+
+// Entry number -> name, from the header's "inline constexpr int16_t kName = N;".
+std::map<int, std::string> HeaderNames(const std::filesystem::path& header) {
+  static const std::regex line(R"(inline constexpr int16_t (k\w+) = (\d+);)");
+  std::map<int, std::string> names;
+  std::ifstream in(header);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch m;
+    if (!std::regex_search(text, m, line)) continue;
+    const int entry = std::stoi(m[2].str());
+    EXPECT_EQ(names.count(entry), 0u) << "two names for entry " << entry;
+    names[entry] = m[1].str();
+  }
+  return names;
+}
+
+const std::filesystem::path kSourceDir = VALM_SOURCE_DIR;
+
+TEST(ScreenEntries, EveryPictureSourceHasItsNameAndNoOtherName) {
+  const auto sources = SourceNames(kSourceDir / "data/screens");
+  const auto header = HeaderNames(kSourceDir / "console/screen_entries.h");
+  ASSERT_EQ(sources.size(), static_cast<std::size_t>(console::kScreenCount));
+  EXPECT_EQ(sources.rbegin()->first, console::kScreenCount - 1);
+  EXPECT_EQ(header, sources) << "rename the entry in console/screen_entries.h after its source";
+}
+
+TEST(ScreenEntries, SourceFileNamesBecomeEntryNames) {
+  const struct {
+    const char* file;
+    const char* name;
+  } cases[] = {
+      {"001-scenario-screen.txt", "kScenarioScreen"},
+      {"015-help-high-risk-rate.txt", "kHelpHighRiskRate"},
+      {"049-note-cost-1e12.txt", "kNoteCost1e12"},
+      {"README.md", ""},
+      {"001-Scenario.txt", ""},
+      {"01-short.txt", ""},
+      {"001-double--dash.txt", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NameOfSource(c.file), c.name) << c.file;
+}
+
+// A copy of the sources with one renamed, or one added, no longer matches.
+TEST(ScreenEntries, ARenamedOrAddedSourceIsCaught) {
+  const auto header = HeaderNames(kSourceDir / "console/screen_entries.h");
+  for (const auto& [from, to] : {std::pair{"032-case-data-screen.txt", "032-case-data-entry.txt"},
+                                 std::pair{"", "097-new-picture.txt"}}) {
+    SCOPED_TRACE(to);
+    valm_test::TempDir dir;
+    for (const auto& f : std::filesystem::directory_iterator(kSourceDir / "data/screens"))
+      std::filesystem::copy_file(f.path(), dir.path() / f.path().filename());
+    if (*from != '\0') std::filesystem::remove(dir.path() / from);
+    dir.Write(to, "");
+    EXPECT_NE(header, SourceNames(dir.path()));
+  }
+}
+
+}  // namespace
