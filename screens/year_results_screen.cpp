@@ -14,6 +14,7 @@
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "platform/platform.h"
+#include "screens/chart_screen.h"
 #include "screens/result_tables.h"
 #include "screens/year_detail_screen.h"
 
@@ -238,6 +239,10 @@ void Act(ScreenState& s, uint8_t code) {
       break;
     case console::kEsc:
       s.selection = kLeave;
+      break;
+    case 'G':
+    case 'g':
+      if (screens::ChartScreen()) ShowTheYear();
       break;
     case console::kHelp:
       if (on_table) console::ShowScreen(kExplanation[s.selection], console::ShowOverScreen);
