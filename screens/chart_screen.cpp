@@ -71,11 +71,11 @@ constexpr uint8_t kHelpFrame = 0x71;
 constexpr uint8_t kHelpText = 0x70;
 constexpr uint8_t kHelpHighlight = 0x74;
 // Colours of the halves of a bar cell; a background takes only 0 to 7.
-constexpr uint8_t kEmpty = 0x1;      // blue
-constexpr uint8_t kBar = 0x3;        // cyan
-constexpr uint8_t kMarkedBar = 0xE;  // yellow
+constexpr uint8_t kEmpty = 0x1;       // blue
+constexpr uint8_t kBar = 0x3;         // cyan
+constexpr uint8_t kMarkedBar = 0xE;   // yellow
 constexpr uint8_t kMarkedLine = 0x6;  // brown: the marked year above its bar
-constexpr uint8_t kReported = 0xC;   // light red
+constexpr uint8_t kReported = 0xC;    // light red
 
 struct ChartSeries {
   const char* name;
@@ -108,25 +108,28 @@ constexpr std::array<const char*, 10> kMilestones = {
 };
 
 // The help window (?): what the chart shows, and what the model leaves out.
-constexpr int16_t kHelpLeft = 11;
+constexpr int16_t kHelpLeft = 10;
 constexpr int16_t kHelpTop = 4;
-constexpr int16_t kHelpWidth = 59;
-constexpr std::array<const char*, 17> kHelpLines = {
+constexpr int16_t kHelpWidth = 62;             // to column 71, beside the frame
+constexpr std::size_t kFirstWarningLine = 12;  // the lines on treatment, in red
+constexpr std::size_t kLastWarningLine = 15;
+constexpr std::array<const char*, 18> kHelpLines = {
     "",
-    " The bars are one series of the projection, every year of",
-    " its 101, two years to a column. The marked year is yellow,",
-    " its figure below the chart. \x04 on the year axis: a year",
-    " the projection passes a milestone.",
+    " The bars are one series of the projection over all its",
+    " 101 years, two years to a column. The marked year is",
+    " yellow, and its figure is written below the chart.",
+    " \x04 on the year axis marks a year in which the projection",
+    " passes a milestone.",
     " On the logarithmic scale each labelled step is ten times",
     " the one below it, so an epidemic that doubles at a steady",
     " pace climbs in a straight line.",
-    " With new AIDS cases, red marks are the cases reported, as",
-    " entered with F2 in the menu.",
+    " With the new AIDS cases, red marks are the cases reported,",
+    " as entered with F2 in the menu.",
     "",
-    " The projection has no treatment: in it, everyone infected",
-    " gets AIDS and dies of it. Since 1996 combined HIV medicine",
-    " keeps people alive and stops the virus passing on, so",
-    " after the mid-1990s the real figures are far lower.",
+    " The projection has no treatment: in it, everyone who is",
+    " infected gets AIDS and dies of it. Since 1996 combined HIV",
+    " medicine keeps people alive and stops the virus passing",
+    " on, so from the late 1990s the real figures are far lower.",
     "",
     " Any key closes this window.",
 };
@@ -346,13 +349,15 @@ void DrawBars(const ChartState& s, const Scale& scale) {
 }
 
 void DrawYearAxis(const ChartState& s) {
-  for (int i = 0; i < model::kSeriesLength; i += 2) Put(ColumnOfIndex(i), kAxisRow, kHorizontal, kPlain);
+  for (int i = 0; i < model::kSeriesLength; i += 2)
+    Put(ColumnOfIndex(i), kAxisRow, kHorizontal, kPlain);
   for (int i = 0; i < model::kSeriesLength; ++i) {
     if (model::Year[i] % 10 == 0) Put(ColumnOfIndex(i), kAxisRow, kTickUp, kPlain);
   }
   for (int i = 0; i < model::kSeriesLength; ++i) {
     const uint8_t event = model::YearEvent[i];
-    if (event >= 1 && event < kMilestones.size()) Put(ColumnOfIndex(i), kAxisRow, kDiamond, kMilestone);
+    if (event >= 1 && event < kMilestones.size())
+      Put(ColumnOfIndex(i), kAxisRow, kDiamond, kMilestone);
   }
   Put(ColumnOfIndex(s.marked), kAxisRow, kUpTriangle, kMarker);
 
@@ -387,8 +392,8 @@ void DrawFigures(const ChartState& s) {
                          kNumberWidth);
   } else if (event >= 1 && event < kMilestones.size()) {
     Put(kLeft + 6, kNoteRow, kDiamond, kMilestone);
-    PutText(kLeft + 8, kNoteRow, std::string("In ") + std::to_string(year) + " " + kMilestones[event],
-            kFrame);
+    PutText(kLeft + 8, kNoteRow,
+            std::string("In ") + std::to_string(year) + " " + kMilestones[event], kFrame);
   }
 }
 
@@ -396,8 +401,8 @@ void DrawHints() {
   // ←→ PgUp PgDn Home End year  ↑↓ F1-F6 series  L scale  ? help
   const std::string hints =
       "\x1B\x1A PgUp PgDn Home End year  \x18\x19 F1-F6 series  L scale  ? help";
-  PutText(static_cast<int16_t>((kLeft + kRight + 1 - static_cast<int>(hints.size())) / 2),
-          kHintRow, hints, kFrame);
+  PutText(static_cast<int16_t>((kLeft + kRight + 1 - static_cast<int>(hints.size())) / 2), kHintRow,
+          hints, kFrame);
 }
 
 void DrawChart(const ChartState& s) {
@@ -432,7 +437,8 @@ void DrawHelp() {
   PutText(static_cast<int16_t>(kHelpLeft + (kHelpWidth - static_cast<int>(title.size())) / 2),
           kHelpTop, title, kHelpFrame);
   for (std::size_t k = 0; k < kHelpLines.size(); ++k) {
-    const uint8_t colour = k >= 11 && k <= 14 ? kHelpHighlight : kHelpText;
+    const uint8_t colour =
+        k >= kFirstWarningLine && k <= kLastWarningLine ? kHelpHighlight : kHelpText;
     PutText(kHelpLeft + 1, static_cast<int16_t>(kHelpTop + 1 + k), kHelpLines[k], colour);
   }
 }
