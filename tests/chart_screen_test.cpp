@@ -277,7 +277,9 @@ TEST_F(ChartScreenTest, TheScaleFitsTheSeriesAndLSwitchesIt) {
     ASSERT_FALSE(RunResults());
     EXPECT_EQ(Scale(), c.scale);
     EXPECT_EQ(Trimmed(Text(9, kAxisRow, 10)), c.axis_label) << c.scale;
-    if (*c.top_label != '\0') EXPECT_EQ(Trimmed(Text(9, 4, 10)), c.top_label) << Dump();
+    if (*c.top_label != '\0') {
+      EXPECT_EQ(Trimmed(Text(9, 4, 10)), c.top_label) << Dump();
+    }
   }
   // On the linear scale the tallest bar reaches near the top; on the
   // logarithmic one a doubling is an even climb: 1965 to 1975 rise alike.
@@ -329,7 +331,9 @@ TEST_F(ChartScreenTest, MilestoneYearsAreMarkedOnTheYearAxis) {
     const bool milestone =
         model::YearEvent[index] != 0 ||
         (index % 2 == 0 ? model::YearEvent[index + 1] != 0 : model::YearEvent[index - 1] != 0);
-    if (milestone) EXPECT_EQ(io_->Char(column, kAxisRow), kMilestoneGlyph) << 1960 + index;
+    if (milestone) {
+      EXPECT_EQ(io_->Char(column, kAxisRow), kMilestoneGlyph) << 1960 + index;
+    }
   }
   // The marked year of a milestone names it.
   int first = 1;
