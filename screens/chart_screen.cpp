@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -231,7 +232,7 @@ std::string AxisLabel(double value) {
     if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
     text += digits[i];
   }
-  if (value > 0 && value < 1) {
+  if (value > 0 && value < 10 && value != std::floor(value)) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.2g", value);
     text = buffer;

@@ -328,9 +328,9 @@ TEST_F(ChartScreenTest, MilestoneYearsAreMarkedOnTheYearAxis) {
   ASSERT_FALSE(RunResults());
   for (int index = 1; index <= 100; ++index) {
     const int column = kFirstBarColumn + index / 2;
-    const bool milestone =
-        model::YearEvent[index] != 0 ||
-        (index % 2 == 0 ? model::YearEvent[index + 1] != 0 : model::YearEvent[index - 1] != 0);
+    const bool milestone = model::YearEvent[index] != 0 ||
+                           (index % 2 == 0 ? index < 100 && model::YearEvent[index + 1] != 0
+                                           : model::YearEvent[index - 1] != 0);
     if (milestone) {
       EXPECT_EQ(io_->Char(column, kAxisRow), kMilestoneGlyph) << 1960 + index;
     }
