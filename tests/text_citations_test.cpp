@@ -1,0 +1,221 @@
+// The words the program shows, read from their sources: every citation in the
+// pictures, the pages and the read-me points at an entry of both sources
+// lists, the two lists agree, the milestone notes say they are projections
+// and give what really happened, and retired, stigmatising words stay out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = VALM_SOURCE_DIR;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& dir, const std::string& extension) {
+  std::vector<fs::path> paths;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == extension) paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// The glyph rows of a picture source, without their bars: what the screen shows.
+std::string PictureText(const fs::path& path) {
+  std::string text;
+  bool glyphs = false;
+  for (const std::string& line : Lines(ReadFile(path))) {
+    if (line == "glyphs") {
+      glyphs = true;
+    } else if (line == "colours") {
+      glyphs = false;
+    } else if (glyphs && line.size() >= 2) {
+      text += line.substr(1, line.size() - 2) + "\n";
+    }
+  }
+  return text;
+}
+
+std::vector<fs::path> PictureSources() {
+  std::vector<fs::path> paths;
+  for (const fs::path& path : FilesIn(kSource / "data" / "screens", ".txt")) {
+    if (std::isdigit(static_cast<unsigned char>(path.filename().string()[0]))) {
+      paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
+fs::path PictureSource(int entry) {
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "%03d-", entry);
+  for (const fs::path& path : PictureSources()) {
+    if (path.filename().string().rfind(prefix, 0) == 0) return path;
+  }
+  return {};
+}
+
+std::set<int> Citations(const std::string& text) {
+  static const std::regex cited(R"(\[([0-9]+)\])");
+  std::set<int> numbers;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), cited);
+       it != std::sregex_iterator(); ++it) {
+    numbers.insert(std::stoi((*it)[1]));
+  }
+  return numbers;
+}
+
+// The read-me's text before its list of sources, and the entries of that list
+// ("[12] Author. Title...").
+struct ReadMe {
+  std::string text;
+  std::vector<int> sources;
+};
+
+ReadMe SplitReadMe() {
+  ReadMe readme;
+  bool in_list = false;
+  static const std::regex entry(R"(^\[([0-9]+)\] )");
+  for (const std::string& line : Lines(ReadFile(kSource / "data" / "readme" / "valmread.txt"))) {
+    if (line == "SOURCES") in_list = true;
+    std::smatch m;
+    if (!in_list) {
+      readme.text += line + "\n";
+    } else if (std::regex_search(line, m, entry)) {
+      readme.sources.push_back(std::stoi(m[1]));
+    }
+  }
+  return readme;
+}
+
+// The pages' text outside their list of sources, and the entries of that list
+// ("12 Hellinger FJ ..."): a heading "SOURCES" followed at once by entries.
+struct Pages {
+  std::string text;
+  std::vector<int> sources;
+};
+
+Pages SplitPages() {
+  Pages pages;
+  static const std::regex entry(R"(^([0-9]{1,2}) +[A-Z])");
+  for (const fs::path& path : FilesIn(kSource / "data" / "topics", ".txt")) {
+    const std::vector<std::string> lines = Lines(ReadFile(path));
+    bool in_list = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line.rfind("SOURCES", 0) == 0 && i + 2 < lines.size()) {
+        const std::string& next = lines[i + 1].rfind("───", 0) == 0 ? lines[i + 2] : lines[i + 1];
+        if (std::regex_search(next, entry)) in_list = true;
+      }
+      std::smatch m;
+      if (in_list && std::regex_search(line, m, entry)) {
+        pages.sources.push_back(std::stoi(m[1]));
+      } else if (!in_list) {
+        pages.text += line + "\n";
+      }
+    }
+  }
+  return pages;
+}
+
+std::vector<int> OneTo(int n) {
+  std::vector<int> all;
+  for (int i = 1; i <= n; ++i) all.push_back(i);
+  return all;
+}
+
+TEST(Sources, BothListsNumberTheSameSourcesInOrder) {
+  const ReadMe readme = SplitReadMe();
+  const Pages pages = SplitPages();
+  ASSERT_FALSE(readme.sources.empty()) << "the read-me has no list of sources";
+  ASSERT_FALSE(pages.sources.empty()) << "the pages have no list of sources";
+  EXPECT_EQ(readme.sources, OneTo(static_cast<int>(readme.sources.size())));
+  EXPECT_EQ(pages.sources, readme.sources);
+}
+
+TEST(Sources, EveryCitationPointsAtAListedSource) {
+  const ReadMe readme = SplitReadMe();
+  const std::set<int> listed(readme.sources.begin(), readme.sources.end());
+  struct Text {
+    std::string where;
+    std::string text;
+  };
+  std::vector<Text> texts = {{"the read-me", readme.text}, {"the pages", SplitPages().text}};
+  for (const fs::path& path : PictureSources()) {
+    texts.push_back({path.filename().string(), PictureText(path)});
+  }
+  int citations = 0;
+  for (const Text& t : texts) {
+    for (int number : Citations(t.text)) {
+      ++citations;
+      EXPECT_TRUE(listed.count(number)) << t.where << " cites [" << number << "], not listed";
+    }
+  }
+  EXPECT_GT(citations, 0);
+}
+
+// A milestone note names itself a projection and closes on what really
+// happened, with the real figure's year.
+TEST(MilestoneNotes, SayTheyAreProjectionsAndGiveTheRealFigure) {
+  for (int entry : {42, 44, 45, 46, 47, 48, 49, 50, 51}) {
+    const fs::path path = PictureSource(entry);
+    ASSERT_FALSE(path.empty()) << "entry " << entry;
+    std::string text = PictureText(path);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    const std::size_t projection = text.find("In this projection");
+    const std::size_t real = text.find("Real");
+    EXPECT_NE(projection, std::string::npos) << path.filename();
+    ASSERT_NE(real, std::string::npos) << path.filename() << ": no real figure";
+    EXPECT_LT(projection, real) << path.filename();
+    EXPECT_TRUE(std::regex_search(text.substr(real), std::regex(R"((19|20)[0-9]{2})")))
+        << path.filename() << ": the real figure has no year";
+  }
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+TEST(Words, RetiredPhrasesAppearNowhere) {
+  std::vector<fs::path> files = PictureSources();
+  for (const char* dir : {"data/topics", "data/readme"}) {
+    for (const fs::path& path : FilesIn(kSource / dir, ".txt")) files.push_back(path);
+  }
+  for (const fs::path& path : FilesIn(kSource / "man", ".1")) files.push_back(path);
+  files.push_back(kSource / "README.md");
+  for (const fs::path& path : files) {
+    const std::string text =
+        Lower(path.parent_path().filename() == "screens" ? PictureText(path) : ReadFile(path));
+    for (const char* phrase : {"full-blown", "infected person", "carrier"}) {
+      EXPECT_EQ(text.find(phrase), std::string::npos)
+          << path.filename() << ": \"" << phrase << "\"";
+    }
+  }
+}
+
+}  // namespace
