@@ -101,14 +101,17 @@ void WriteNumber(double value, int16_t column, int16_t row, int16_t width) {
   WriteAt(text, column, row);
 }
 
-bool EditField(std::string& text, int16_t width, int16_t column, int16_t row) {
+bool EditField(std::string& text, int16_t width, int16_t column, int16_t row, int16_t help) {
   SetCursorShape(SavedCursorShape);
   const uint8_t attribute = AttrAt(column, row);
   GotoCell(column, row);
   uint8_t key = 0;
   do {
     key = ReadInput();
-    if (key == kBackspace) {
+    ShowScreen(help, Hide);
+    if (key == kHelp && help != kNoEntry) {
+      ShowScreen(help, Show);
+    } else if (key == kBackspace) {
       if (CursorCol > column) {
         GotoCell(static_cast<int16_t>(CursorCol - 1), CursorRow);
         WriteAt(" ", CursorCol, CursorRow);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/screen_library.h"
+
 namespace console {
 
 // Writes value as a whole number with thousands separators (millions with
@@ -11,8 +13,10 @@ namespace console {
 void WriteNumber(double value, int16_t column, int16_t row, int16_t width);
 // Edits width cells from (row, column) on in overwrite mode. True on
 // Enter (text = the field's cells without trailing blanks); false on Esc
-// (text empty).
-bool EditField(std::string& text, int16_t width, int16_t column, int16_t row);
+// (text empty). With a help entry, "?" shows that picture and every input
+// read first takes it down.
+bool EditField(std::string& text, int16_t width, int16_t column, int16_t row,
+               int16_t help = kNoEntry);
 // The digits before the first "." as a whole number (text keeps only the
 // digits read).
 double ReadWholeNumber(std::string& text);

@@ -22,7 +22,7 @@ const std::array<int16_t, kScreenCount> ScreenLengths = {
 std::array<std::vector<uint8_t>, kScreenCount> ScreenImage;
 std::array<std::vector<uint8_t>, kScreenCount> ScreenSave;
 std::array<uint8_t, kScreenCount> ScreenShown{};
-std::array<uint8_t, 4000> FullScreenSave{};
+WholeScreen FullScreenSave{};
 
 namespace {
 
@@ -70,7 +70,7 @@ void CopyCells(int entry, Copy direction) {
   for (int r = 1; r <= height; ++r) {
     int screen_offset = platform::CellOffset(left, top + r - 1);
     int bytes = 2 * width;
-    if (screen_offset < 0 || screen_offset + bytes > 4000) break;
+    if (screen_offset < 0 || screen_offset + bytes > platform::kScreenBytes) break;
     int buffer_offset = 5 + (r - 1) * width * 2;
     if (buffer_offset + bytes > static_cast<int>(image.size())) break;
     row_copy(screen_offset, buffer_offset, bytes);
@@ -92,12 +92,13 @@ void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths) {
   if (file == platform::kNoFile) LibraryError(platform::kFileNotFound, "file not found");
 
   // The loading screen straight from the first two chunks.
-  static uint8_t chunk[kChunkBytes];
+  std::array<uint8_t, kChunkBytes> buffer{};
+  uint8_t* chunk = buffer.data();
   uint8_t* video = platform::Video();
   ReadChunk(files, file, chunk);
   std::memcpy(video, chunk + 5, kChunkBytes - 5);
   ReadChunk(files, file, chunk);
-  std::memcpy(video + (kChunkBytes - 5), chunk, 4000 - (kChunkBytes - 5));
+  std::memcpy(video + (kChunkBytes - 5), chunk, platform::kScreenBytes - (kChunkBytes - 5));
 
   if (!files.Seek(file, 0)) LibraryError(platform::kDiskReadError, "cannot read the file");
   ReadChunk(files, file, chunk);
@@ -147,18 +148,22 @@ void ShowScreen(int16_t entry, uint8_t mode) {
       return;
     case ShowOverScreen:
       if (shown) return;
-      std::memcpy(FullScreenSave.data(), platform::Video(), FullScreenSave.size());
+      SaveWholeScreen(FullScreenSave);
       CopyCells(entry, Copy::Draw);
       shown = 1;
       return;
     case HideOverScreen:
       if (!shown) return;
-      std::memcpy(platform::Video(), FullScreenSave.data(), FullScreenSave.size());
+      RestoreWholeScreen(FullScreenSave);
       shown = 0;
       return;
     default:
       return;
   }
+}
+
+void HideScreens(std::span<const int16_t> entries, uint8_t mode) {
+  for (int16_t entry : entries) ShowScreen(entry, mode);
 }
 
 void ResetScreenLibrary() {

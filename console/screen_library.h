@@ -4,12 +4,18 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "console/text_screen.h"
 
 namespace console {
 
 inline constexpr int kScreenCount = 97;
 inline constexpr int kChunkBytes = 2048;
+// No picture, for the cells of tables of entries that have none; ShowScreen
+// does nothing with it.
+inline constexpr int16_t kNoEntry = -1;
 
 // Length in bytes minus one of every entry: the only thing that divides
 // the file into entries.
@@ -28,7 +34,9 @@ enum ShowMode : uint8_t {
 extern std::array<std::vector<uint8_t>, kScreenCount> ScreenImage;
 extern std::array<std::vector<uint8_t>, kScreenCount> ScreenSave;
 extern std::array<uint8_t, kScreenCount> ScreenShown;
-extern std::array<uint8_t, 4000> FullScreenSave;
+// The screen under the one window up with ShowOverScreen; used by those
+// modes only (a screen that saves the whole screen keeps its own copy).
+extern WholeScreen FullScreenSave;
 
 // Reads "valmor.het" from the current directory, showing entry 0 from the
 // first two chunks. A missing or short file stops the program with a
@@ -37,6 +45,9 @@ void LoadScreenLibrary();
 // The same with another table of lengths, for libraries of other layouts.
 void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths);
 void ShowScreen(int16_t entry, uint8_t mode);
+// Takes down, in order, every entry of a table that may be up (mode Hide
+// or HideOverScreen): the windows a screen closes before each input.
+void HideScreens(std::span<const int16_t> entries, uint8_t mode);
 
 void ResetScreenLibrary();
 

@@ -125,19 +125,31 @@ void GuardOff() {
 
 bool CriticalErrorHappened() { return critical_error_seen; }
 
+platform::FileHandle GuardedOpen(const std::string& name, FileMode mode) {
+  platform::DosFiles& files = platform::Files();
+  GuardOn();
+  platform::FileHandle file = mode == FileMode::Create ? files.Create(name) : files.Open(name);
+  const bool failed = file == platform::kNoFile || CriticalErrorHappened();
+  GuardOff();
+  if (failed && file != platform::kNoFile) {
+    if (mode == FileMode::Create) {
+      files.Discard(file);
+    } else {
+      files.Close(file);
+    }
+    file = platform::kNoFile;
+  }
+  return file;
+}
+
 bool LoadSettings() {
   platform::DosFiles& files = platform::Files();
   while (true) {
-    GuardOn();
-    platform::FileHandle file = files.Open(kSettingsFile);
-    bool failed = file == platform::kNoFile || CriticalErrorHappened();
-    GuardOff();
+    const platform::FileHandle file = GuardedOpen(kSettingsFile, FileMode::Open);
     bool loaded = false;
     if (file != platform::kNoFile) {
-      if (!failed) {
-        int records = files.ReadRecords(file, SettingsBlock.data(), 128, kSettingsRecords);
-        loaded = records == kSettingsRecords;
-      }
+      const int records = files.ReadRecords(file, SettingsBlock.data(), 128, kSettingsRecords);
+      loaded = records == kSettingsRecords;
       files.Close(file);
     }
     if (loaded) return true;
@@ -153,18 +165,14 @@ bool LoadSettings() {
 
 void SaveSettings() {
   platform::DosFiles& files = platform::Files();
-  GuardOn();
-  platform::FileHandle file = files.Create(kSettingsFile);
-  bool failed = file == platform::kNoFile || CriticalErrorHappened();
-  GuardOff();
+  const platform::FileHandle file = GuardedOpen(kSettingsFile, FileMode::Create);
+  bool failed = file == platform::kNoFile;
   if (!failed) {
     // The new file replaces the old one only once it is complete, so a
     // full disk never leaves a damaged settings file behind; a write that
     // fails is reported like a file that cannot be created.
     failed = !files.Write(file, SettingsBlock.data(), SettingsBlock.size());
     failed = !files.Close(file) || failed;
-  } else if (file != platform::kNoFile) {
-    files.Discard(file);
   }
   if (failed) {
     console::ShowScreen(kSettingsSaveFailed, console::Show);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/dos_files.h"
 
@@ -60,6 +61,12 @@ void GuardOn();
 void GuardOff();
 // Whether a critical error was recorded since the last GuardOn.
 bool CriticalErrorHappened();
+
+// Opens or creates a file under the guard. A critical error recorded
+// meanwhile counts as a failure: the file is closed again (a created one
+// discarded, so nothing half made is put in place) and kNoFile returned.
+enum class FileMode : uint8_t { Open, Create };
+platform::FileHandle GuardedOpen(const std::string& name, FileMode mode);
 
 void ResetSettingsState();
 

@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -11,6 +12,8 @@ int16_t CursorRow = 1;
 uint16_t SavedCursorShape = 0;
 
 namespace {
+constexpr int kScreenCells = platform::kScreenBytes / 2;
+
 // Linear cell index of (row, column); positions past column 80 run on
 // into the next row.
 int CellIndex(int16_t column, int16_t row) { return platform::CellOffset(column, row) / 2; }
@@ -19,9 +22,9 @@ int CellIndex(int16_t column, int16_t row) { return platform::CellOffset(column,
 void WriteAt(const std::string& text, int16_t column, int16_t row) {
   uint8_t* video = platform::Video();
   int start = CellIndex(column, row);
-  if (start < 0 || start >= 2000) return;  // outside the screen: nothing to write
+  if (start < 0 || start >= kScreenCells) return;  // outside the screen: nothing to write
   uint8_t attribute = video[start * 2 + 1];
-  for (std::size_t i = 0; i < text.size() && start + static_cast<int>(i) < 2000; ++i) {
+  for (std::size_t i = 0; i < text.size() && start + static_cast<int>(i) < kScreenCells; ++i) {
     int cell = start + static_cast<int>(i);
     video[cell * 2] = static_cast<uint8_t>(text[i]);
     video[cell * 2 + 1] = attribute;
@@ -33,7 +36,7 @@ void PaintAttr(uint16_t attribute, int16_t count, int16_t row, int16_t column) {
   int start = CellIndex(column, row);
   for (int i = 0; i < count; ++i) {
     int cell = start + i;
-    if (cell < 0 || cell >= 2000) break;
+    if (cell < 0 || cell >= kScreenCells) break;
     video[cell * 2 + 1] = static_cast<uint8_t>(attribute & 0xFF);
   }
 }
@@ -60,6 +63,14 @@ uint8_t* Cell(int16_t column, int16_t row) {
 uint8_t CharAt(int16_t column, int16_t row) { return Cell(column, row)[0]; }
 
 uint8_t AttrAt(int16_t column, int16_t row) { return Cell(column, row)[1]; }
+
+void SaveWholeScreen(WholeScreen& copy) {
+  std::memcpy(copy.data(), platform::Video(), copy.size());
+}
+
+void RestoreWholeScreen(const WholeScreen& copy) {
+  std::memcpy(platform::Video(), copy.data(), copy.size());
+}
 
 void ResetTextScreenState() {
   CursorCol = 1;

@@ -3,8 +3,11 @@
 // counted from 1.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace console {
 
@@ -31,6 +34,12 @@ void SetCursorShape(uint16_t shape);
 uint8_t* Cell(int16_t column, int16_t row);
 uint8_t CharAt(int16_t column, int16_t row);
 uint8_t AttrAt(int16_t column, int16_t row);
+
+// A copy of the whole screen, for a screen or window that puts back what
+// was under it. Each user owns its own copy.
+using WholeScreen = std::array<uint8_t, platform::kScreenBytes>;
+void SaveWholeScreen(WholeScreen& copy);
+void RestoreWholeScreen(const WholeScreen& copy);
 
 void ResetTextScreenState();
 

@@ -49,12 +49,8 @@ void TwoPageNotice() {
 
 void PrintReadMe() {
   platform::DosFiles& files = platform::Files();
-  console::GuardOn();
-  platform::FileHandle readme = files.Open(kReadMeFile);
-  const bool failed = readme == platform::kNoFile || console::CriticalErrorHappened();
-  console::GuardOff();
-  if (failed) {
-    if (readme != platform::kNoFile) files.Close(readme);
+  const platform::FileHandle readme = console::GuardedOpen(kReadMeFile, console::FileMode::Open);
+  if (readme == platform::kNoFile) {
     WaitForKeyBox(console::kReadmeMissing);
     return;
   }

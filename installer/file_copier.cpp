@@ -45,21 +45,6 @@ std::string DestinationName(const std::string& name, int16_t style) {
   return destination + name;
 }
 
-// Opens or creates under the critical-error guard; a recorded critical
-// error counts as a failure of the call.
-platform::FileHandle GuardedOpen(const std::string& name, bool create) {
-  platform::DosFiles& files = platform::Files();
-  console::GuardOn();
-  platform::FileHandle file = create ? files.Create(name) : files.Open(name);
-  const bool failed = file == platform::kNoFile || console::CriticalErrorHappened();
-  console::GuardOff();
-  if (failed && file != platform::kNoFile) {
-    files.Close(file);
-    file = platform::kNoFile;
-  }
-  return file;
-}
-
 void ReportUnableTo(const char* what, const std::string& name) {
   console::WriteAt(std::string("UNABLE TO ") + what + " " + name, kErrorColumn, kErrorRow);
 }
@@ -67,7 +52,7 @@ void ReportUnableTo(const char* what, const std::string& name) {
 // Opens the source and the destination, with the screen lines of both.
 bool OpenPair(const std::string& name, int16_t style, int blank_cells, platform::FileHandle& source,
               platform::FileHandle& destination) {
-  source = GuardedOpen(name, false);
+  source = console::GuardedOpen(name, console::FileMode::Open);
   if (source == platform::kNoFile) {
     ReportUnableTo("READ", name);
     return false;
@@ -75,7 +60,7 @@ bool OpenPair(const std::string& name, int16_t style, int blank_cells, platform:
   console::WriteAt(std::string(static_cast<std::size_t>(blank_cells), ' '), kProgressColumn,
                    kProgressRow);
   console::WriteAt("NOW READING " + name, kProgressColumn, kProgressRow);
-  destination = GuardedOpen(DestinationName(name, style), true);
+  destination = console::GuardedOpen(DestinationName(name, style), console::FileMode::Create);
   if (destination == platform::kNoFile) {
     ReportUnableTo("WRITE", name);
     return false;

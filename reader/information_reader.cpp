@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
@@ -19,11 +19,14 @@ namespace reader {
 namespace {
 
 constexpr int16_t kLeaveItem = 10;
-constexpr int16_t kMenuFirstRow = 10;  // item k on row 10 + k
+// Item k sits on screen row 10 + k.
+constexpr std::array<int16_t, 11> kMenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 constexpr int16_t kMenuBarColumn = 29;
 constexpr int16_t kMenuBarWidth = 33;
 constexpr uint16_t kMenuSelected = 0x3F;
 constexpr uint16_t kMenuUnselected = 0x1E;
+constexpr console::HighlightBar kMenuBar = {kMenuRows, kMenuBarColumn, kMenuBarWidth, kMenuSelected,
+                                            kMenuUnselected};
 
 constexpr char kTopicFile[] = "VALMOR.SCR";
 constexpr std::size_t kRecordBytes = formats::kTopicRecordBytes;
@@ -40,12 +43,13 @@ constexpr int16_t kColourShownColumn = 26;
 constexpr int16_t kColourFieldColumn = 51;
 constexpr int16_t kColourRow = 21;
 
-using Screen = std::array<uint8_t, platform::kScreenBytes>;
+using Screen = console::WholeScreen;
 
-// The blank page in the reader's colours, and the screen under the open
-// topic (FullScreenSave holds the one under the topic menu).
-Screen PageFrame;
-Screen TopicSave;
+// The blank page in the reader's colours, the screen under the topic menu
+// and the one under the open topic (the topic menu).
+Screen PageFrame{};
+Screen MenuSave{};
+Screen TopicSave{};
 
 struct OpenTopic {
   const formats::Topic* topic = nullptr;
@@ -82,7 +86,7 @@ void ShowPage(OpenTopic& open) {
   if (open.requested < open.topic->first_record) open.requested = open.topic->first_record;
   if (open.requested == open.current) return;
 
-  std::memcpy(platform::Video(), PageFrame.data(), PageFrame.size());
+  console::RestoreWholeScreen(PageFrame);  // the blank page
   open.current = open.requested;
   std::array<uint8_t, kRecordBytes> record{};
   platform::DosFiles& files = platform::Files();
@@ -139,12 +143,8 @@ void ReadTopic(int16_t item) {
   open.topic = &formats::kTopics[static_cast<std::size_t>(item)];
 
   platform::DosFiles& files = platform::Files();
-  console::GuardOn();
-  open.file = files.Open(kTopicFile);
-  const bool failed = open.file == platform::kNoFile || console::CriticalErrorHappened();
-  console::GuardOff();
-  if (failed) {
-    if (open.file != platform::kNoFile) files.Close(open.file);
+  open.file = console::GuardedOpen(kTopicFile, console::FileMode::Open);
+  if (open.file == platform::kNoFile) {
     console::ShowScreen(console::kTopicFileMissing, console::Show);
     console::WriteAt(kTopicFile, 46, 2);
     console::LastKey = console::ReadKey();
@@ -152,7 +152,7 @@ void ReadTopic(int16_t item) {
     return;
   }
 
-  std::memcpy(TopicSave.data(), platform::Video(), TopicSave.size());
+  console::SaveWholeScreen(TopicSave);
   BuildPageFrame();
   open.requested = open.topic->first_record;
   ShowPage(open);
@@ -192,25 +192,18 @@ void ReadTopic(int16_t item) {
 
   console::LastKey = console::kEscapeTaken;
   files.Close(open.file);
-  std::memcpy(platform::Video(), TopicSave.data(), TopicSave.size());
-}
-
-void PaintMenuBar(int16_t item, uint16_t attribute) {
-  console::PaintAttr(attribute, kMenuBarWidth, static_cast<int16_t>(kMenuFirstRow + item),
-                     kMenuBarColumn);
+  console::RestoreWholeScreen(TopicSave);
 }
 
 void SelectItem(int16_t& selected, int16_t item) {
-  PaintMenuBar(selected, kMenuUnselected);
-  selected = item;
-  PaintMenuBar(selected, kMenuSelected);
-  console::MouseMoveTo(40, static_cast<int16_t>(kMenuFirstRow + selected));
+  console::MoveBar(kMenuBar, selected, item);
+  console::ParkMouse(kMenuBar, selected);
 }
 
 }  // namespace
 
 void InformationReader() {
-  std::memcpy(console::FullScreenSave.data(), platform::Video(), console::FullScreenSave.size());
+  console::SaveWholeScreen(MenuSave);
   console::ShowScreen(console::kTopicMenu, console::Paint);
   int16_t selected = kLeaveItem;
   SelectItem(selected, kLeaveItem);
@@ -235,7 +228,13 @@ void InformationReader() {
   } while (console::LastKey != console::kEsc);
 
   console::LastKey = console::kEscapeTaken;
-  std::memcpy(platform::Video(), console::FullScreenSave.data(), console::FullScreenSave.size());
+  console::RestoreWholeScreen(MenuSave);
+}
+
+void ResetReaderState() {
+  PageFrame.fill(0);
+  MenuSave.fill(0);
+  TopicSave.fill(0);
 }
 
 }  // namespace reader

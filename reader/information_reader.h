@@ -6,4 +6,6 @@ namespace reader {
 
 void InformationReader();
 
+void ResetReaderState();
+
 }  // namespace reader

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
@@ -21,12 +22,13 @@ namespace {
 // selection -> screen row: the three entries, then the leave row.
 constexpr std::array<int16_t, 4> kRowTable = {14, 16, 18, 20};
 constexpr int16_t kLeaveRow = 3;
-constexpr int16_t kLeave = 99;
 
 constexpr int16_t kBarColumn = 15;
 constexpr int16_t kBarWidth = 29;
 constexpr uint16_t kBarSelected = 0x70;
 constexpr uint16_t kBarUnselected = 0x5B;
+constexpr console::HighlightBar kBar = {kRowTable, kBarColumn, kBarWidth, kBarSelected,
+                                        kBarUnselected};
 
 constexpr int16_t kYearColumn = 47;
 constexpr int16_t kYearWidth = 4;
@@ -36,66 +38,15 @@ constexpr int16_t kValueWidth = 13;
 enum Entry : int16_t { kDecadePopulation = 0, kCasesInYear = 1, kCasesBefore = 2 };
 
 struct ScreenState {
-  int16_t selection = 0;
+  int16_t selection = 0;  // the highlighted row
+  bool leave = false;
   bool changed = false;
 };
 
-void PutFieldCell(int16_t column, int16_t row, char character, uint8_t attribute) {
-  uint8_t* cell = console::Cell(column, row);
-  cell[0] = static_cast<uint8_t>(character);
-  cell[1] = attribute;
-}
-
-// The field editor of this screen: the one-line editor of the number
-// fields, with the help pop-up on "?" instead of typing it. Every input it
-// reads first takes the pop-up down.
-bool HelpField(std::string& text, int16_t width, int16_t column, int16_t row) {
-  console::SetCursorShape(console::SavedCursorShape);
-  const uint8_t attribute = console::AttrAt(column, row);
-  console::GotoCell(column, row);
-  uint8_t key = 0;
-  do {
-    key = console::ReadInput();
-    console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
-    if (key == console::kHelp) {
-      console::ShowScreen(console::kHelpCaseDataScreen, console::Show);
-    } else if (key == console::kBackspace) {
-      if (console::CursorCol > column) {
-        console::GotoCell(static_cast<int16_t>(console::CursorCol - 1), console::CursorRow);
-        PutFieldCell(console::CursorCol, console::CursorRow, ' ', attribute);
-      }
-    } else if ((key >= '0' && key <= '9') || key == ',' || key == '.') {
-      if (console::CursorCol < column + width) {
-        PutFieldCell(console::CursorCol, console::CursorRow, static_cast<char>(key), attribute);
-        console::GotoCell(static_cast<int16_t>(console::CursorCol + 1), console::CursorRow);
-      }
-    }
-  } while (key != console::kEnter && key != console::kEsc);
-
-  bool accepted = key == console::kEnter;
-  text.clear();
-  if (accepted) {
-    for (int16_t i = 0; i < width; ++i) {
-      text.push_back(static_cast<char>(console::CharAt(static_cast<int16_t>(column + i), row)));
-    }
-    text.erase(text.find_last_not_of(' ') + 1);
-  }
-  console::SetCursorShape(platform::kHiddenCursor);
-  return accepted;
-}
-
-void ParkMouse(const ScreenState& state) { console::MouseMoveTo(40, kRowTable[state.selection]); }
-
-void PaintBar(const ScreenState& state, uint16_t attribute) {
-  console::PaintAttr(attribute, kBarWidth, kRowTable[state.selection], kBarColumn);
-}
-
 void GoToRow(ScreenState& state, int16_t selection) {
   console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
-  PaintBar(state, kBarUnselected);
-  state.selection = selection;
-  PaintBar(state, kBarSelected);
-  ParkMouse(state);
+  console::MoveBar(kBar, state.selection, selection);
+  console::ParkMouse(kBar, state.selection);
 }
 
 void MoveUp(ScreenState& state) {
@@ -122,7 +73,7 @@ void MakeEntry(ScreenState& state) {
   console::WriteAt(std::string(kValueWidth, ' '), kValueColumn, row);
 
   std::string text;
-  if (HelpField(text, kYearWidth, kYearColumn, row)) {
+  if (console::EditField(text, kYearWidth, kYearColumn, row, console::kHelpCaseDataScreen)) {
     // Four cells hold at most 9999, so the year fits 16 bits.
     const auto year = static_cast<int16_t>(console::ReadWholeNumber(text));
     int16_t target = 0;  // a decade number or a year
@@ -134,7 +85,7 @@ void MakeEntry(ScreenState& state) {
       console::WriteAt(RightAligned(target, kYearWidth), kYearColumn, row);
     }
 
-    if (HelpField(text, kValueWidth, kValueColumn, row)) {
+    if (console::EditField(text, kValueWidth, kValueColumn, row, console::kHelpCaseDataScreen)) {
       const double value = console::ReadWholeNumber(text);
       if (entry == kDecadePopulation) {
         model::SetEditableDecadePopulation(target, value);
@@ -159,8 +110,8 @@ void CaseDataScreen() {
   MoveDown(state);
   state.changed = false;
 
-  while (state.selection != kLeave) {
-    ParkMouse(state);
+  while (!state.leave) {
+    console::ParkMouse(kBar, state.selection);
     const uint8_t code = console::ReadInput();
     console::LastKey = code;
     switch (code) {
@@ -184,7 +135,7 @@ void CaseDataScreen() {
         break;
       case console::kEnter:
         if (state.selection == kLeaveRow) {
-          state.selection = kLeave;
+          state.leave = true;
         } else {
           MakeEntry(state);
         }
@@ -194,7 +145,7 @@ void CaseDataScreen() {
           console::ShowScreen(console::kHelpCaseDataScreen, console::Toggle);
         break;
       case console::kEsc:
-        state.selection = kLeave;
+        state.leave = true;
         break;
       default:
         break;

@@ -36,8 +36,9 @@ constexpr std::size_t kPromptCells = sizeof kPromptText - 1;
 static_assert(kPromptCells == 31);
 constexpr uint8_t kPromptAttribute = 0xEB;
 
-// A copy of the whole screen of its own: the help page uses FullScreenSave.
-std::array<uint8_t, platform::kScreenBytes> SavedScreen;
+// The screen under the calculator. A copy of its own: the help page over
+// the calculator uses FullScreenSave.
+console::WholeScreen SavedScreen{};
 
 // The text as a year: the whole of it must be a decimal number. An empty
 // field gives no number and counts as an invalid year.
@@ -101,7 +102,7 @@ std::string FormatGrowthResult(double value) {
 }
 
 void GrowthCalculator() {
-  std::memcpy(SavedScreen.data(), platform::Video(), SavedScreen.size());
+  console::SaveWholeScreen(SavedScreen);
   console::ShowScreen(console::kGrowthCalculator, console::Paint);
   console::ShowScreen(console::kGrowthCalculatorYearPrompt, console::Show);
 
@@ -140,7 +141,9 @@ void GrowthCalculator() {
     ShowResults(numbers);
     ShowHelpUntilEscape();
   }
-  std::memcpy(platform::Video(), SavedScreen.data(), SavedScreen.size());
+  console::RestoreWholeScreen(SavedScreen);
 }
+
+void ResetGrowthCalculatorState() { SavedScreen.fill(0); }
 
 }  // namespace screens

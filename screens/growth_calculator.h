@@ -13,4 +13,6 @@ void GrowthCalculator();
 // of 10^11 or more (or too large to compute) as "> 100 BILLION ".
 std::string FormatGrowthResult(double value);
 
+void ResetGrowthCalculatorState();
+
 }  // namespace screens

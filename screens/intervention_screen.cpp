@@ -26,7 +26,6 @@ constexpr std::array<int16_t, 4> kHelpCloseOrder = {
     console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
     console::kHelpInterventionsCases, console::kHelpInterventionGrid};
 
-constexpr int16_t kLeave = 99;
 constexpr int16_t kLastLine = 14;
 constexpr int16_t kFactorColumn = 1;
 constexpr int16_t kLastColumn = 2;
@@ -43,10 +42,13 @@ constexpr int16_t kFirstToYear = 1961;
 constexpr int16_t kLastYear = 2060;
 constexpr double kLargestFactor = 9.999;
 
-struct GridPosition {
+// Where the cursor is in the grid: line, column and the character in the
+// cell.
+struct ScreenState {
   int16_t line = kLastLine;
   int16_t column = 0;
   int16_t offset = 0;
+  bool leave = false;
 };
 
 int16_t GroupOf(int16_t line) { return static_cast<int16_t>(line / model::kEntriesPerGroup); }
@@ -129,21 +131,17 @@ void ReadGridBack() {
   }
 }
 
-void CloseHelp() {
-  for (int16_t entry : kHelpCloseOrder) console::ShowScreen(entry, console::Hide);
-}
+void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::Hide); }
 
-int16_t CursorColumn(const GridPosition& at) {
+int16_t CursorColumn(const ScreenState& at) {
   return static_cast<int16_t>(kColumnStart[at.column] + at.offset);
 }
 
-void PlaceCursor(const GridPosition& at) {
-  console::GotoCell(CursorColumn(at), kLineRows[at.line]);
-}
+void PlaceCursor(const ScreenState& at) { console::GotoCell(CursorColumn(at), kLineRows[at.line]); }
 
 // Puts the cursor and the mouse reference on the first character of the
 // cell.
-void EnterCell(GridPosition& at) {
+void EnterCell(ScreenState& at) {
   at.offset = 0;
   console::GotoCell(kColumnStart[at.column], kLineRows[at.line]);
   console::MouseMoveTo(kColumnStart[at.column], kLineRows[at.line]);
@@ -151,11 +149,11 @@ void EnterCell(GridPosition& at) {
 
 // The one place that writes into the grid: the character byte only, so the
 // cell keeps its colour.
-void PutCharacter(const GridPosition& at, char character) {
+void PutCharacter(const ScreenState& at, char character) {
   console::Cell(CursorColumn(at), kLineRows[at.line])[0] = static_cast<uint8_t>(character);
 }
 
-void Type(GridPosition& at, uint8_t code) {
+void Type(ScreenState& at, uint8_t code) {
   PlaceCursor(at);
   const bool factor = at.column == kFactorColumn;
   if (code == console::kBackspace) {
@@ -177,7 +175,7 @@ void Type(GridPosition& at, uint8_t code) {
   PlaceCursor(at);
 }
 
-void Move(GridPosition& at, uint8_t code) {
+void Move(ScreenState& at, uint8_t code) {
   CloseHelp();
   switch (code) {
     case console::kUp:
@@ -199,7 +197,7 @@ void Move(GridPosition& at, uint8_t code) {
   EnterCell(at);
 }
 
-void Act(GridPosition& at, uint8_t code) {
+void Act(ScreenState& at, uint8_t code) {
   switch (code) {
     case console::kBackspace:
       Type(at, code);
@@ -215,7 +213,7 @@ void Act(GridPosition& at, uint8_t code) {
       Move(at, code);
       break;
     case console::kEsc:
-      at.line = kLeave;
+      at.leave = true;
       break;
     case console::kHelp:
       console::ShowScreen(console::kHelpInterventionGrid, console::Show);
@@ -234,9 +232,9 @@ void InterventionScreen() {
   FillGrid();
   console::SetCursorShape(console::SavedCursorShape);
   console::MouseReset();
-  GridPosition at;
+  ScreenState at;
   EnterCell(at);
-  while (at.line != kLeave) {
+  while (!at.leave) {
     console::LastKey = console::ReadInput();
     CloseHelp();
     Act(at, console::LastKey);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
@@ -16,9 +17,7 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kLeave = 99;
 constexpr int16_t kLastIndex = 16;
-constexpr int16_t kNoHelp = -1;
 
 // Index -> screen row.
 constexpr std::array<int16_t, 17> kRows = {7,  8,  9,  10, 11, 12, 13, 14, 15,
@@ -40,7 +39,7 @@ constexpr std::array<int16_t, 17> kHelp = {console::kHelpHighRiskShare,
                                            console::kHelpScenarioNumber,
                                            console::kHelpSave,
                                            console::kHelpScenarioScreen,
-                                           kNoHelp};
+                                           console::kNoEntry};
 // The order in which Close help takes the pop-ups down.
 constexpr std::array<int16_t, 16> kHelpCloseOrder = {
     console::kHelpHighRiskShare,  console::kHelpExcludedShare, console::kHelpHighRiskRate,
@@ -60,49 +59,40 @@ constexpr uint16_t kSelected = 0x7B;
 constexpr uint16_t kUnselected = 0x4B;
 constexpr int16_t kBarColumn = 19;
 constexpr int16_t kBarWidth = 37;
+constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
 
-int16_t Index = kLastIndex;
+struct ScreenState {
+  int16_t index = kLastIndex;  // the highlighted row
+  bool leave = false;
+};
 
-void CloseHelp() {
-  for (int16_t entry : kHelpCloseOrder) console::ShowScreen(entry, console::HideOverScreen);
-}
+void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::HideOverScreen); }
 
-void Highlight() { console::PaintAttr(kSelected, kBarWidth, kRows[Index], kBarColumn); }
-void Unhighlight() { console::PaintAttr(kUnselected, kBarWidth, kRows[Index], kBarColumn); }
-void ParkMouse() { console::MouseMoveTo(40, kRows[Index]); }
-
-void MoveUp() {
+void MoveUp(ScreenState& s) {
   CloseHelp();
-  Unhighlight();
-  if (Index > 0) --Index;
-  Highlight();
-  ParkMouse();
+  console::MoveBar(kBar, s.index, s.index > 0 ? static_cast<int16_t>(s.index - 1) : s.index);
+  console::ParkMouse(kBar, s.index);
 }
 
-void MoveDown() {
+void MoveDown(ScreenState& s) {
   CloseHelp();
-  Unhighlight();
-  if (Index < kLastIndex) ++Index;
-  Highlight();
-  ParkMouse();
+  console::MoveBar(kBar, s.index,
+                   s.index < kLastIndex ? static_cast<int16_t>(s.index + 1) : s.index);
+  console::ParkMouse(kBar, s.index);
 }
 
-void GoToRow(int16_t k) {
+void GoToRow(ScreenState& s, int16_t k) {
   CloseHelp();
-  if (Index != k) {
-    Unhighlight();
-    Index = k;
-    Highlight();
-  }
+  if (s.index != k) console::MoveBar(kBar, s.index, k);
 }
 
-void EditYear() {
-  GoToRow(kYearIndex);
+void EditYear(ScreenState& s) {
+  GoToRow(s, kYearIndex);
   EditDefaultResultYear();
 }
 
-void EditScenario() {
-  GoToRow(kScenarioIndex);
+void EditScenario(ScreenState& s) {
+  GoToRow(s, kScenarioIndex);
   EditScenarioNumber();
 }
 
@@ -114,49 +104,49 @@ void Reset() {
   ShowScenarioValues();
 }
 
-void EnterOnRow() {
-  if (Index < kInterventionsIndex) {
+void EnterOnRow(ScreenState& s) {
+  if (s.index < kInterventionsIndex) {
     CloseHelp();
-    EditParameter(Index);
+    EditParameter(s.index);
     return;
   }
-  switch (Index) {
+  switch (s.index) {
     case kInterventionsIndex:
       InterventionScreen();
       break;
     case kYearIndex:
-      EditYear();
+      EditYear(s);
       break;
     case kResetIndex:
       Reset();
       break;
     case kScenarioIndex:
-      EditScenario();
+      EditScenario(s);
       break;
     case kSaveIndex:
       console::SaveSettings();
       break;
     case kLastIndex:
-      Index = kLeave;
+      s.leave = true;
       break;
     default:  // the row with a help pop-up and no command
       break;
   }
 }
 
-void Act(uint8_t code) {
+void Act(ScreenState& s, uint8_t code) {
   switch (code) {
     case console::kMouseUp:
-      if (Index > 0) MoveUp();
+      if (s.index > 0) MoveUp(s);
       break;
     case console::kMouseDown:
-      if (Index < kLastIndex) MoveDown();
+      if (s.index < kLastIndex) MoveDown(s);
       break;
     case console::kUp:
-      MoveUp();
+      MoveUp(s);
       break;
     case console::kDown:
-      MoveDown();
+      MoveDown(s);
       break;
     case 'a':
     case 'A':
@@ -164,7 +154,7 @@ void Act(uint8_t code) {
       break;
     case 'p':
     case 'P':
-      EditScenario();
+      EditScenario(s);
       break;
     case 'r':
     case 'R':
@@ -176,22 +166,22 @@ void Act(uint8_t code) {
       break;
     case 'y':
     case 'Y':
-      EditYear();
+      EditYear(s);
       break;
     case console::kEsc:
-      Index = kLeave;
+      s.leave = true;
       break;
     case console::kEnter:
-      EnterOnRow();
+      EnterOnRow(s);
       break;
     case console::kHelp:
-      if (Index < kLastIndex) console::ShowScreen(kHelp[Index], console::ShowOverScreen);
+      if (s.index < kLastIndex) console::ShowScreen(kHelp[s.index], console::ShowOverScreen);
       break;
     default:
       if (code >= console::kF1 && code <= console::kF10) {
         auto n = static_cast<int16_t>(code - console::kF1);
-        GoToRow(n);
-        ParkMouse();
+        GoToRow(s, n);
+        console::ParkMouse(kBar, s.index);
         EditParameter(n);
       }
       break;
@@ -204,12 +194,12 @@ void ScenarioScreen() {
   console::ShowScreen(console::kScenarioScreen, console::Show);
   console::MouseReset();
   ShowScenarioValues();
-  Index = kLastIndex;
-  Highlight();
-  while (Index != kLeave) {
-    ParkMouse();
+  ScreenState s;
+  console::Highlight(kBar, s.index);
+  while (!s.leave) {
+    console::ParkMouse(kBar, s.index);
     console::LastKey = console::ReadInput();
-    Act(console::LastKey);
+    Act(s, console::LastKey);
   }
   CloseHelp();
   console::ShowScreen(console::kScenarioScreen, console::Hide);

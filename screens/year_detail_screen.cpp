@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
@@ -15,7 +16,6 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kLeave = 99;
 constexpr int16_t kLastIndex = 13;
 
 // Index -> screen row and explanation pop-up.
@@ -45,76 +45,68 @@ constexpr uint16_t kSelected = 0x6B;
 constexpr uint16_t kUnselected = 0x1B;
 constexpr int16_t kBarColumn = 9;
 constexpr int16_t kBarWidth = 41;
+constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
 
-void CloseHelp() {
-  for (int16_t entry : kHelpCloseOrder) console::ShowScreen(entry, console::HideOverScreen);
-}
+struct ScreenState {
+  int16_t index = kLastIndex;  // the highlighted row
+  bool leave = false;
+};
 
-void Highlight(int16_t index) {
-  console::PaintAttr(kSelected, kBarWidth, kRows[index], kBarColumn);
-}
-void Unhighlight(int16_t index) {
-  console::PaintAttr(kUnselected, kBarWidth, kRows[index], kBarColumn);
-}
-void ParkMouse(int16_t index) { console::MouseMoveTo(40, kRows[index]); }
+void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::HideOverScreen); }
 
 // The arrows wrap around from one end of the list to the other.
-void MoveUp(int16_t& index) {
+void MoveUp(ScreenState& s) {
   CloseHelp();
-  Unhighlight(index);
-  index = index == 0 ? kLastIndex : static_cast<int16_t>(index - 1);
-  Highlight(index);
+  console::MoveBar(kBar, s.index, s.index == 0 ? kLastIndex : static_cast<int16_t>(s.index - 1));
 }
 
-void MoveDown(int16_t& index) {
+void MoveDown(ScreenState& s) {
   CloseHelp();
-  Unhighlight(index);
-  index = index == kLastIndex ? 0 : static_cast<int16_t>(index + 1);
-  Highlight(index);
+  console::MoveBar(kBar, s.index, s.index == kLastIndex ? 0 : static_cast<int16_t>(s.index + 1));
 }
 
-void ShowTheYear(int16_t index) {
+void ShowTheYear(const ScreenState& s) {
   console::ShowScreen(console::kYearDetailScreen, console::Paint);
-  Highlight(index);
+  console::Highlight(kBar, s.index);
   screens::ShowGroupDetail(model::ResultYear);
 }
 
-void Act(int16_t& index, uint8_t code) {
+void Act(ScreenState& s, uint8_t code) {
   switch (code) {
     case console::kMouseUp:
-      if (index != 0) MoveUp(index);
+      if (s.index != 0) MoveUp(s);
       break;
     case console::kMouseDown:
-      if (index < kLastIndex) {
-        MoveDown(index);
+      if (s.index < kLastIndex) {
+        MoveDown(s);
       } else {
-        ParkMouse(index);
+        console::ParkMouse(kBar, s.index);
       }
       break;
     case console::kUp:
-      MoveUp(index);
+      MoveUp(s);
       break;
     case console::kDown:
-      MoveDown(index);
+      MoveDown(s);
       break;
     case console::kPageDown:
       if (model::ResultYear < kLastYear && model::ResultYear < model::Year[model::kLastIndex]) {
         ++model::ResultYear;
-        ShowTheYear(index);
+        ShowTheYear(s);
       }
       break;
     case console::kPageUp:
       if (model::ResultYear > kFirstYear && model::ResultYear > model::Year[0]) {
         --model::ResultYear;
-        ShowTheYear(index);
+        ShowTheYear(s);
       }
       break;
     case console::kEsc:
-      index = kLeave;
+      s.leave = true;
       break;
     case console::kEnter:
     case console::kHelp:
-      console::ShowScreen(kExplanation[index], console::ShowOverScreen);
+      console::ShowScreen(kExplanation[s.index], console::ShowOverScreen);
       break;
     default:
       break;
@@ -125,14 +117,14 @@ void Act(int16_t& index, uint8_t code) {
 
 void YearDetailScreen() {
   console::ShowScreen(console::kYearDetailScreen, console::Paint);
-  int16_t index = kLastIndex;
-  Highlight(index);
+  ScreenState s;
+  console::Highlight(kBar, s.index);
   screens::ShowGroupDetail(model::ResultYear);
-  while (index != kLeave) {
-    ParkMouse(index);
+  while (!s.leave) {
+    console::ParkMouse(kBar, s.index);
     console::LastKey = console::ReadInput();
     CloseHelp();
-    Act(index, console::LastKey);
+    Act(s, console::LastKey);
   }
   CloseHelp();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
@@ -22,7 +23,6 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kLeave = 99;
 constexpr int16_t kLastRow = 12;    // selection of the last table row
 constexpr int16_t kButtonBar = 13;  // selection of the button bar
 constexpr int16_t kLastButton = 4;
@@ -43,8 +43,7 @@ constexpr std::array<int16_t, 13> kExplanationCloseOrder = {
     console::kHelpCareCost,          console::kExplainYearlyCost,  console::kExplainTotalCost,
     console::kExplainReportedBefore};
 // YearEvent code -> milestone note (code 0 has none).
-constexpr int16_t kNoNote = -1;
-constexpr std::array<int16_t, 10> kNotes = {kNoNote,
+constexpr std::array<int16_t, 10> kNotes = {console::kNoEntry,
                                             console::kNotePopulationFalls,
                                             console::kNoteDeaths53402,
                                             console::kNoteDeaths150000,
@@ -72,32 +71,30 @@ constexpr uint16_t kSelected = 0x6B;
 constexpr uint16_t kUnselected = 0x1B;
 constexpr int16_t kBarColumn = 9;
 constexpr int16_t kBarWidth = 41;
+// The bar runs over the table rows; the button bar has buttons instead.
+constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
 
 constexpr int16_t kYearFieldColumn = 36;
 constexpr int16_t kYearFieldRow = 23;
 constexpr int16_t kYearFieldWidth = 4;
 
 struct ScreenState {
-  int16_t selection = kLastRow;
+  int16_t selection = kLastRow;  // a table row, or kButtonBar
   int16_t button = kLeaveButton;
+  bool leave = false;
 };
 
 int16_t FirstYear() { return model::Year[0]; }
 int16_t LastYear() { return model::Year[model::kLastIndex]; }
 
 void ClosePopups() {
-  for (int16_t entry : kExplanationCloseOrder) console::ShowScreen(entry, console::HideOverScreen);
-  for (int16_t entry : kNoteCloseOrder) console::ShowScreen(entry, console::Hide);
+  console::HideScreens(kExplanationCloseOrder, console::HideOverScreen);
+  console::HideScreens(kNoteCloseOrder, console::Hide);
 }
 
-void HideButtons() {
-  for (int16_t entry : kButtonHideOrder) console::ShowScreen(entry, console::Hide);
-}
+void HideButtons() { console::HideScreens(kButtonHideOrder, console::Hide); }
 
-void ParkMouse(const ScreenState& s) { console::MouseMoveTo(40, kRows[s.selection]); }
-void PaintRow(int16_t selection, uint16_t attribute) {
-  console::PaintAttr(attribute, kBarWidth, kRows[selection], kBarColumn);
-}
+void ParkMouse(const ScreenState& s) { console::ParkMouse(kBar, s.selection); }
 void ShowTheYear() { screens::ShowYearSummary(model::ResultYear); }
 
 void MoveSideways(ScreenState& s, bool left) {
@@ -112,10 +109,10 @@ void MoveSideways(ScreenState& s, bool left) {
 void MoveUp(ScreenState& s) {
   ClosePopups();
   if (s.selection == kButtonBar) HideButtons();
-  if (s.selection > 0 && s.selection < kButtonBar) PaintRow(s.selection, kUnselected);
+  if (s.selection > 0 && s.selection < kButtonBar) console::Unhighlight(kBar, s.selection);
   if (s.selection > 0) {
     --s.selection;
-    PaintRow(s.selection, kSelected);
+    console::Highlight(kBar, s.selection);
   }
   ParkMouse(s);
 }
@@ -123,12 +120,10 @@ void MoveUp(ScreenState& s) {
 void MoveDown(ScreenState& s) {
   ClosePopups();
   if (s.selection < kLastRow) {
-    PaintRow(s.selection, kUnselected);
-    ++s.selection;
-    PaintRow(s.selection, kSelected);
+    console::MoveBar(kBar, s.selection, static_cast<int16_t>(s.selection + 1));
   } else if (s.selection == kLastRow) {
     // Entering the bar from the table always lands on the leave button.
-    PaintRow(s.selection, kUnselected);
+    console::Unhighlight(kBar, s.selection);
     s.button = kDetail;
     s.selection = kButtonBar;
     MoveSideways(s, false);
@@ -199,13 +194,13 @@ void ActivateButton(ScreenState& s) {
       MoveSideways(s, true);
       break;
     default:
-      s.selection = kLeave;
+      s.leave = true;
       break;
   }
 }
 
 void Act(ScreenState& s, uint8_t code) {
-  const bool on_table = s.selection >= 0 && s.selection <= kLastRow;
+  const bool on_table = s.selection <= kLastRow;
   switch (code) {
     case console::kMouseUp:
       if (s.selection != 0) MoveUp(s);
@@ -238,7 +233,7 @@ void Act(ScreenState& s, uint8_t code) {
       NextYear(s);
       break;
     case console::kEsc:
-      s.selection = kLeave;
+      s.leave = true;
       break;
     case 'G':
     case 'g':
@@ -270,7 +265,7 @@ void YearResultsScreen() {
   model::RunProjection();
   model::ResultYear = std::clamp<int16_t>(console::DefaultResultYear(), FirstYear(), LastYear());
   ShowTheYear();
-  while (s.selection != kLeave) {
+  while (!s.leave) {
     ParkMouse(s);
     console::LastKey = console::ReadInput();
     ClosePopups();

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
@@ -26,29 +27,30 @@ using console::Show;
 using console::ShowOverScreen;
 using console::ShowScreen;
 
-int16_t MenuSel = 10;
-
 namespace {
 
 constexpr int16_t kLastItem = 10;
-constexpr int16_t kQuit = 99;
 constexpr uint8_t kSelected = 0x3F;
 constexpr uint8_t kNormal = 0x1E;
 constexpr int16_t kBarColumn = 29;
 constexpr int16_t kBarWidth = 29;
-constexpr int16_t kMouseColumn = 40;
 
 // Item k sits on screen row 10 + k.
 constexpr std::array<int16_t, 11> MenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr console::HighlightBar kBar = {MenuRows, kBarColumn, kBarWidth, kSelected, kNormal};
+
+struct ScreenState {
+  int16_t MenuSel = kLastItem;  // the selected item, 0 to 10
+  bool leave = false;
+};
 
 // The help window of each item on "?"; none where "?" runs the item itself.
-constexpr int16_t kNoHelp = -1;
 constexpr std::array<int16_t, 11> MenuHelp = {
     console::kHelpResults,  console::kHelpCaseData,
     console::kHelpScenario, console::kHelpGrowthCalculator,
     console::kHelpCopy,     console::kHelpInstall,
-    console::kHelpRemove,   kNoHelp,
-    console::kHelpPrint,    kNoHelp,
+    console::kHelpRemove,   console::kNoEntry,
+    console::kHelpPrint,    console::kNoEntry,
     console::kHelpQuit};
 
 // Every window that "?" can leave up, taken down before the next input is
@@ -62,26 +64,25 @@ constexpr std::array<int16_t, 10> PopupWindows = {
 
 void HidePopups() {
   ShowScreen(console::kStartUpNotice, Hide);
-  for (int16_t entry : PopupWindows) ShowScreen(entry, HideOverScreen);
+  console::HideScreens(PopupWindows, HideOverScreen);
 }
 
-void PaintItem(int16_t item, uint8_t attribute) {
-  console::PaintAttr(attribute, kBarWidth, MenuRows[static_cast<std::size_t>(item)], kBarColumn);
-}
-
-void MenuSelect(int16_t item) {
+void MenuSelect(ScreenState& menu, int16_t item) {
   HidePopups();
-  PaintItem(MenuSel, kNormal);
-  MenuSel = item;
-  PaintItem(item, kSelected);
-  console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(item)]);
+  console::MoveBar(kBar, menu.MenuSel, item);
+  console::ParkMouse(kBar, menu.MenuSel);
 }
 
 // No wrap-around: at either end the bar is repainted in place.
-void MenuUp() { MenuSelect(MenuSel > 0 ? static_cast<int16_t>(MenuSel - 1) : MenuSel); }
-void MenuDown() { MenuSelect(MenuSel < kLastItem ? static_cast<int16_t>(MenuSel + 1) : MenuSel); }
+void MenuUp(ScreenState& menu) {
+  MenuSelect(menu, menu.MenuSel > 0 ? static_cast<int16_t>(menu.MenuSel - 1) : menu.MenuSel);
+}
+void MenuDown(ScreenState& menu) {
+  MenuSelect(menu,
+             menu.MenuSel < kLastItem ? static_cast<int16_t>(menu.MenuSel + 1) : menu.MenuSel);
+}
 
-void RunItem(int16_t item) {
+void RunItem(ScreenState& menu, int16_t item) {
   switch (item) {
     case 0:
       screens::YearResultsScreen();
@@ -96,13 +97,13 @@ void RunItem(int16_t item) {
       screens::GrowthCalculator();
       break;
     case 4:
-      installer::Installer(2);
+      installer::Installer(installer::kCopyForFriend);
       break;
     case 5:
-      installer::Installer(1);
+      installer::Installer(installer::kInstall);
       break;
     case 6:
-      installer::Installer(3);
+      installer::Installer(installer::kRemove);
       break;
     case 7:
       documents::TwoPageNotice();
@@ -114,32 +115,32 @@ void RunItem(int16_t item) {
       reader::InformationReader();
       break;
     default:
-      MenuSel = kQuit;
+      menu.leave = true;
       break;
   }
 }
 
-void ActOn(uint8_t code) {
+void ActOn(ScreenState& menu, uint8_t code) {
   switch (code) {
     case console::kUp:
     case console::kMouseUp:
-      MenuUp();
+      MenuUp(menu);
       return;
     case console::kDown:
     case console::kMouseDown:
-      MenuDown();
+      MenuDown(menu);
       return;
     case console::kEsc:
-      MenuSel = kQuit;
+      menu.leave = true;
       return;
     case console::kEnter:
-      RunItem(MenuSel);
+      RunItem(menu, menu.MenuSel);
       return;
     case console::kHelp:
-      if (MenuHelp[static_cast<std::size_t>(MenuSel)] == kNoHelp) {
-        RunItem(MenuSel);
+      if (MenuHelp[static_cast<std::size_t>(menu.MenuSel)] == console::kNoEntry) {
+        RunItem(menu, menu.MenuSel);
       } else {
-        ShowScreen(MenuHelp[static_cast<std::size_t>(MenuSel)], ShowOverScreen);
+        ShowScreen(MenuHelp[static_cast<std::size_t>(menu.MenuSel)], ShowOverScreen);
       }
       return;
     default:
@@ -147,8 +148,8 @@ void ActOn(uint8_t code) {
   }
   if (code >= console::kF1 && code <= console::kF10) {
     auto item = static_cast<int16_t>(code - console::kF1);
-    MenuSelect(item);
-    RunItem(item);
+    MenuSelect(menu, item);
+    RunItem(menu, item);
   }
 }
 
@@ -183,22 +184,20 @@ void ProgramMain() {
   ShowScreen(console::kTitlePrompt, Paint);
   console::ReadKey();
   ShowScreen(console::kMainMenu, Paint);
-  MenuSel = kLastItem;
-  MenuDown();
+  ScreenState menu;
+  MenuDown(menu);
   ShowScreen(console::kStartUpNotice, Show);
   console::MouseReset();
   console::ReadInput();  // only takes the notice down
 
-  while (MenuSel != kQuit) {
+  while (!menu.leave) {
     ShowScreen(console::kStartUpNotice, Hide);
-    console::MouseMoveTo(kMouseColumn, MenuRows[static_cast<std::size_t>(MenuSel)]);
+    console::ParkMouse(kBar, menu.MenuSel);
     console::LastKey = console::ReadInput();
     HidePopups();
-    ActOn(console::LastKey);
+    ActOn(menu, console::LastKey);
   }
   EndProgram();
 }
-
-void ResetMenuState() { MenuSel = kLastItem; }
 
 }  // namespace shell

@@ -7,6 +7,8 @@
 #include "installer/installer.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "reader/information_reader.h"
+#include "screens/growth_calculator.h"
 #include "shell/main_menu.h"
 
 namespace shell {
@@ -16,10 +18,11 @@ void ResetAllState() {
   console::ResetInputState();
   console::ResetTextScreenState();
   console::ResetSettingsState();
-  ResetMenuState();
   model::ResetModelState();
   model::ResetProjectionState();
   installer::ResetInstallerState();
+  screens::ResetGrowthCalculatorState();
+  reader::ResetReaderState();
   // Each subsystem with global state adds its reset here.
 }
 

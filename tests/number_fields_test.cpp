@@ -7,8 +7,11 @@
 #include <string>
 
 #include "console/input.h"
+#include "console/screen_entries.h"
+#include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
+#include "tests/placed_library.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -213,6 +216,25 @@ TEST_F(NumberFieldsTest, EditFieldIgnoresEveryOtherInput) {
   std::string text;
   EXPECT_TRUE(EditField(text, 10, 70, 7));
   EXPECT_EQ(text, "5,");
+}
+
+// A field with a help entry: "?" puts it up and is never typed; the next
+// input takes it down first and then acts as usual.
+TEST_F(NumberFieldsTest, EditFieldWithAHelpEntryShowsItOnQuestionMark) {
+  valm_test::InstallPlacedLibrary();
+  constexpr int16_t help = console::kHelpCaseDataScreen;
+  std::string text;
+  io_->Type("1?");
+  EXPECT_THROW(EditField(text, 4, 47, 16, help), platform::ScriptExhausted);
+  EXPECT_EQ(console::ScreenShown[help], 1);
+  EXPECT_EQ(io_->Text(47, 16, 2), "1 ");
+
+  Restart();
+  valm_test::InstallPlacedLibrary();
+  io_->Type("1?9").Code(console::kHelp).Code(console::kEnter);
+  EXPECT_TRUE(EditField(text, 4, 47, 16, help));
+  EXPECT_EQ(text, "19");
+  EXPECT_EQ(console::ScreenShown[help], 0) << "Enter left the help up";
 }
 
 TEST_F(NumberFieldsTest, EditFieldTypesInTheFieldColourAndShowsTheCursorWhileEditing) {

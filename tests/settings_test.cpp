@@ -236,4 +236,33 @@ TEST_F(SettingsFileTest, GuardNestsAndEachGuardOnClearsTheRecord) {
   EXPECT_EQ(files.GetCriticalErrorHandler(), nullptr);
 }
 
+// The one guarded open of the program: a missing file or a drive that is
+// not ready gives no handle, and the guard is off again either way.
+TEST_F(SettingsFileTest, GuardedOpenGivesAHandleOnlyWhenNothingFailed) {
+  dir_.Write("THERE.TXT", "x");
+  using console::FileMode;
+  const struct {
+    const char* name;
+    FileMode mode;
+    bool opened;
+    bool critical;
+  } cases[] = {
+      {"THERE.TXT", FileMode::Open, true, false},  {"MISSING.TXT", FileMode::Open, false, false},
+      {"NEW.TXT", FileMode::Create, true, false},  {"Q:\\FILE", FileMode::Open, false, true},
+      {"Q:\\FILE", FileMode::Create, false, true},
+  };
+  platform::DosFiles& files = io_->Files();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::FileHandle file = console::GuardedOpen(c.name, c.mode);
+    EXPECT_EQ(file != platform::kNoFile, c.opened);
+    EXPECT_EQ(console::CriticalErrorHappened(), c.critical);
+    EXPECT_EQ(files.GetCriticalErrorHandler(), nullptr);
+    if (file != platform::kNoFile) {
+      EXPECT_TRUE(files.Close(file));
+    }
+  }
+  EXPECT_EQ(dir_.Read("NEW.TXT"), "");
+}
+
 }  // namespace
