@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -14,7 +13,6 @@
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
-#include "platform/platform.h"
 
 namespace screens {
 
@@ -135,11 +133,13 @@ constexpr std::array<const char*, 18> kHelpLines = {
     " Any key closes this window.",
 };
 
-struct ChartState {
+struct ScreenState {
   int16_t series = 0;
   int16_t marked = 0;  // projection index of the marked year
   bool logarithmic = false;
   bool help_open = false;
+  bool leave = false;
+  bool chosen = false;  // left with Enter on the marked year
 };
 
 // The value at the axis and the value at the top of the chart.
@@ -161,7 +161,7 @@ void PutText(int16_t column, int16_t row, const std::string& text, uint8_t attri
   }
 }
 
-const model::Series& Values(const ChartState& s) { return *kSeries[s.series].values; }
+const model::Series& Values(const ScreenState& s) { return *kSeries[s.series].values; }
 
 // Logarithmic where the positive values span more than two powers of ten.
 bool FitsLogarithmic(const model::Series& values) {
@@ -267,7 +267,7 @@ void DrawFrame() {
           bottom, kFrame);
 }
 
-void DrawTitle(const ChartState& s, const Scale& scale) {
+void DrawTitle(const ScreenState& s, const Scale& scale) {
   const ChartSeries& series = kSeries[s.series];
   PutText(kLeft + 2, kTitleRow, "F" + std::to_string(s.series + 1), kHeading);
   PutText(kLeft + 5, kTitleRow, std::string(series.name) + ", " + series.unit, kBright);
@@ -318,9 +318,9 @@ void PutHalves(int16_t column, int16_t row, uint8_t left, uint8_t right) {
   }
 }
 
-bool ShowsReportedCases(const ChartState& s) { return s.series == kNewCasesSeries; }
+bool ShowsReportedCases(const ScreenState& s) { return s.series == kNewCasesSeries; }
 
-void DrawBars(const ChartState& s, const Scale& scale) {
+void DrawBars(const ScreenState& s, const Scale& scale) {
   // colours[index][height row], bottom row first.
   std::array<std::array<uint8_t, kChartRows>, model::kSeriesLength + 1> colours{};
   for (auto& column : colours) column.fill(kEmpty);
@@ -349,7 +349,7 @@ void DrawBars(const ChartState& s, const Scale& scale) {
   }
 }
 
-void DrawYearAxis(const ChartState& s) {
+void DrawYearAxis(const ScreenState& s) {
   for (int i = 0; i < model::kSeriesLength; i += 2)
     Put(ColumnOfIndex(i), kAxisRow, kHorizontal, kPlain);
   for (int i = 0; i < model::kSeriesLength; ++i) {
@@ -379,7 +379,7 @@ void DrawYearAxis(const ChartState& s) {
   }
 }
 
-void DrawFigures(const ChartState& s) {
+void DrawFigures(const ScreenState& s) {
   const int16_t year = model::Year[s.marked];
   PutText(kLeft + 2, kFigureRow, std::to_string(year), kHeading);
   PutText(kLeft + 8, kFigureRow, kSeries[s.series].name, kFrame);
@@ -406,7 +406,7 @@ void DrawHints() {
           hints, kFrame);
 }
 
-void DrawChart(const ChartState& s) {
+void DrawChart(const ScreenState& s) {
   const Scale scale = FitScale(Values(s), s.logarithmic);
   DrawFrame();
   DrawTitle(s, scale);
@@ -444,18 +444,16 @@ void DrawHelp() {
   }
 }
 
-void ChooseSeries(ChartState& s, int16_t series) {
+void ChooseSeries(ScreenState& s, int16_t series) {
   s.series = std::clamp<int16_t>(series, 0, static_cast<int16_t>(kSeries.size() - 1));
   s.logarithmic = FitsLogarithmic(Values(s));
 }
 
-void MoveMark(ChartState& s, int step) {
+void MoveMark(ScreenState& s, int step) {
   s.marked = static_cast<int16_t>(std::clamp(s.marked + step, 0, int{model::kLastIndex}));
 }
 
-enum class Outcome { kStay, kChosen, kCancelled };
-
-Outcome Act(ChartState& s, uint8_t code) {
+void Act(ScreenState& s, uint8_t code) {
   switch (code) {
     case console::kUp:
     case console::kMouseUp:
@@ -501,27 +499,28 @@ Outcome Act(ChartState& s, uint8_t code) {
       s.help_open = true;
       break;
     case console::kEnter:
-      return Outcome::kChosen;
+      s.chosen = true;
+      s.leave = true;
+      break;
     case console::kEsc:
-      return Outcome::kCancelled;
+      s.leave = true;
+      break;
     default:
       break;
   }
-  return Outcome::kStay;
 }
 
 }  // namespace
 
 bool ChartScreen() {
-  std::array<uint8_t, platform::kScreenBytes> under{};
-  std::memcpy(under.data(), console::Cell(1, 1), under.size());
-  ChartState s;
+  console::WholeScreen under{};
+  console::SaveWholeScreen(under);
+  ScreenState s;
   s.marked = static_cast<int16_t>(
       std::clamp(model::ResultYear - model::Year[0], 0, int{model::kLastIndex}));
   ChooseSeries(s, 0);
   DrawChart(s);
-  Outcome outcome = Outcome::kStay;
-  while (outcome == Outcome::kStay) {
+  while (!s.leave) {
     console::MouseMoveTo(40, 12);
     console::LastKey = console::ReadInput();
     if (s.help_open) {
@@ -531,12 +530,13 @@ bool ChartScreen() {
       DrawChart(s);
       continue;
     }
-    outcome = Act(s, console::LastKey);
+    Act(s, console::LastKey);
+    if (s.leave) break;
     DrawChart(s);
     if (s.help_open) DrawHelp();
   }
-  std::memcpy(console::Cell(1, 1), under.data(), under.size());
-  if (outcome == Outcome::kCancelled) {
+  console::RestoreWholeScreen(under);
+  if (!s.chosen) {
     console::LastKey = console::kEscapeTaken;
     return false;
   }
