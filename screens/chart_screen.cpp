@@ -25,7 +25,8 @@ constexpr int16_t kLeft = 8;
 constexpr int16_t kRight = 72;
 constexpr int16_t kTitleRow = 2;
 constexpr int16_t kTopChartRow = 4;
-constexpr int16_t kChartRows = 16;  // rows 4 to 19
+constexpr int16_t kChartRows = 16;           // rows 4 to 19
+constexpr int16_t kLevels = 2 * kChartRows;  // bars grow by half a row
 constexpr int16_t kAxisRow = kTopChartRow + kChartRows;
 constexpr int16_t kYearLabelRow = kAxisRow + 1;
 constexpr int16_t kFigureRow = kYearLabelRow + 1;
@@ -42,6 +43,8 @@ constexpr int16_t kNumberWidth = 14;
 constexpr uint8_t kFullBlock = 0xDB;
 constexpr uint8_t kLeftHalf = 0xDD;
 constexpr uint8_t kRightHalf = 0xDE;
+constexpr uint8_t kLowerHalf = 0xDC;
+constexpr uint8_t kUpperHalf = 0xDF;
 constexpr uint8_t kHorizontal = 0xC4;
 constexpr uint8_t kVertical = 0xB3;
 constexpr uint8_t kTickLeft = 0xB4;  // ┤
@@ -69,7 +72,7 @@ constexpr uint8_t kMarker = 0x1E;
 constexpr uint8_t kHelpFrame = 0x71;
 constexpr uint8_t kHelpText = 0x70;
 constexpr uint8_t kHelpHighlight = 0x74;
-// Colours of the halves of a bar cell; a background takes only 0 to 7.
+// Colours of the quarters of a bar cell; a background takes only 0 to 7.
 constexpr uint8_t kEmpty = 0x1;       // blue
 constexpr uint8_t kBar = 0x3;         // cyan
 constexpr uint8_t kMarkedBar = 0xE;   // yellow
@@ -205,7 +208,7 @@ Scale FitScale(const model::Series& values, bool logarithmic) {
   return {false, 0, std::ceil(high / step - 1e-9) * step};
 }
 
-// How many rows of bar the value fills, 0 to kChartRows; -1 for a value
+// How many half rows of bar the value fills, 0 to kLevels; -1 for a value
 // the scale cannot show.
 int16_t BarHeight(double value, const Scale& scale) {
   if (!std::isfinite(value)) return -1;
@@ -218,7 +221,7 @@ int16_t BarHeight(double value, const Scale& scale) {
     if (value < 0) return -1;
     t = value / scale.high;
   }
-  return static_cast<int16_t>(std::clamp(std::lround(t * kChartRows), 0L, long{kChartRows}));
+  return static_cast<int16_t>(std::clamp(std::lround(t * kLevels), 0L, long{kLevels}));
 }
 
 // Axis labels: thousands separators, millions from ten million on, so
@@ -240,7 +243,10 @@ std::string AxisLabel(double value) {
   return millions ? text + "M" : text;
 }
 
-int16_t RowOfHeight(int16_t height) { return static_cast<int16_t>(kAxisRow - height); }
+// The screen row that holds the top of a bar of `level` half rows.
+int16_t RowOfLevel(int16_t level) {
+  return static_cast<int16_t>(level == 0 ? kAxisRow : kAxisRow - 1 - (level - 1) / 2);
+}
 
 int16_t ColumnOfIndex(int index) { return static_cast<int16_t>(kFirstBarColumn + index / 2); }
 
@@ -280,9 +286,9 @@ void DrawValueAxis(const Scale& scale) {
   Put(kAxisColumn, kAxisRow, kCorner, kPlain);
   std::array<bool, 26> labelled{};
   auto label = [&](double value) {
-    const int16_t height = BarHeight(value, scale);
-    if (height < 0) return;
-    const int16_t row = RowOfHeight(height);
+    const int16_t level = BarHeight(value, scale);
+    if (level < 0) return;
+    const int16_t row = RowOfLevel(level);
     if (labelled[static_cast<std::size_t>(row)]) return;
     labelled[static_cast<std::size_t>(row)] = true;
     const std::string text = AxisLabel(value);
@@ -300,39 +306,75 @@ void DrawValueAxis(const Scale& scale) {
   }
 }
 
-// One bar cell from the colours of its two halves.
-void PutHalves(int16_t column, int16_t row, uint8_t left, uint8_t right) {
-  if (left == right) {
-    if (left < 8) {
-      Put(column, row, ' ', static_cast<uint8_t>(left << 4));
+// Which colour of a cell's quarters shows when a glyph cannot show both.
+int Priority(uint8_t colour) {
+  switch (colour) {
+    case kMarkedBar:
+      return 4;
+    case kReported:
+      return 3;
+    case kMarkedLine:
+      return 2;
+    case kBar:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+uint8_t Stronger(uint8_t a, uint8_t b) { return Priority(a) >= Priority(b) ? a : b; }
+
+// A cell of two colours split by `glyph` (first colour left or on top)
+// or `flipped` (the other way round): the bright colour in front, since
+// a background takes only the colours 0 to 7.
+void PutSplit(int16_t column, int16_t row, uint8_t first, uint8_t second, uint8_t glyph,
+              uint8_t flipped) {
+  if (first == second) {
+    if (first < 8) {
+      Put(column, row, ' ', static_cast<uint8_t>(first << 4));
     } else {
-      Put(column, row, kFullBlock, static_cast<uint8_t>(kEmpty << 4 | left));
+      Put(column, row, kFullBlock, static_cast<uint8_t>(kEmpty << 4 | first));
     }
     return;
   }
-  if (left >= 8 && right >= 8) right &= 0x7;
-  if (left >= 8 || right < 8) {
-    Put(column, row, kLeftHalf, static_cast<uint8_t>(right << 4 | left));
+  if (first >= 8 && second >= 8) second &= 0x7;
+  if (first >= 8 || second < 8) {
+    Put(column, row, glyph, static_cast<uint8_t>(second << 4 | first));
   } else {
-    Put(column, row, kRightHalf, static_cast<uint8_t>(left << 4 | right));
+    Put(column, row, flipped, static_cast<uint8_t>(first << 4 | second));
   }
+}
+
+// One cell of the chart from the colours of its four quarters: split
+// left and right (two years) or top and bottom (a bar ending half way up),
+// whichever shows them; where neither does, the years keep apart and each
+// half shows the stronger of its two quarters.
+void PutQuarters(int16_t column, int16_t row, uint8_t top_left, uint8_t top_right,
+                 uint8_t bottom_left, uint8_t bottom_right) {
+  if (top_left == top_right && bottom_left == bottom_right && top_left != bottom_left) {
+    PutSplit(column, row, bottom_left, top_left, kLowerHalf, kUpperHalf);
+    return;
+  }
+  PutSplit(column, row, Stronger(top_left, bottom_left), Stronger(top_right, bottom_right),
+           kLeftHalf, kRightHalf);
 }
 
 bool ShowsReportedCases(const ScreenState& s) { return s.series == kNewCasesSeries; }
 
 void DrawBars(const ScreenState& s, const Scale& scale) {
-  // colours[index][height row], bottom row first.
-  std::array<std::array<uint8_t, kChartRows>, model::kSeriesLength + 1> colours{};
+  // colours[index][level], the lowest half row first; the right half of
+  // the last cell has no year.
+  std::array<std::array<uint8_t, kLevels>, model::kSeriesLength + 1> colours{};
   for (auto& column : colours) column.fill(kEmpty);
   const model::Series& values = Values(s);
   for (int i = 0; i < model::kSeriesLength; ++i) {
     const int16_t height = BarHeight(values[i], scale);
-    for (int16_t r = 0; r < kChartRows; ++r) {
-      const bool filled = r < height;
+    for (int16_t level = 0; level < kLevels; ++level) {
+      const bool filled = level < height;
       if (i == s.marked) {
-        colours[i][r] = filled ? kMarkedBar : kMarkedLine;
+        colours[i][level] = filled ? kMarkedBar : kMarkedLine;
       } else if (filled) {
-        colours[i][r] = kBar;
+        colours[i][level] = kBar;
       }
     }
     if (ShowsReportedCases(s)) {
@@ -343,8 +385,8 @@ void DrawBars(const ScreenState& s, const Scale& scale) {
   }
   for (int i = 0; i < model::kSeriesLength; i += 2) {
     for (int16_t r = 0; r < kChartRows; ++r) {
-      PutHalves(ColumnOfIndex(i), RowOfHeight(static_cast<int16_t>(r + 1)), colours[i][r],
-                colours[i + 1][r]);
+      PutQuarters(ColumnOfIndex(i), static_cast<int16_t>(kAxisRow - 1 - r), colours[i][2 * r + 1],
+                  colours[i + 1][2 * r + 1], colours[i][2 * r], colours[i + 1][2 * r]);
     }
   }
 }

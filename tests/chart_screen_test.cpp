@@ -71,35 +71,49 @@ class ChartScreenTest : public valm_test::ModelScreenTest {
     }
     return -1;
   }
-  // The colour of one year's half of a bar cell, on a chart row 4..19.
-  uint8_t HalfColour(int index, int row) const {
+  // The colour one year's bar shows at a level: half rows counted from
+  // the axis up, 0 to 31; a cell holds two years and two levels.
+  uint8_t Quarter(int index, int level) const {
     const int column = kFirstBarColumn + index / 2;
+    const int row = kAxisRow - 1 - level / 2;
     const uint8_t glyph = io_->Char(column, row);
     const uint8_t attr = Attr(column, row);
     const uint8_t fg = attr & 0x0F;
     const uint8_t bg = attr >> 4;
     const bool left = index % 2 == 0;
-    if (glyph == ' ') return bg;
-    if (glyph == 0xDB) return fg;
-    if (glyph == 0xDD) return left ? fg : bg;
-    if (glyph == 0xDE) return left ? bg : fg;
-    return 0xFF;
+    const bool top = level % 2 == 1;
+    switch (glyph) {
+      case ' ':
+        return bg;
+      case 0xDB:
+        return fg;
+      case 0xDD:
+        return left ? fg : bg;
+      case 0xDE:
+        return left ? bg : fg;
+      case 0xDC:
+        return top ? bg : fg;
+      case 0xDF:
+        return top ? fg : bg;
+      default:
+        return 0xFF;
+    }
   }
   bool ColumnHas(int index, uint8_t colour) const {
-    for (int row = 4; row < kAxisRow; ++row) {
-      if (HalfColour(index, row) == colour) return true;
+    for (int level = 0; level < 32; ++level) {
+      if (Quarter(index, level) == colour) return true;
     }
     return false;
   }
-  // How many rows of a year's half are filled, counted from the axis up.
-  int BarRows(int index) const {
-    int rows = 0;
-    for (int row = kAxisRow - 1; row >= 4; --row) {
-      const uint8_t c = HalfColour(index, row);
+  // How many half rows of a year's bar are filled, from the axis up.
+  int BarLevels(int index) const {
+    int levels = 0;
+    for (int level = 0; level < 32; ++level) {
+      const uint8_t c = Quarter(index, level);
       if (c == 0x1) break;
-      if (c != 0x6) ++rows;  // the marked year's line above its bar is no bar
+      if (c != 0x6) ++levels;  // the marked year's line above its bar is no bar
     }
-    return rows;
+    return levels;
   }
   static std::string Formatted(double value) {
     // WriteNumber's text, written into a scratch row and read back.
@@ -135,8 +149,8 @@ TEST_F(ChartScreenTest, OpensOnTheFirstSeriesWithTheResultsScreensYearAndFigure)
   EXPECT_EQ(Attr(1, 1), valm_test::kBackground);
   EXPECT_EQ(Attr(80, 25), valm_test::kBackground);
   // Bars grow with the epidemic and the marked year is drawn in its colour.
-  EXPECT_EQ(BarRows(0), 0);  // no new infections in 1960
-  EXPECT_GT(BarRows(50), BarRows(20));
+  EXPECT_EQ(BarLevels(0), 0);  // no new infections in 1960
+  EXPECT_GT(BarLevels(50), BarLevels(20));
   EXPECT_TRUE(ColumnHas(33, kMarkedColour));
   EXPECT_FALSE(ColumnHas(32, kMarkedColour));
 }
@@ -281,15 +295,41 @@ TEST_F(ChartScreenTest, TheScaleFitsTheSeriesAndLSwitchesIt) {
       EXPECT_EQ(Trimmed(Text(9, 4, 10)), c.top_label) << Dump();
     }
   }
-  // On the linear scale the tallest bar reaches near the top; on the
-  // logarithmic one a doubling is an even climb: 1965 to 1975 rise alike.
+  // On the logarithmic scale a doubling is an even climb: 1965 to 1970
+  // and 1970 to 1975 rise alike.
   Restart();
   OpenChart();
   ASSERT_FALSE(RunResults());
-  const int early = BarRows(10) - BarRows(5);
-  const int later = BarRows(15) - BarRows(10);
+  const int early = BarLevels(10) - BarLevels(5);
+  const int later = BarLevels(15) - BarLevels(10);
   EXPECT_GT(early, 0);
   EXPECT_LE(std::abs(early - later), 1);
+}
+
+// A bright colour behind a glyph would blink: every bar cell of every
+// series, on both scales, with the mark anywhere, uses the half blocks
+// with a background of 0 to 7.
+TEST_F(ChartScreenTest, BarsAreHalfBlocksThatNeverBlink) {
+  for (uint8_t series = console::kF1; series <= console::kF6; ++series) {
+    for (bool toggled : {false, true}) {
+      for (uint8_t mark : {kHome, kEnd, kLeft, kPageUp}) {
+        Restart();
+        OpenChart();
+        Script().Code(series).Code(mark);
+        if (toggled) Script().Key('L');
+        ASSERT_FALSE(RunResults());
+        for (int row = 4; row < kAxisRow; ++row) {
+          for (int column = kFirstBarColumn; column <= 70; ++column) {
+            const uint8_t glyph = io_->Char(column, row);
+            EXPECT_TRUE(glyph == ' ' || glyph == 0xDB || glyph == 0xDD || glyph == 0xDE ||
+                        glyph == 0xDC || glyph == 0xDF)
+                << "F" << series - console::kF1 + 1 << " " << column << "," << row;
+            EXPECT_LT(Attr(column, row), 0x80) << column << "," << row;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ChartScreenTest, ReportedCasesAreMarkedOnTheNewCasesOnly) {

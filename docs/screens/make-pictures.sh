@@ -74,3 +74,12 @@ put(26, 21, b"%3d" % colour, screen[((21 - 1) * 80 + 26 - 1) * 2 + 1])
 open(out, "wb").write(screen)
 EOF
 "$preview" --dump "$dump" "$here/reader-colour.png"
+
+# The chart of the year results, which the program draws itself: its
+# screen taken from a run on the in-memory platform, in a scratch copy of
+# the program directory (past the title, the notice, then F1 and G).
+shot_dir=$(mktemp -d)
+trap 'rm -f "$dump"; rm -rf "$shot_dir"' EXIT
+for f in VALMOR.HET VALMOR.DTA VALMOR.SCR VALMREAD.ME; do cp "$build/run/$f" "$shot_dir/"; done
+"$build/tools/screens/valm_screen_shot" "$shot_dir" "$dump" x x F1 g
+"$preview" --dump "$dump" "$here/year-results-chart.png"
