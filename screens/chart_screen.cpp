@@ -158,9 +158,11 @@ void Put(int16_t column, int16_t row, uint8_t character, uint8_t attribute) {
   cell[1] = attribute;
 }
 
+// Text inside the frame; what would reach the frame's sides is left out.
 void PutText(int16_t column, int16_t row, const std::string& text, uint8_t attribute) {
-  for (std::size_t i = 0; i < text.size() && column + static_cast<int16_t>(i) < kRight; ++i) {
-    Put(static_cast<int16_t>(column + i), row, static_cast<uint8_t>(text[i]), attribute);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int16_t at = static_cast<int16_t>(column + i);
+    if (at > kLeft && at < kRight) Put(at, row, static_cast<uint8_t>(text[i]), attribute);
   }
 }
 
@@ -224,9 +226,16 @@ int16_t BarHeight(double value, const Scale& scale) {
   return static_cast<int16_t>(std::clamp(std::lround(t * kLevels), 0L, long{kLevels}));
 }
 
-// Axis labels: thousands separators, millions from ten million on, so
-// that every label fits ten cells.
+// Axis labels: thousands separators, millions from ten million on, and
+// from a million millions on in powers of ten as a calculator shows them
+// ("1E13"), so that every label fits ten cells.
 std::string AxisLabel(double value) {
+  if (value >= 1e12) {
+    char buffer[24];
+    const int power = static_cast<int>(std::floor(std::log10(value) + 1e-9));
+    std::snprintf(buffer, sizeof buffer, "%.3gE%d", value / std::pow(10.0, power), power);
+    return buffer;
+  }
   const bool millions = value >= 1e7;
   const long long whole = std::llround(millions ? value / 1e6 : value);
   const std::string digits = std::to_string(whole);
@@ -299,7 +308,9 @@ void DrawValueAxis(const Scale& scale) {
   if (scale.logarithmic) {
     const int a = static_cast<int>(std::lround(std::log10(scale.low)));
     const int b = static_cast<int>(std::lround(std::log10(scale.high)));
-    for (int k = a; k <= b; ++k) label(std::pow(10.0, k));
+    // Every power of ten while they lie two rows apart or more.
+    const int every = (b - a + 7) / 8;
+    for (int k = a; k <= b; k += every) label(std::pow(10.0, k));
   } else {
     const double step = NiceStep(scale.high);
     for (double v = 0; v <= scale.high * (1 + 1e-9); v += step) label(v);

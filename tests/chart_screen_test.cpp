@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,58 @@ TEST_F(ChartScreenTest, EscapePutsTheResultsScreenBackByteForByte) {
   OpenChart();
   Script().Code(kEsc).Code(kEsc);
   EXPECT_TRUE(Run(screens::YearResultsScreen));
+}
+
+// Any keys at all, then Escape: the screen as it was, and while the chart
+// is open nothing outside the results frame is touched.
+TEST_F(ChartScreenTest, RandomKeysNeverReachBeyondTheFrameAndEscapeUndoesThem) {
+  const std::vector<uint8_t> keys = {kUp,
+                                     kDown,
+                                     kLeft,
+                                     kRight,
+                                     kPageUp,
+                                     kPageDown,
+                                     kHome,
+                                     kEnd,
+                                     console::kF1,
+                                     console::kF3,
+                                     console::kF5,
+                                     console::kF6,
+                                     console::kF7,
+                                     'L',
+                                     'l',
+                                     kHelp,
+                                     'x',
+                                     console::kMouseUp,
+                                     console::kMouseDown,
+                                     console::kMouseLeft,
+                                     console::kMouseRight};
+  std::mt19937 random(15);
+  ASSERT_FALSE(RunResults());
+  const auto results = Snapshot();
+  for (int round = 0; round < 20; ++round) {
+    std::vector<uint8_t> script;
+    for (int k = 0; k < 30; ++k) script.push_back(keys[random() % keys.size()]);
+    for (bool close : {false, true}) {
+      Restart();
+      OpenChart();
+      for (uint8_t key : script) Script().Code(key);
+      if (close) Script().Code(kHelp).Code('x').Code(kEsc);
+      ASSERT_FALSE(RunResults());
+      const auto now = Snapshot();
+      if (close) {
+        EXPECT_TRUE(now == results) << "round " << round << "\n" << Dump();
+        continue;
+      }
+      for (int row = 1; row <= 25; ++row) {
+        for (int column : {1, 7, 73, 80}) {
+          const std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+          EXPECT_EQ(now[at], results[at]) << column << "," << row;
+          EXPECT_EQ(now[at + 1], results[at + 1]) << column << "," << row;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ChartScreenTest, SeriesAreChosenWithArrowsFunctionKeysAndTheMouse) {
