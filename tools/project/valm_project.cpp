@@ -59,7 +59,8 @@ constexpr const char* kUsage =
     "  --run \"NAME: OPTIONS\"\n"
     "                    a run named NAME: the scenario with OPTIONS (--scenario,\n"
     "                    --set and --intervention) added to those given outside\n"
-    "                    any --run; \"NAME\" alone runs them unchanged\n"
+    "                    any --run; \"NAME\" alone runs them unchanged (the name\n"
+    "                    ends at the first colon)\n"
     "  --series NAME,... the series to print or draw, by their CSV names (default:\n"
     "                    all of them; for --plot, TotalNewInfections)\n"
     "  --format wide     one column per run for each series (the default; a\n"
@@ -246,6 +247,7 @@ Options ParseArguments(int argc, char** argv, bool& help) {
     } else if (TakeValue("--scenario", argc, argv, i, value)) {
       options.scenarios.push_back(ParseScenario(value));
     } else if (TakeOutputOption(argc, argv, i, options)) {
+      // --series, --plot, --scale, --format, --title or --run
     } else if (TakeValue("--set", argc, argv, i, value)) {
       options.sets.push_back(value);
     } else if (TakeValue("--intervention", argc, argv, i, value)) {
