@@ -107,22 +107,22 @@ void WriteLong(const std::vector<RunResult>& runs, const std::vector<int>& serie
   }
 }
 
-PlotSpec BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& series, Scale scale,
-                   const std::string& title, const std::vector<PlotMark>& reported_cases) {
-  PlotSpec spec;
-  spec.scale = scale;
+Plot BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& series, Scale scale,
+               const std::string& title, const std::vector<PlotMark>& reported_cases) {
+  Plot plot;
+  plot.scale = scale;
   std::string units;
   for (int s : series) {
     const std::string unit = LabelOf(s).unit;
     if (units.find(unit) == std::string::npos) units += (units.empty() ? "" : " and ") + unit;
   }
-  spec.unit = units;
+  plot.unit = units;
   if (!title.empty()) {
-    spec.title = title;
+    plot.title = title;
   } else if (series.size() == 1) {
-    spec.title = LabelOf(series.front()).label;
+    plot.title = LabelOf(series.front()).label;
   } else {
-    spec.title = "The projection, " + std::to_string(runs.front().years.front()) + " to " +
+    plot.title = "The projection, " + std::to_string(runs.front().years.front()) + " to " +
                  std::to_string(runs.front().years.back());
   }
   for (std::size_t k = 0; k < series.size(); ++k) {
@@ -137,16 +137,16 @@ PlotSpec BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& s
       line.dash = series.size() > 1 && runs.size() > 1 ? static_cast<int>(r % 3) : 0;
       line.years.assign(runs[r].years.begin(), runs[r].years.end());
       line.values.assign(runs[r].series[series[k]].begin(), runs[r].series[series[k]].end());
-      spec.lines.push_back(std::move(line));
+      plot.lines.push_back(std::move(line));
     }
   }
   const int new_cases = FindSeries("TotalNewCases");
   if (std::find(series.begin(), series.end(), new_cases) != series.end() &&
       !reported_cases.empty()) {
-    spec.marks = reported_cases;
-    spec.marks_label = "Reported new AIDS cases";
+    plot.marks = reported_cases;
+    plot.marks_label = "Reported new AIDS cases";
   }
-  return spec;
+  return plot;
 }
 
 }  // namespace project

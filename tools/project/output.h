@@ -43,7 +43,7 @@ void WriteLong(const std::vector<RunResult>& runs, const std::vector<int>& serie
 
 // One line per series and run; the reported new cases as marks where the
 // series of new AIDS cases is drawn and any are entered.
-PlotSpec BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& series, Scale scale,
-                   const std::string& title, const std::vector<PlotMark>& reported_cases);
+Plot BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& series, Scale scale,
+               const std::string& title, const std::vector<PlotMark>& reported_cases);
 
 }  // namespace project

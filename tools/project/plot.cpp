@@ -56,11 +56,11 @@ double MapX(int year, int first, int last) {
   return kPlotLeft + (year - first) * (kPlotRight - kPlotLeft) / std::max(1, last - first);
 }
 
-std::vector<double> AllValues(const PlotSpec& spec) {
+std::vector<double> AllValues(const Plot& plot) {
   std::vector<double> all;
-  for (const PlotLine& line : spec.lines)
+  for (const PlotLine& line : plot.lines)
     all.insert(all.end(), line.values.begin(), line.values.end());
-  for (const PlotMark& mark : spec.marks) all.push_back(mark.value);
+  for (const PlotMark& mark : plot.marks) all.push_back(mark.value);
   return all;
 }
 
@@ -73,11 +73,11 @@ double NiceStep(double span) {
   return 10 * power;
 }
 
-Range ChooseRange(const PlotSpec& spec) {
-  const std::vector<double> all = AllValues(spec);
+Range ChooseRange(const Plot& plot) {
+  const std::vector<double> all = AllValues(plot);
   Range r;
   r.log =
-      spec.scale == Scale::kLogarithmic || (spec.scale == Scale::kAuto && ChoosesLogarithmic(all));
+      plot.scale == Scale::kLogarithmic || (plot.scale == Scale::kAuto && ChoosesLogarithmic(all));
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   for (double v : all) {
@@ -176,35 +176,35 @@ void AddSeries(Drawing& d, const PlotLine& line, Rgb colour, const Range& r, int
   flush();
 }
 
-void AddLegend(Drawing& d, const PlotSpec& spec) {
-  std::size_t longest = spec.marks.empty() ? 0 : spec.marks_label.size();
-  for (const PlotLine& line : spec.lines) longest = std::max(longest, line.label.size());
-  const std::size_t rows = spec.lines.size() + (spec.marks.empty() ? 0 : 1);
+void AddLegend(Drawing& d, const Plot& plot) {
+  std::size_t longest = plot.marks.empty() ? 0 : plot.marks_label.size();
+  for (const PlotLine& line : plot.lines) longest = std::max(longest, line.label.size());
+  const std::size_t rows = plot.lines.size() + (plot.marks.empty() ? 0 : 1);
   const double x = kPlotLeft + 16;
   const double y = kPlotTop + 12;
   const double row_height = 24;
   d.shapes.push_back(Box{x, y, 16 + 36 + 10 + static_cast<double>(longest) * kCharWidth + 12,
                          static_cast<double>(rows) * row_height + 12, kWhite, kGrid});
   double row_y = y + 6 + row_height / 2;
-  for (std::size_t k = 0; k < spec.lines.size(); ++k) {
+  for (std::size_t k = 0; k < plot.lines.size(); ++k) {
     Stroke sample = Line(x + 12, row_y, x + 48, row_y, kPalette[k % std::size(kPalette)], 3);
-    sample.dash = spec.lines[k].dash;
+    sample.dash = plot.lines[k].dash;
     d.shapes.push_back(sample);
-    d.shapes.push_back(Text(x + 58, row_y + 5, spec.lines[k].label, Anchor::kStart));
+    d.shapes.push_back(Text(x + 58, row_y + 5, plot.lines[k].label, Anchor::kStart));
     row_y += row_height;
   }
-  if (!spec.marks.empty()) {
+  if (!plot.marks.empty()) {
     d.shapes.push_back(Dot{{x + 30, row_y}, 5, kMarkFill, kWhite});
-    d.shapes.push_back(Text(x + 58, row_y + 5, spec.marks_label, Anchor::kStart));
+    d.shapes.push_back(Text(x + 58, row_y + 5, plot.marks_label, Anchor::kStart));
   }
 }
 
-std::string Describe(const PlotSpec& spec, const Range& r, int first, int last) {
-  std::string text = "Line chart: " + spec.title + ". The years " + std::to_string(first) + " to " +
+std::string Describe(const Plot& plot, const Range& r, int first, int last) {
+  std::string text = "Line chart: " + plot.title + ". The years " + std::to_string(first) + " to " +
                      std::to_string(last) + " across, " +
-                     (spec.unit.empty() ? std::string("the values") : spec.unit) + " up on a " +
+                     (plot.unit.empty() ? std::string("the values") : plot.unit) + " up on a " +
                      (r.log ? "logarithmic" : "linear") + " scale.";
-  for (const PlotLine& line : spec.lines) {
+  for (const PlotLine& line : plot.lines) {
     if (line.values.empty()) continue;
     const auto top = std::max_element(line.values.begin(), line.values.end());
     const std::size_t at = static_cast<std::size_t>(top - line.values.begin());
@@ -213,10 +213,10 @@ std::string Describe(const PlotSpec& spec, const Range& r, int first, int last) 
             std::to_string(line.years[at]) + ", " + AxisNumber(line.values.back()) + " in " +
             std::to_string(line.years.back()) + ".";
   }
-  if (!spec.marks.empty()) {
-    text += " " + spec.marks_label + " shown as dots for " + std::to_string(spec.marks.size()) +
-            " years from " + std::to_string(spec.marks.front().year) + " to " +
-            std::to_string(spec.marks.back().year) + ".";
+  if (!plot.marks.empty()) {
+    text += " " + plot.marks_label + " shown as dots for " + std::to_string(plot.marks.size()) +
+            " years from " + std::to_string(plot.marks.front().year) + " to " +
+            std::to_string(plot.marks.back().year) + ".";
   }
   return text;
 }
@@ -300,35 +300,35 @@ std::string AxisNumber(double value) {
   return (value < 0 && whole != 0 ? "-" : "") + out + (millions ? "M" : "");
 }
 
-Drawing LayOut(const PlotSpec& spec) {
+Drawing LayOut(const Plot& plot) {
   Drawing d;
   d.width = kWidth;
   d.height = kHeight;
-  d.title = spec.title;
+  d.title = plot.title;
   int first = std::numeric_limits<int>::max();
   int last = std::numeric_limits<int>::min();
-  for (const PlotLine& line : spec.lines) {
+  for (const PlotLine& line : plot.lines) {
     if (line.years.empty()) continue;
     first = std::min(first, line.years.front());
     last = std::max(last, line.years.back());
   }
   if (first > last) first = last = 0;
-  PlotSpec shown = spec;
+  Plot shown = plot;
   std::erase_if(shown.marks, [&](const PlotMark& m) { return m.year < first || m.year > last; });
   const Range r = ChooseRange(shown);
   d.description = Describe(shown, r, first, last);
 
   d.shapes.push_back(Box{0, 0, kWidth, kHeight, kWhite, kWhite});
-  d.shapes.push_back(Text(kWidth / 2.0, 52, spec.title, Anchor::kMiddle, kTitleSize));
-  std::string caption = spec.unit;
+  d.shapes.push_back(Text(kWidth / 2.0, 52, plot.title, Anchor::kMiddle, kTitleSize));
+  std::string caption = plot.unit;
   if (r.log) caption += caption.empty() ? "logarithmic scale" : ", logarithmic scale";
   d.shapes.push_back(Text(kPlotLeft, kPlotTop - 14, caption, Anchor::kStart, kLabelSize, kAxis));
   AddValueAxis(d, r);
   AddYearAxis(d, first, last);
   d.shapes.push_back(Line(kPlotLeft, kPlotTop, kPlotLeft, kPlotBottom, kAxis, 1.5));
   d.shapes.push_back(Line(kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom, kAxis, 1.5));
-  for (std::size_t k = 0; k < spec.lines.size(); ++k) {
-    AddSeries(d, spec.lines[k], kPalette[k % std::size(kPalette)], r, first, last);
+  for (std::size_t k = 0; k < plot.lines.size(); ++k) {
+    AddSeries(d, plot.lines[k], kPalette[k % std::size(kPalette)], r, first, last);
   }
   for (const PlotMark& mark : shown.marks) {
     if (!Plottable(mark.value, r) || (r.log && mark.value <= 0)) continue;
@@ -339,8 +339,8 @@ Drawing LayOut(const PlotSpec& spec) {
   return d;
 }
 
-std::string PlotSvg(const PlotSpec& spec) {
-  const Drawing d = LayOut(spec);
+std::string PlotSvg(const Plot& plot) {
+  const Drawing d = LayOut(plot);
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(d.width) +
          "\" height=\"" + std::to_string(d.height) + "\" viewBox=\"0 0 " + std::to_string(d.width) +
@@ -382,9 +382,9 @@ std::string PlotSvg(const PlotSpec& spec) {
   return svg;
 }
 
-bool WritePlot(const PlotSpec& spec, const std::string& path, std::string& error) {
-  if (EndsWith(path, ".png")) return WritePng(LayOut(spec), path, error);
-  const std::string svg = PlotSvg(spec);
+bool WritePlot(const Plot& plot, const std::string& path, std::string& error) {
+  if (EndsWith(path, ".png")) return WritePng(LayOut(plot), path, error);
+  const std::string svg = PlotSvg(plot);
   std::ofstream out(path, std::ios::binary);
   out << svg;
   out.close();

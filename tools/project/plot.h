@@ -24,7 +24,7 @@ struct PlotMark {
   double value = 0;
 };
 
-struct PlotSpec {
+struct Plot {
   std::string title;
   std::string unit;  // what the values count, shown above the value axis
   std::vector<PlotLine> lines;
@@ -42,11 +42,11 @@ std::string AxisNumber(double value);
 
 // Writes the chart to `path`: SVG or PNG by its extension. False with
 // `error` set when the file cannot be written.
-bool WritePlot(const PlotSpec& spec, const std::string& path, std::string& error);
+bool WritePlot(const Plot& plot, const std::string& path, std::string& error);
 
 // The SVG text of the chart, with the <title> and <desc> a screen reader
 // reads out.
-std::string PlotSvg(const PlotSpec& spec);
+std::string PlotSvg(const Plot& plot);
 
 // ---- the shapes both writers render ----------------------------------------
 
@@ -105,7 +105,7 @@ struct Drawing {
   std::vector<Shape> shapes;  // in painting order
 };
 
-Drawing LayOut(const PlotSpec& spec);
+Drawing LayOut(const Plot& plot);
 
 // Renders the drawing as 8-bit RGB pixels and writes it as a PNG.
 bool WritePng(const Drawing& drawing, const std::string& path, std::string& error);
