@@ -406,19 +406,23 @@ TEST_F(ValmProjectTest, NamedRunsAreTheScenarioWithTheirOwnOptions) {
   const Outcome runs =
       Execute(kTool + base +
                   " --run 'no change' --run 'condoms, from 1987: --intervention 0,0,1987,0.5,2060'"
-                  " --run 'other \"mix\":--scenario 2 --set=GeneralRate=2' --format long",
+                  " --run 'other \"mix\":--scenario 2 --set=GeneralRate=2'"
+                  " --run 'two: --scenario 2' --format long",
               dir_);
   ASSERT_EQ(runs.code, 0) << runs.err;
   const auto rows = Cells(runs.out);
-  ASSERT_EQ(rows.size(), 1u + 3 * 101);
+  ASSERT_EQ(rows.size(), 1u + 4 * 101);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"run", "Year", "TotalNewCases", "YearEvent"}));
   const std::string plain = Execute(kTool + base, dir_).out;
   const std::string condoms = Execute(kTool + base + " --intervention 0,0,1987,0.5,2060", dir_).out;
   const std::string other = Execute(kTool + base + " --scenario 2 --set GeneralRate=2", dir_).out;
+  // Not the change of the run before it on the same scenario.
+  const std::string two = Execute(kTool + base + " --scenario 2", dir_).out;
   std::string expected = "run,Year,TotalNewCases,YearEvent\n";
   for (const auto& [name, csv] : {std::pair<std::string, std::string>{"no change", plain},
                                   {"\"condoms, from 1987\"", condoms},
-                                  {"\"other \"\"mix\"\"\"", other}}) {
+                                  {"\"other \"\"mix\"\"\"", other},
+                                  {"two", two}}) {
     std::istringstream lines(csv);
     std::string line;
     std::getline(lines, line);  // the header
@@ -426,6 +430,7 @@ TEST_F(ValmProjectTest, NamedRunsAreTheScenarioWithTheirOwnOptions) {
   }
   EXPECT_EQ(runs.out, expected);
   EXPECT_NE(plain, condoms);
+  EXPECT_NE(other, two);
 }
 
 TEST_F(ValmProjectTest, RunsOfOtherStartYearsArePrintedLong) {
