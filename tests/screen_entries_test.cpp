@@ -11,7 +11,7 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "console/screen_library.h"
 #include "tests/support/temp_dir.h"
@@ -65,6 +65,27 @@ std::map<int, std::string> HeaderNames(const std::filesystem::path& header) {
   return names;
 }
 
+// Every entry whose name in the header is not the name of its source, as
+// "entry 74: the source names kHelpCaseRate, the header kHelpRate".
+std::vector<std::string> Mismatches(const std::map<int, std::string>& header,
+                                    const std::map<int, std::string>& sources) {
+  std::vector<std::string> found;
+  auto name = [](const std::map<int, std::string>& names, int entry) {
+    const auto it = names.find(entry);
+    return it == names.end() ? std::string("nothing") : it->second;
+  };
+  std::map<int, bool> entries;
+  for (const auto& [entry, ignored] : header) entries[entry] = true;
+  for (const auto& [entry, ignored] : sources) entries[entry] = true;
+  for (const auto& [entry, ignored] : entries) {
+    if (name(header, entry) != name(sources, entry)) {
+      found.push_back("entry " + std::to_string(entry) + ": the source names " +
+                      name(sources, entry) + ", the header " + name(header, entry));
+    }
+  }
+  return found;
+}
+
 const std::filesystem::path kSourceDir = VALM_SOURCE_DIR;
 
 TEST(ScreenEntries, EveryPictureSourceHasItsNameAndNoOtherName) {
@@ -72,7 +93,8 @@ TEST(ScreenEntries, EveryPictureSourceHasItsNameAndNoOtherName) {
   const auto header = HeaderNames(kSourceDir / "console/screen_entries.h");
   ASSERT_EQ(sources.size(), static_cast<std::size_t>(console::kScreenCount));
   EXPECT_EQ(sources.rbegin()->first, console::kScreenCount - 1);
-  EXPECT_EQ(header, sources) << "rename the entry in console/screen_entries.h after its source";
+  EXPECT_THAT(Mismatches(header, sources), testing::IsEmpty())
+      << "name the entry in console/screen_entries.h after its source";
 }
 
 TEST(ScreenEntries, SourceFileNamesBecomeEntryNames) {
@@ -94,15 +116,23 @@ TEST(ScreenEntries, SourceFileNamesBecomeEntryNames) {
 // A copy of the sources with one renamed, or one added, no longer matches.
 TEST(ScreenEntries, ARenamedOrAddedSourceIsCaught) {
   const auto header = HeaderNames(kSourceDir / "console/screen_entries.h");
-  for (const auto& [from, to] : {std::pair{"032-case-data-screen.txt", "032-case-data-entry.txt"},
-                                 std::pair{"", "097-new-picture.txt"}}) {
-    SCOPED_TRACE(to);
+  const struct {
+    const char* removed;
+    const char* added;
+    const char* reported;
+  } cases[] = {
+      {"032-case-data-screen.txt", "032-case-data-entry.txt",
+       "entry 32: the source names kCaseDataEntry, the header kCaseDataScreen"},
+      {"", "097-new-picture.txt", "entry 97: the source names kNewPicture, the header nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.added);
     valm_test::TempDir dir;
     for (const auto& f : std::filesystem::directory_iterator(kSourceDir / "data/screens"))
       std::filesystem::copy_file(f.path(), dir.path() / f.path().filename());
-    if (*from != '\0') std::filesystem::remove(dir.path() / from);
-    dir.Write(to, "");
-    EXPECT_NE(header, SourceNames(dir.path()));
+    if (*c.removed != '\0') std::filesystem::remove(dir.path() / c.removed);
+    dir.Write(c.added, "");
+    EXPECT_THAT(Mismatches(header, SourceNames(dir.path())), testing::ElementsAre(c.reported));
   }
 }
 

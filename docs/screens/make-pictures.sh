@@ -2,7 +2,7 @@
 # Renders the pictures of this directory from a build's screen library:
 #   docs/screens/make-pictures.sh BUILD_DIR
 # Each picture paints screen-library entries in order, as the program puts
-# them up. The colour prompt is painted over a topic page, which is no
+# them up, named after their sources under data/screens. The colour prompt is painted over a topic page, which is no
 # library entry: its screen is built here from the topic file first.
 set -eu
 build=${1:?usage: make-pictures.sh BUILD_DIR}
@@ -11,34 +11,44 @@ preview="$build/tools/screens/valm_screen_preview"
 library="$build/run/VALMOR.HET"
 topics="$build/run/VALMOR.SCR"
 
+# The entry number of a picture source's name: main-menu is 75.
+entry() {
+  source=$(ls "$here/../../data/screens/"[0-9][0-9][0-9]-"$1".txt) || exit 1
+  basename "$source" | cut -c1-3 | sed 's/^0*\([0-9]\)/\1/'
+}
+
 paint() {
   out=$1
   shift
-  "$preview" "$library" "$here/$out" "$@"
+  entries=""
+  for name in "$@"; do entries="$entries $(entry "$name")"; done
+  # shellcheck disable=SC2086
+  "$preview" "$library" "$here/$out" $entries
 }
 
-paint title.png 0 52
-paint start-up-notice.png 75 26
-paint main-menu.png 75
-paint year-results-screen.png 75 2 5
-paint year-detail-screen.png 75 2 55
-paint scenario-screen.png 75 1
-paint intervention-screen.png 75 1 54
-paint case-data-screen.png 75 32
-paint growth-calculator.png 76 86
-paint installer.png 75 87
-paint topic-menu.png 75 92
+paint title.png loading-screen title-prompt
+paint start-up-notice.png main-menu start-up-notice
+paint main-menu.png main-menu
+paint year-results-screen.png main-menu year-results-screen button-leave
+paint year-detail-screen.png main-menu year-results-screen year-detail-screen
+paint scenario-screen.png main-menu scenario-screen
+paint intervention-screen.png main-menu scenario-screen intervention-screen
+paint case-data-screen.png main-menu case-data-screen
+paint growth-calculator.png growth-calculator growth-calculator-final-value
+paint installer.png main-menu installer
+paint topic-menu.png main-menu topic-menu
 
 # The first page of the first topic in the colour the program comes with
 # (30: yellow on blue, key hint dimmed), the colour prompt over it, and the
 # current colour the prompt is opened with.
 dump=$(mktemp)
 trap 'rm -f "$dump"' EXIT
-python3 - "$library" "$topics" "$dump" <<'EOF'
+python3 - "$library" "$topics" "$dump" "$(entry reader-colour)" <<'EOF'
 import sys
 
 library, topics, out = (open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(),
                         sys.argv[3])
+reader_colour = int(sys.argv[4])
 colour = 30
 hint_colour = colour - 8 if colour & 0x0F > 8 else colour
 screen = bytearray(bytes([32, colour]) * 2000)
@@ -59,12 +69,12 @@ for row in range(1, 25):
     put(42, row, page[(row + 24) * 39:(row + 25) * 39], colour)
 put(45, 25, b"pgup    pgdn    esc   '?' for help", hint_colour)
 
-# Entry 27: the entries lie back to back, each a save flag, width, height,
-# left, top and its cells.
+# The colour prompt: the entries lie back to back, each a save flag, width,
+# height, left, top and its cells.
 pos = 0
-for entry in range(28):
+for entry in range(reader_colour + 1):
     width, height, left, top = library[pos + 1:pos + 5]
-    if entry == 27:
+    if entry == reader_colour:
         cells = library[pos + 5:pos + 5 + 2 * width * height]
         for y in range(height):
             at = ((top - 1 + y) * 80 + left - 1) * 2
