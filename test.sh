@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test: once in a plain
-# build, a brief run of every fuzz target, and once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, the browser edition in a real browser, a brief run of every fuzz
+# target, and once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh"
@@ -9,6 +9,7 @@ jobs=$(nproc)
 cmake -S "$root" -B "$root/build" -DVALM_TESTS=ON -DVALM_BENCHMARKS=ON -DVALM_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
+"$root/tools/test-web.sh"
 "$root/tools/fuzz.sh" --brief
 cmake -S "$root" -B "$root/build-sanitize" -DVALM_SANITIZE=ON -DVALM_WERROR=ON -DVALM_TESTS=ON -DVALM_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null

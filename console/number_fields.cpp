@@ -1,9 +1,9 @@
 #include "console/number_fields.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
+#include <cstdlib>
 
 #include "console/input.h"
 #include "console/text_screen.h"
@@ -50,20 +50,20 @@ std::string FormatNumber(double value) {
 }
 
 // Decimal text to a double; the grammar has been checked by the caller.
+// strtod, not from_chars: not every standard library the program is built
+// with has the floating-point from_chars. The point is the "C" locale's:
+// the program never sets LC_NUMERIC.
 double ParseDouble(const std::string& text) {
-  double value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error == std::errc::result_out_of_range) {
-    // Too large or too small for a double; which one, the exponent tells.
-    const std::size_t e = text.find_first_of("eE");
-    const bool tiny = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return 0;
+  if (errno == ERANGE) {
+    // Too large or too small for a double: infinity, or zero of the sign.
     const bool negative = text[0] == '-';
-    if (tiny) return negative ? -0.0 : 0.0;
+    if (std::fabs(value) < 1) return negative ? -0.0 : 0.0;
     return negative ? -HUGE_VAL : HUGE_VAL;
   }
-  if (error != std::errc() || end != last) return 0;
   return value;
 }
 

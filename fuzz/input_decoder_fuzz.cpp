@@ -16,9 +16,9 @@
 namespace {
 
 using platform::KeyStroke;
+using platform::MouseReport;
 using platform::terminal::InputDecoder;
 using platform::terminal::InputEvent;
-using platform::terminal::MouseReport;
 
 void AnyBytes(FuzzedDataProvider& in) {
   const bool utf8 = in.ConsumeBool();

@@ -1,9 +1,9 @@
 // The program's stand-in for the operating system, the PC BIOS and the
 // mouse driver. Everything above this header sees a 4000-byte text screen,
 // key strokes, a mouse driver in its own units, DOS-style files and drives,
-// a printer and the program's end. Two backends implement it: the terminal
-// one (platform/terminal) and the in-memory one used by the tests
-// (platform/headless). Nothing above the platform knows which one runs.
+// a printer and the program's end. Three backends implement it: the
+// terminal one (platform/terminal), the browser's (platform/web) and the
+// in-memory one used by the tests (platform/headless). Nothing above the platform knows which one runs.
 #pragma once
 
 #include <cstdint>

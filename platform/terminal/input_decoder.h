@@ -17,17 +17,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/virtual_mouse.h"
 
 namespace platform::terminal {
-
-// A mouse report in terminal cells (counted from 1).
-struct MouseReport {
-  enum Action { kPress, kRelease, kMotion, kWheelUp, kWheelDown };
-  Action action = kMotion;
-  int button = 0;  // 0 left, 1 middle, 2 right; -1 on a release that does not say which
-  int column = 1;
-  int row = 1;
-};
 
 struct InputEvent {
   enum Kind { kKey, kMouse };

@@ -20,7 +20,7 @@
 #include "platform/terminal/printer.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/tty_session.h"
-#include "platform/terminal/virtual_mouse.h"
+#include "platform/virtual_mouse.h"
 
 namespace platform {
 
@@ -240,7 +240,7 @@ class TerminalPlatform : public Platform {
   terminal::WindowSize size_;
   uint16_t shape_ = 0x0607;
   std::deque<KeyStroke> keys_;
-  terminal::VirtualMouse mouse_;
+  VirtualMouse mouse_;
   std::string job_;
 };
 

@@ -7,13 +7,13 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/printer.h"
 #include "platform/terminal/terminal_caps.h"
-#include "platform/terminal/virtual_mouse.h"
+#include "platform/virtual_mouse.h"
 
 namespace {
 
+using platform::MouseReport;
 using platform::MouseStatus;
-using platform::terminal::MouseReport;
-using platform::terminal::VirtualMouse;
+using platform::VirtualMouse;
 
 MouseReport At(MouseReport::Action action, int column, int row, int button = 0) {
   return {action, button, column, row};

@@ -8,9 +8,9 @@
 
 namespace {
 
+using platform::MouseReport;
 using platform::terminal::InputDecoder;
 using platform::terminal::InputEvent;
-using platform::terminal::MouseReport;
 
 // Events as short text: "c:s" for a key (character, scan code), mouse
 // reports as "press0@c,r", "release2@c,r", "move@c,r", "wheelup@c,r".

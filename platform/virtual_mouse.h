@@ -1,5 +1,8 @@
-// The mouse driver the program sees, made from the terminal's mouse
-// reports. The terminal reports the pointer's cell; the driver's position
+// The mouse driver the program sees, made from reports of the pointer's
+// cell, as a terminal or the browser page gives them. Shared by those two
+// backends.
+//
+// The backend reports the pointer's cell; the driver's position
 // moves by the pointer's movement, 8 units per cell as in 80x25 text mode,
 // and is clamped to the driver's 640 x 200 range. A wheel notch moves it
 // 16 units up or down, more than the program's thresholds, so scrolling
@@ -13,9 +16,17 @@
 #include <deque>
 
 #include "platform/platform.h"
-#include "platform/terminal/input_decoder.h"
 
-namespace platform::terminal {
+namespace platform {
+
+// A mouse report in screen cells (counted from 1).
+struct MouseReport {
+  enum Action { kPress, kRelease, kMotion, kWheelUp, kWheelDown };
+  Action action = kMotion;
+  int button = 0;  // 0 left, 1 middle, 2 right; -1 on a release that does not say which
+  int column = 1;
+  int row = 1;
+};
 
 class VirtualMouse {
  public:
@@ -44,4 +55,4 @@ class VirtualMouse {
   int pointer_column_ = 0, pointer_row_ = 0;
 };
 
-}  // namespace platform::terminal
+}  // namespace platform

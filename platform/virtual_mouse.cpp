@@ -1,8 +1,8 @@
-#include "platform/terminal/virtual_mouse.h"
+#include "platform/virtual_mouse.h"
 
 #include <algorithm>
 
-namespace platform::terminal {
+namespace platform {
 
 namespace {
 
@@ -81,4 +81,4 @@ void VirtualMouse::SetPosition(int16_t x, int16_t y) {
   status_.y = Clamp(y, 199);
 }
 
-}  // namespace platform::terminal
+}  // namespace platform

@@ -1,0 +1,535 @@
+// The page's side of the browser edition: draws the text screen the
+// program hands over, collects keys, mouse, touch and the on-page buttons
+// into the queue the program reads, keeps the drives in IndexedDB, and
+// offers the settings file and the printed text. The program's side is
+// platform/web/web_platform.cpp.
+'use strict';
+
+(function () {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const GLYPH_WIDTH = 8;
+  const GLYPH_HEIGHT = 16;
+  // A VGA text screen is 640 x 400 pixels shown on a 4:3 tube: a cell is
+  // 2.4 times as high as it is wide.
+  const CELL_ASPECT = 2.4;
+  // Widths whose height rounds to within 1.5 % of the 4:3 shape.
+  const CELL_WIDTHS = [40, 32, 30, 25, 24, 20, 16, 15, 12, 10, 8, 5];
+  // VGA blinks the cursor every 8 frames and blinking text every 16, at
+  // 70 frames a second.
+  const CURSOR_BLINK_MS = 114;
+  const VGA_COLOURS = [
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+  ];
+  // The mouse report actions and buttons, as the program's driver counts them.
+  const PRESS = 0, RELEASE = 1, MOTION = 2, WHEEL_UP = 3, WHEEL_DOWN = 4;
+  const KEY_EVENT = 1, MOUSE_EVENT = 2;
+  const DRIVES = '/drives';
+  const SETTINGS = '/drives/A/VALMOR.DTA';
+  const SHIPPED_SETTINGS = '/shipped/VALMOR.DTA';
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const screenText = document.getElementById('screen-text');
+  const notice = document.getElementById('notice');
+  const root = document.documentElement;
+  const loadingNotice = notice.textContent;
+
+  // Little-endian RGBA words of the sixteen colours.
+  const palette = VGA_COLOURS.map(
+    (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff)) >>> 0);
+
+  const cells = new Uint8Array(COLUMNS * ROWS * 2);
+  const drawn = new Uint8Array(COLUMNS * ROWS * 2);
+  let font = null;  // 256 glyphs of 16 rows, one byte a row
+  let cellWidth = 0, cellHeight = 0;
+  let masks = null;  // each glyph scaled to the cell, one byte a pixel
+  let image = null, pixels = null;
+  let everDrawn = false;
+  let cursor = { row: 0, column: 0, first: 0, last: -1 };
+  let cursorOn = true, blinkOn = true, blinkTick = 0, blinkTimer = 0;
+  let rowElements = [];
+  let ended = false;
+  let frames = 0;
+
+  function setNotice(text, link) {
+    notice.textContent = text;
+    if (link) {
+      const a = document.createElement('a');
+      a.href = link.href;
+      a.target = '_blank';
+      a.rel = 'noopener';
+      a.textContent = link.text;
+      notice.append(' ', a);
+    }
+  }
+
+  // ---- screen --------------------------------------------------------
+
+  function chooseCellWidth() {
+    const ratio = window.devicePixelRatio || 1;
+    const below = document.getElementById('keys').offsetHeight +
+                  document.getElementById('settings').offsetHeight + notice.offsetHeight + 48;
+    const width = (document.documentElement.clientWidth - 16) * ratio;
+    const height = (window.innerHeight - below) * ratio;
+    for (const w of CELL_WIDTHS) {
+      if (COLUMNS * w <= width && ROWS * Math.round(w * CELL_ASPECT) <= height) return w;
+    }
+    return CELL_WIDTHS[CELL_WIDTHS.length - 1];
+  }
+
+  // Each glyph pixel becomes whole device pixels (nearest neighbour), so
+  // the screen stays sharp at every size.
+  function layout() {
+    if (!font) return;
+    const w = chooseCellWidth();
+    const ratio = window.devicePixelRatio || 1;
+    if (w !== cellWidth) {
+      cellWidth = w;
+      cellHeight = Math.round(w * CELL_ASPECT);
+      canvas.width = COLUMNS * cellWidth;
+      canvas.height = ROWS * cellHeight;
+      masks = new Uint8Array(256 * cellWidth * cellHeight);
+      for (let glyph = 0; glyph < 256; ++glyph) {
+        for (let y = 0; y < cellHeight; ++y) {
+          const bits = font[glyph * GLYPH_HEIGHT + Math.floor(y * GLYPH_HEIGHT / cellHeight)];
+          for (let x = 0; x < cellWidth; ++x) {
+            const bit = 0x80 >> Math.floor(x * GLYPH_WIDTH / cellWidth);
+            masks[(glyph * cellHeight + y) * cellWidth + x] = bits & bit ? 1 : 0;
+          }
+        }
+      }
+      image = context.createImageData(canvas.width, canvas.height);
+      pixels = new Uint32Array(image.data.buffer);
+      everDrawn = false;
+    }
+    canvas.style.width = canvas.width / ratio + 'px';
+    canvas.style.height = canvas.height / ratio + 'px';
+    if (!everDrawn && frames > 0) draw();
+  }
+
+  function drawCell(index) {
+    const character = cells[index * 2];
+    const attribute = cells[index * 2 + 1];
+    let foreground = palette[attribute & 0x0f];
+    const background = palette[(attribute >> 4) & 0x07];
+    if ((attribute & 0x80) && !blinkOn) foreground = background;
+    const row = Math.floor(index / COLUMNS), column = index % COLUMNS;
+    const isCursor = row === cursor.row && column === cursor.column && cursorOn;
+    const x0 = column * cellWidth, y0 = row * cellHeight, stride = canvas.width;
+    const glyph = character * cellHeight * cellWidth;
+    for (let y = 0; y < cellHeight; ++y) {
+      const line = Math.floor(y * GLYPH_HEIGHT / cellHeight);
+      const solid = isCursor && line >= cursor.first && line <= cursor.last;
+      let p = (y0 + y) * stride + x0;
+      const m = glyph + y * cellWidth;
+      for (let x = 0; x < cellWidth; ++x) {
+        pixels[p++] = solid || masks[m + x] ? foreground : background;
+      }
+    }
+  }
+
+  // Draws the cells that differ from what is on the canvas (all of them
+  // after a change of size), as one rectangle.
+  function draw(only) {
+    if (!masks) return;
+    let top = ROWS, bottom = -1, left = COLUMNS, right = -1;
+    const consider = (index) => {
+      drawCell(index);
+      const row = Math.floor(index / COLUMNS), column = index % COLUMNS;
+      if (row < top) top = row;
+      if (row > bottom) bottom = row;
+      if (column < left) left = column;
+      if (column > right) right = column;
+    };
+    if (only) {
+      only.forEach(consider);
+    } else {
+      for (let i = 0; i < COLUMNS * ROWS; ++i) {
+        if (!everDrawn || cells[i * 2] !== drawn[i * 2] || cells[i * 2 + 1] !== drawn[i * 2 + 1]) {
+          consider(i);
+        }
+      }
+      drawn.set(cells);
+      everDrawn = true;
+    }
+    if (bottom < 0) return;
+    context.putImageData(image, 0, 0, left * cellWidth, top * cellHeight,
+                         (right - left + 1) * cellWidth, (bottom - top + 1) * cellHeight);
+  }
+
+  function cursorIndex() { return cursor.row * COLUMNS + cursor.column; }
+
+  // The blink timer runs only while something blinks: idle at a menu
+  // without a cursor, the page does nothing at all.
+  function updateBlinkTimer() {
+    let blinking = cursor.first <= cursor.last;
+    for (let i = 1; !blinking && i < cells.length; i += 2) blinking = (cells[i] & 0x80) !== 0;
+    const wanted = blinking && !document.hidden && !ended;
+    if (wanted && !blinkTimer) {
+      blinkTimer = setInterval(blink, CURSOR_BLINK_MS);
+    } else if (!wanted && blinkTimer) {
+      clearInterval(blinkTimer);
+      blinkTimer = 0;
+    }
+  }
+
+  function blink() {
+    cursorOn = !cursorOn;
+    const changed = [cursorIndex()];
+    if (++blinkTick % 2 === 0) {
+      blinkOn = !blinkOn;
+      for (let i = 0; i < COLUMNS * ROWS; ++i) {
+        if (cells[i * 2 + 1] & 0x80) changed.push(i);
+      }
+    }
+    draw(changed);
+  }
+
+  // The BIOS cursor shape: start and end scan lines, bit 13 hides it.
+  // Shapes in the 8-line units of the CGA are scaled to the 16-line cell.
+  function cursorLines(shape) {
+    let first = (shape >> 8) & 0x1f, last = shape & 0x1f;
+    if (shape & 0x2000 || first > last) return { first: 0, last: -1 };
+    if (last < 8) {
+      first = first * 2 + (first > 0 ? 1 : 0);
+      last = last * 2;
+    }
+    return { first: Math.min(first, 15), last: Math.min(last, 15) };
+  }
+
+  function showText(text, highlighted) {
+    const lines = text.split('\n');
+    if (rowElements.length === 0) {
+      for (let row = 0; row < ROWS; ++row) {
+        const div = document.createElement('div');
+        rowElements.push(div);
+        screenText.append(div);
+      }
+    }
+    for (let row = 0; row < ROWS; ++row) {
+      const div = rowElements[row];
+      const line = lines[row] || '';
+      if (div.textContent !== line) div.textContent = line;
+      if (row === highlighted) {
+        if (!div.hasAttribute('aria-current')) div.setAttribute('aria-current', 'true');
+      } else if (div.hasAttribute('aria-current')) {
+        div.removeAttribute('aria-current');
+      }
+    }
+  }
+
+  function present(video, row, column, shape, text, highlighted) {
+    const oldCursor = cursorIndex();
+    cells.set(Module.HEAPU8.subarray(video, video + cells.length));
+    const lines = cursorLines(shape);
+    const cursorMoved = row !== cursor.row || column !== cursor.column ||
+                        lines.first !== cursor.first || lines.last !== cursor.last;
+    cursor = { row, column, first: lines.first, last: lines.last };
+    draw();
+    if (cursorMoved) {
+      cursorOn = true;
+      draw([oldCursor, cursorIndex()]);  // the cell the cursor left, and its new one
+    }
+    showText(text, highlighted);
+    updateBlinkTimer();
+    if (++frames === 1) {
+      if (notice.textContent === loadingNotice) setNotice('');
+      requestAnimationFrame(() => {
+        window.valmFirstFrame = performance.now();
+        root.dataset.running = 'true';
+      });
+      canvas.focus({ preventScroll: true });
+    }
+  }
+
+  // ---- input ---------------------------------------------------------
+
+  const queue = [];
+  let wake = null;
+
+  function push(kind, a, b, c) {
+    if (ended) return;
+    queue.push([kind, a, b, c]);
+    if (wake) {
+      const resolve = wake;
+      wake = null;
+      resolve();
+    }
+  }
+
+  function takeEvents(out, max) {
+    const count = Math.min(max, queue.length);
+    const heap = Module.HEAP32;
+    for (let i = 0; i < count; ++i) heap.set(queue.shift(), (out >> 2) + i * 4);
+    return count;
+  }
+
+  function nextEvent() {
+    if (queue.length) return Promise.resolve();
+    persist();
+    return new Promise((resolve) => { wake = resolve; });
+  }
+
+  let keyBuffer = 0, codeBuffer = 0;
+  // The PC key a browser key stands for, or -1: the table is the
+  // program's own (platform/web/web_keys.cpp).
+  function pcKey(key, code, mods) {
+    if (!Module._valm_key_from_browser) return -1;
+    if (!keyBuffer) {
+      keyBuffer = Module._malloc(64);
+      codeBuffer = Module._malloc(64);
+    }
+    if (Module.lengthBytesUTF8(key) >= 64 || Module.lengthBytesUTF8(code) >= 64) return -1;
+    Module.stringToUTF8(key, keyBuffer, 64);
+    Module.stringToUTF8(code, codeBuffer, 64);
+    return Module._valm_key_from_browser(keyBuffer, codeBuffer, mods);
+  }
+
+  function sendKey(key, code, mods) {
+    const stroke = pcKey(key, code, mods);
+    if (stroke < 0) return false;
+    push(KEY_EVENT, stroke & 0xff, stroke >> 8, 0);
+    return true;
+  }
+
+  window.addEventListener('keydown', (e) => {
+    if (ended || e.isComposing) return;
+    const target = e.target;
+    if (target instanceof HTMLInputElement) return;
+    if ((target instanceof HTMLButtonElement || target instanceof HTMLAnchorElement) &&
+        (e.key === 'Enter' || e.key === ' ')) {
+      return;
+    }
+    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+                 (e.metaKey ? 8 : 0);
+    // The browser's own F1, F3, F5, F10, Backspace and the rest do not
+    // happen while the program has the key.
+    if (sendKey(e.key, e.code, mods)) e.preventDefault();
+  });
+
+  for (const button of document.querySelectorAll('#keys button')) {
+    button.addEventListener('click', () => sendKey(button.dataset.key, '', 0));
+  }
+
+  // The mouse as the PC mouse driver: the pointer's cell is reported, and
+  // the program's driver turns its movements into relative steps.
+  let lastCell = null;       // the cell last reported
+  let touchStart = null;     // where a finger went down, and the cell then reported
+  let touchMoved = false;
+
+  function cellAt(e) {
+    const rect = canvas.getBoundingClientRect();
+    const column = Math.floor((e.clientX - rect.left) / rect.width * COLUMNS) + 1;
+    const row = Math.floor((e.clientY - rect.top) / rect.height * ROWS) + 1;
+    return {
+      column: Math.min(COLUMNS, Math.max(1, column)),
+      row: Math.min(ROWS, Math.max(1, row)),
+    };
+  }
+
+  function report(action, button, cell) {
+    lastCell = cell;
+    push(MOUSE_EVENT, action, button, cell.column + 256 * cell.row);
+  }
+
+  const sameCell = (a, b) => a && b && a.column === b.column && a.row === b.row;
+
+  canvas.addEventListener('pointermove', (e) => {
+    const cell = cellAt(e);
+    if (e.pointerType === 'touch') {
+      if (!touchStart) return;
+      // A finger moves the pointer from where it was, not to the finger.
+      const moved = {
+        column: Math.min(COLUMNS, Math.max(1, touchStart.from.column + cell.column - touchStart.cell.column)),
+        row: Math.min(ROWS, Math.max(1, touchStart.from.row + cell.row - touchStart.cell.row)),
+      };
+      if (!sameCell(moved, lastCell)) {
+        touchMoved = true;
+        report(MOTION, 0, moved);
+      }
+      return;
+    }
+    if (!sameCell(cell, lastCell)) report(MOTION, 0, cell);
+  });
+
+  canvas.addEventListener('pointerdown', (e) => {
+    canvas.focus({ preventScroll: true });
+    if (e.pointerType === 'touch') {
+      touchStart = { cell: cellAt(e), from: lastCell || cellAt(e) };
+      if (!lastCell) lastCell = touchStart.from;
+      touchMoved = false;
+      return;
+    }
+    report(PRESS, e.button, cellAt(e));
+  });
+
+  canvas.addEventListener('pointerup', (e) => {
+    if (e.pointerType === 'touch') {
+      // A tap is a click where the pointer is.
+      if (touchStart && !touchMoved) {
+        report(PRESS, 0, lastCell);
+        report(RELEASE, 0, lastCell);
+      }
+      touchStart = null;
+      return;
+    }
+    report(RELEASE, e.button, cellAt(e));
+  });
+
+  canvas.addEventListener('pointercancel', () => { touchStart = null; });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  canvas.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    if (e.deltaY === 0) return;
+    report(e.deltaY < 0 ? WHEEL_UP : WHEEL_DOWN, 0, lastCell || cellAt(e));
+  }, { passive: false });
+
+  // ---- drives --------------------------------------------------------
+
+  let syncing = false, syncAgain = false, storageWorks = true;
+  let waitingForSync = [];
+
+  // Writes the drives to IndexedDB; `done` is told once a write that began
+  // after the call has finished.
+  function persist(done) {
+    if (done) waitingForSync.push(done);
+    if (!storageWorks) {
+      waitingForSync.splice(0).forEach((resolve) => resolve(false));
+      return;
+    }
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    root.dataset.storage = 'saving';
+    const told = waitingForSync.splice(0);
+    FS.syncfs(false, (error) => {
+      syncing = false;
+      root.dataset.storage = error ? 'failed' : 'saved';
+      told.forEach((resolve) => resolve(!error));
+      if (syncAgain || waitingForSync.length) {
+        syncAgain = false;
+        persist();
+      }
+    });
+  }
+
+  function persistNow() { return new Promise((resolve) => persist(resolve)); }
+
+  function noStorage() {
+    storageWorks = false;
+    setNotice('This browser gives the page no storage: nothing you change is kept after you leave.');
+  }
+
+  // The drives live in memory and are kept in IndexedDB; without it (some
+  // private windows) they are in memory only.
+  function mountDrives() {
+    FS.mkdir(DRIVES);
+    if (!window.indexedDB) {
+      noStorage();
+      return;
+    }
+    FS.mount(IDBFS, {}, DRIVES);
+    addRunDependency('valm-drives');
+    FS.syncfs(true, (error) => {
+      if (error) noStorage();
+      removeRunDependency('valm-drives');
+    });
+  }
+
+  // ---- settings, printing, the end -------------------------------------
+
+  function restart() {
+    location.reload();
+  }
+
+  document.getElementById('settings-download').addEventListener('click', () => {
+    let bytes;
+    try {
+      bytes = FS.readFile(SETTINGS);
+    } catch (error) {
+      setNotice('There is no settings file yet.');
+      return;
+    }
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    a.download = 'VALMOR.DTA';
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  });
+
+  const settingsFile = document.getElementById('settings-file');
+  document.getElementById('settings-load').addEventListener('click', () => settingsFile.click());
+  settingsFile.addEventListener('change', async () => {
+    const file = settingsFile.files[0];
+    settingsFile.value = '';
+    if (!file || !Module._valm_settings_file_problem) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const buffer = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, buffer);
+    const problem = Module.UTF8ToString(Module._valm_settings_file_problem(buffer, bytes.length));
+    Module._free(buffer);
+    if (problem) {
+      setNotice(problem + ' Your settings are unchanged.');
+      return;
+    }
+    FS.writeFile(SETTINGS, bytes);
+    await persistNow();
+    setNotice('Settings loaded; the program starts again with them.');
+    restart();
+  });
+
+  document.getElementById('settings-restore').addEventListener('click', async () => {
+    if (!window.confirm('Replace your settings (scenarios, reported cases, reader colour) ' +
+                        'with the distributed ones?')) {
+      return;
+    }
+    FS.writeFile(SETTINGS, FS.readFile(SHIPPED_SETTINGS));
+    await persistNow();
+    setNotice('The distributed settings are back; the program starts again with them.');
+    restart();
+  });
+
+  function printed(text) {
+    const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+    window.valmLastPrint = text;
+    const opened = window.open(url, '_blank');
+    setNotice(opened ? 'The printed text opened in a new page.' : 'The printed text is ready:',
+              opened ? null : { href: url, text: 'open it to print or save it' });
+  }
+
+  async function programEnded(code, message) {
+    ended = true;
+    updateBlinkTimer();
+    await persistNow();
+    document.getElementById('ended-message').textContent = message;
+    document.getElementById('ended').hidden = false;
+    root.dataset.ended = String(code);
+    document.getElementById('restart').focus();
+    return new Promise(() => {});  // an ended program is never resumed
+  }
+
+  document.getElementById('restart').addEventListener('click', restart);
+  window.addEventListener('resize', layout);
+  document.addEventListener('visibilitychange', updateBlinkTimer);
+
+  window.Module = {
+    preRun: [mountDrives],
+    onRuntimeInitialized() {
+      const glyphs = Module._valm_font_glyphs();
+      font = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
+      layout();
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: () => setNotice('The program stopped on an internal error. Reload the page to start it again.'),
+    valmPage: { takeEvents, nextEvent, present, printed, ended: programEnded },
+  };
+  // For the tests: wait until the drives are written.
+  window.valmPage = { persistNow };
+})();

@@ -1,0 +1,95 @@
+// The browser edition's entry point: the drives in the browser's storage
+// (mounted and loaded by the page before main runs), the distributed files
+// put on drive A, and then the same program as VALMOR.EXE.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/web/settings_check.h"
+#include "platform/web/web_keys.h"
+#include "platform/web/web_platform.h"
+#include "shell/main_menu.h"
+#include "tools/fonts/vga_font.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the page unpacks the distributed files, and the drives' roots.
+const fs::path kShipped = "/shipped";
+const fs::path kDriveA = "/drives/A";
+const fs::path kDriveC = "/drives/C";
+
+bool SameContents(const fs::path& a, const fs::path& b) {
+  std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+  if (!in_a || !in_b) return false;
+  return std::equal(std::istreambuf_iterator<char>(in_a), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(in_b), std::istreambuf_iterator<char>());
+}
+
+// The program's own files are refreshed from the distribution when they
+// differ, so a new edition of the site brings its new texts; the settings
+// file is the user's and is put there only when it is missing.
+void PutShippedFiles() {
+  std::error_code error;
+  fs::create_directories(kDriveA, error);
+  for (const char* name : {"VALMOR.EXE", "VALMOR.HET", "VALMOR.SCR", "VALMREAD.ME"}) {
+    if (SameContents(kShipped / name, kDriveA / name)) continue;
+    fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::overwrite_existing, error);
+  }
+  fs::copy_file(kShipped / "VALMOR.DTA", kDriveA / "VALMOR.DTA", fs::copy_options::skip_existing,
+                error);
+}
+
+std::string problem;
+
+}  // namespace
+
+// For the page: a key event as the PC key it stands for, packed as
+// character + 256 * scan code, or -1 when the program has no use for it.
+extern "C" EMSCRIPTEN_KEEPALIVE int valm_key_from_browser(const char* key, const char* code,
+                                                          int modifiers) {
+  platform::web::KeyModifiers mods{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0,
+                                   (modifiers & 8) != 0};
+  std::optional<platform::KeyStroke> stroke = platform::web::KeyFromBrowser(key, code, mods);
+  if (!stroke) return -1;
+  return stroke->character | stroke->scan << 8;
+}
+
+// For the page: why a loaded file cannot be the settings file, or "" when
+// it can. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* valm_settings_file_problem(const uint8_t* bytes,
+                                                                       int size) {
+  problem = platform::web::SettingsFileProblem(bytes, static_cast<std::size_t>(size));
+  return problem.c_str();
+}
+
+// For the page: the 256 glyphs of the VGA font, 16 rows of one byte each.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* valm_font_glyphs() {
+  static_assert(sizeof(vga_font::kGlyphs) == 256 * vga_font::kGlyphHeight);
+  return vga_font::kGlyphs[0].data();
+}
+
+int main() {
+  // Emscripten starts a program with the umask 0777, under which the files
+  // it creates could not be read back; a login shell's is 022.
+  ::umask(022);
+  PutShippedFiles();
+  platform::DriveMap map;
+  map.drives['A'] = kDriveA;
+  map.drives['C'] = kDriveC;
+  map.create_on_use.insert('C');
+  map.current = 'A';
+  std::unique_ptr<platform::Platform> web = platform::CreateWebPlatform(std::move(map));
+  platform::Install(web.get());
+  shell::ProgramMain();
+}

@@ -1,0 +1,624 @@
+// The browser edition in a real browser: Debian's chromium, headless, driven
+// by playwright-core, against the built site on a plain static server
+// (python3 -m http.server). The tests read the screen through the page's
+// #screen-text element, as a screen reader would, and compare the year
+// results with the terminal program's in tmux.
+//
+//   VALM_WEB_SITE=DIR [VALM_RUN_DIR=DIR] node --test web.test.mjs
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const repo = path.resolve(here, '..', '..');
+const site = process.env.VALM_WEB_SITE || path.join(repo, 'build-web', 'site');
+const runDir = process.env.VALM_RUN_DIR || path.join(repo, 'build', 'run');
+
+function findOnPath(names) {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of names) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  return null;
+}
+
+const chromiumPath = process.env.CHROMIUM || findOnPath(['chromium', 'chromium-browser']);
+const flags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync'];
+
+let browser = null;
+let skipReason = null;
+if (!fs.existsSync(path.join(site, 'index.html'))) {
+  throw new Error(`no site in ${site}: build it with tools/build-web.sh first`);
+}
+if (!chromiumPath) {
+  skipReason = 'chromium is not on the PATH (set CHROMIUM to its path)';
+} else {
+  try {
+    browser = await chromium.launch({ executablePath: chromiumPath, args: flags });
+  } catch (error) {
+    skipReason = `chromium (${chromiumPath}) cannot start: ${error.message.split('\n')[0]}`;
+  }
+}
+if (skipReason) console.log(`# SKIPPING the browser tests: ${skipReason}`);
+
+let server = null;
+let origin = '';
+
+before(async () => {
+  if (skipReason) return;
+  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+                 { stdio: ['ignore', 'pipe', 'pipe'] });
+  origin = await new Promise((resolve, reject) => {
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const m = /port (\d+)/.exec(seen);
+      if (m) resolve(`http://127.0.0.1:${m[1]}`);
+    });
+    server.on('exit', (code) => reject(new Error(`the static server ended (${code})`)));
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+// ---- helpers --------------------------------------------------------------
+
+async function openPage(context) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  page.on('request', (r) => {
+    if (!r.url().startsWith(origin) && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) {
+      problems.push(`request to another host: ${r.url()}`);
+    }
+  });
+  page.problems = problems;
+  await page.goto(origin + '/');
+  await waitForText(page, 'Press any key to begin');
+  return page;
+}
+
+async function freshContext(options = {}) {
+  return browser.newContext({ viewport: { width: 1100, height: 900 }, ...options });
+}
+
+function rowsOf(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent));
+}
+
+function screenOf(page) {
+  return rowsOf(page).then((rows) => rows.join('\n'));
+}
+
+async function waitForText(page, text, timeout = 5000) {
+  try {
+    await page.waitForFunction((t) => document.getElementById('screen-text').textContent.includes(t),
+                               text, { timeout });
+  } catch {
+    assert.fail(`"${text}" did not appear; the screen shows:\n${await screenOf(page)}`);
+  }
+}
+
+async function waitForChange(page, shown) {
+  await page.waitForFunction((s) => {
+    const rows = [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent);
+    return rows.join('\n') !== s;
+  }, shown, { timeout: 5000 });
+}
+
+// length cells from (column, row), both counted from 1.
+async function waitForCells(page, column, row, text, timeout = 5000) {
+  try {
+    await page.waitForFunction(([c, r, t]) => {
+      const rows = document.querySelectorAll('#screen-text > div');
+      return rows.length === 25 && rows[r - 1].textContent.padEnd(80).substr(c - 1, t.length) === t;
+    }, [column, row, text], { timeout });
+  } catch {
+    assert.fail(`"${text}" is not at column ${column}, row ${row}:\n${await screenOf(page)}`);
+  }
+}
+
+async function highlighted(page) {
+  return page.evaluate(() => {
+    const row = document.querySelector('#screen-text > div[aria-current="true"]');
+    return row ? row.textContent : null;
+  });
+}
+
+async function waitForHighlight(page, text) {
+  try {
+    await page.waitForFunction((t) => {
+      const row = document.querySelector('#screen-text > div[aria-current="true"]');
+      return row !== null && row.textContent.includes(t);
+    }, text, { timeout: 5000 });
+  } catch {
+    assert.fail(`the bar is not on "${text}" but on "${await highlighted(page)}":\n${await screenOf(page)}`);
+  }
+}
+
+// From the title past the notice to the main menu.
+async function toMenu(page) {
+  const title = await screenOf(page);
+  await page.keyboard.press('x');
+  await waitForChange(page, title);
+  await page.keyboard.press('x');
+  await waitForText(page, 'MAIN MENU');
+  await waitForHighlight(page, 'Quit the program');
+}
+
+// The centre of a screen cell in page coordinates.
+async function cellCentre(page, column, row) {
+  const box = await page.locator('#screen').boundingBox();
+  return { x: box.x + (column - 0.5) * box.width / 80, y: box.y + (row - 0.5) * box.height / 25 };
+}
+
+// The terminal program in tmux, for the same keys.
+class TerminalProgram {
+  constructor() {
+    this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valm-web-terminal-'));
+    this.socket = path.join(this.dir, 'tmux.sock');
+    for (const f of fs.readdirSync(runDir)) fs.copyFileSync(path.join(runDir, f), path.join(this.dir, f));
+    fs.chmodSync(path.join(this.dir, 'VALMOR.EXE'), 0o755);
+    this.tmux('new-session', '-d', '-x', '80', '-y', '25',
+              `cd '${this.dir}' && env LC_ALL=C.UTF-8 VALM_DRIVES=C=${this.dir}/c ./VALMOR.EXE; sleep 30`);
+  }
+  tmux(...args) {
+    return execFileSync('tmux', ['-u', '-S', this.socket, '-f', '/dev/null', ...args],
+                        { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C.UTF-8' } });
+  }
+  keys(...names) { this.tmux('send-keys', ...names); }
+  rows() {
+    return this.tmux('capture-pane', '-p').split('\n').slice(0, 25).map((r) => r.replace(/\s+$/, ''));
+  }
+  // Waits until the terminal shows these rows; returns what it shows.
+  async waitFor(expected, timeout = 5000) {
+    const end = Date.now() + timeout;
+    let shown = this.rows();
+    while (Date.now() < end && shown.join('\n') !== expected.join('\n')) {
+      await new Promise((r) => setTimeout(r, 50));
+      shown = this.rows();
+    }
+    return shown;
+  }
+  close() {
+    try { this.tmux('kill-server'); } catch {}
+    fs.rmSync(this.dir, { recursive: true, force: true });
+  }
+}
+
+const trimmed = (rows) => rows.map((r) => r.replace(/\s+$/, ''));
+
+// ---- tests -------------------------------------------------------------
+
+describe('the browser edition', { skip: skipReason || false }, () => {
+  test('starts with the title, then the main menu, with no request to another host', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    assert.match(await page.title(), /VALM/);
+    assert.equal(await highlighted(page), null);
+    await toMenu(page);
+    const rows = await rowsOf(page);
+    assert.equal(rows.length, 25);
+    assert.ok(rows.some((r) => r.includes('F1   Results year by year')), rows.join('\n'));
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+
+  test('the canvas holds only the sixteen VGA colours at every size, and the cursor blinks where the program puts it', async () => {
+    const vga = new Set([0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+                         0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff]);
+    const colours = (page) => page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const seen = new Set();
+      for (let i = 0; i < data.length; i += 4) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      return { seen: [...seen], width: canvas.width, height: canvas.height };
+    });
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    const sizes = new Set();
+    for (const viewport of [{ width: 1100, height: 900 }, { width: 700, height: 560 }, { width: 1700, height: 1400 }]) {
+      await page.setViewportSize(viewport);
+      await page.waitForTimeout(100);
+      const { seen, width, height } = await colours(page);
+      sizes.add(width);
+      for (const c of seen) assert.ok(vga.has(c), `colour ${c.toString(16)} at ${width}x${height}`);
+      assert.ok(seen.includes(0x0000aa) && seen.includes(0x00aaaa) && seen.includes(0xffff55));
+      assert.ok(Math.abs(width / height - 4 / 3) < 0.02, `${width}x${height} is not 4:3`);
+      const shown = await page.locator('#screen').boundingBox();
+      assert.ok(shown.width <= viewport.width && shown.height <= viewport.height);
+    }
+    assert.equal(sizes.size, 3);
+
+    // The scenario screen's entry line: the cursor after what is typed.
+    await page.keyboard.press('F3');
+    await waitForCells(page, 58, 7, '   0.010');
+    await page.keyboard.press('F1');
+    await page.keyboard.type('0,4');
+    await page.waitForFunction(() => document.querySelectorAll('#screen-text > div')[6].textContent.includes('0,4'));
+    // The cell after what is typed, counted from 0.
+    const column = (await rowsOf(page))[6].indexOf('0,4') + 3;
+    const cursorCell = () => page.evaluate((c) => {
+      // Lines of the cell on row 7 lit across its whole width: the cursor's.
+      const canvas = document.getElementById('screen');
+      const w = canvas.width / 80, h = canvas.height / 25;
+      const data = canvas.getContext('2d').getImageData(c * w, 6 * h, w, h).data;
+      let lit = 0;
+      for (let y = 0; y < h; ++y) {
+        let line = true;
+        for (let x = 0; x < w; ++x) {
+          const i = (y * w + x) * 4;
+          if (data[i] + data[i + 1] + data[i + 2] >= 200) line = false;
+        }
+        if (line) ++lit;
+      }
+      return lit;
+    }, column);
+    const states = new Set();
+    for (let i = 0; i < 12; ++i) {
+      states.add((await cursorCell()) > 0);
+      await page.waitForTimeout(40);
+    }
+    assert.deepEqual([...states].sort(), [false, true], 'the cursor does not blink at its cell');
+
+    // A screen of blinking white blocks on black, handed to the page as the
+    // program hands it: the blocks come and go.
+    const lit = await page.evaluate(async () => {
+      const video = Module._malloc(4000);
+      for (let i = 0; i < 4000; i += 2) Module.HEAPU8.set([0xdb, 0x8f], video + i);
+      Module.valmPage.present(video, 0, 0, 0x2000, '', -1);
+      const canvas = document.getElementById('screen');
+      const seen = new Set();
+      for (let i = 0; i < 12; ++i) {
+        seen.add(canvas.getContext('2d').getImageData(canvas.width / 2, canvas.height / 2, 1, 1).data[0]);
+        await new Promise((r) => setTimeout(r, 60));
+      }
+      return [...seen].sort((a, b) => a - b);
+    });
+    assert.deepEqual(lit, [0, 255], 'blinking cells do not blink');
+    await context.close();
+  });
+
+  test('a browser that gives the page no storage is told, and the program still runs', async () => {
+    const context = await freshContext();
+    await context.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
+    const page = await openPage(context);
+    assert.match(await page.textContent('#notice'), /no storage: nothing you change is kept/);
+    await toMenu(page);
+    await page.keyboard.press('F1');
+    await waitForCells(page, 51, 3, '1993');
+    assert.equal(await page.evaluate(() => window.valmPage.persistNow()), false);
+    await context.close();
+  });
+
+  test('the year results show what the terminal program shows, for 1993 and after PgDn', async () => {
+    if (!fs.existsSync(path.join(runDir, 'VALMOR.EXE'))) {
+      assert.fail(`no terminal program in ${runDir}: build the project first`);
+    }
+    const terminal = new TerminalProgram();
+    const context = await freshContext();
+    try {
+      const page = await openPage(context);
+      await toMenu(page);
+      terminal.keys('x');
+      await new Promise((r) => setTimeout(r, 200));
+      terminal.keys('x');
+      await new Promise((r) => setTimeout(r, 200));
+
+      await page.keyboard.press('F1');
+      await waitForCells(page, 51, 3, '1993');
+      terminal.keys('F1');
+      const web1993 = trimmed(await rowsOf(page));
+      assert.deepEqual(await terminal.waitFor(web1993), web1993);
+
+      await page.keyboard.press('PageDown');
+      await waitForCells(page, 51, 3, '1994');
+      terminal.keys('NPage');
+      const web1994 = trimmed(await rowsOf(page));
+      assert.deepEqual(await terminal.waitFor(web1994), web1994);
+      assert.notDeepEqual(web1994, web1993);
+    } finally {
+      terminal.close();
+      await context.close();
+    }
+  });
+
+  test('a saved scenario parameter is there after a reload, until the distributed settings are restored', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    await page.keyboard.press('F3');
+    await waitForCells(page, 58, 7, '   0.010');
+    await page.keyboard.type('p3');
+    await page.keyboard.press('Enter');
+    await waitForCells(page, 61, 21, '    3');
+    await page.keyboard.press('F1');
+    await page.keyboard.type('0,4');
+    await page.keyboard.press('Enter');
+    await waitForCells(page, 58, 7, '   0.400');
+    await page.keyboard.type('s');
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    assert.equal(await page.evaluate(() => window.valmPage.persistNow()), true);
+
+    await page.reload();
+    await waitForText(page, 'Press any key to begin');
+    await toMenu(page);
+    await page.keyboard.press('F3');
+    await page.keyboard.type('p3');
+    await page.keyboard.press('Enter');
+    await waitForCells(page, 61, 21, '    3');
+    await waitForCells(page, 58, 7, '   0.400');
+
+    // Restoring the distributed settings starts the program again with them.
+    page.once('dialog', (dialog) => dialog.accept());
+    await Promise.all([page.waitForEvent('load'), page.click('#settings-restore')]);
+    await waitForText(page, 'Press any key to begin');
+    await toMenu(page);
+    await page.keyboard.press('F3');
+    await page.keyboard.type('p3');
+    await page.keyboard.press('Enter');
+    await waitForCells(page, 61, 21, '    3');
+    await waitForCells(page, 58, 7, '   0.010');
+    await context.close();
+  });
+
+  test('the entry screen keeps reported cases, and the interventions screen opens from a scenario', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    let shown = await screenOf(page);
+    await page.keyboard.press('F2');
+    await waitForChange(page, shown);
+    await page.keyboard.press('F2');
+    await page.keyboard.type('1987');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('5000');
+    await page.keyboard.press('Enter');
+    await waitForText(page, '5,000');
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    const settings = await page.evaluate(() => Array.from(FS.readFile('/drives/A/VALMOR.DTA')));
+    // Year 1987's record of the reported cases, its second real: 5000.
+    const at = 72 + (1987 - 1940) * 12 + 6;
+    assert.deepEqual(settings.slice(at, at + 6), [0x8d, 0, 0, 0, 0x40, 0x1c]);
+
+    await page.keyboard.press('F3');
+    await waitForCells(page, 58, 7, '   0.010');
+    const form = await screenOf(page);
+    await page.keyboard.type('a');
+    await waitForCells(page, 34, 24, '0000');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction((f) => {
+      const rows = [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent);
+      return rows.join('\n') === f;
+    }, form);
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    await context.close();
+  });
+
+  test('the reader opens a topic and pages through it', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => !document.getElementById('screen-text').textContent.includes('MAIN MENU'));
+    await page.keyboard.press('F8');
+    await waitForText(page, "pgup    pgdn    esc   '?' for help");
+    const first = await screenOf(page);
+    await page.keyboard.press('PageDown');
+    await page.waitForFunction((f) => {
+      const rows = [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent);
+      return rows.join('\n') !== f;
+    }, first);
+    await page.keyboard.press('PageUp');
+    await page.waitForFunction((f) => {
+      const rows = [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent);
+      return rows.join('\n') === f;
+    }, first);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    await context.close();
+  });
+
+  test('the calculator doubles ten times in the first year', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    await page.keyboard.press('F4');
+    await page.waitForFunction(() => !document.getElementById('screen-text').textContent.includes('MAIN MENU'));
+    await page.keyboard.type('1993');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('10');
+    await page.keyboard.press('Enter');
+    for (let i = 0; i < 9; ++i) {
+      await page.keyboard.type('0');
+      await page.keyboard.press('Enter');
+    }
+    await waitForText(page, '1,023');
+    await waitForText(page, '1983');
+    await context.close();
+  });
+
+  test('the mouse steps the bar, the wheel steps it, a left click runs, a right click explains', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    // Movements of two rows up, one read apart, each step the bar once.
+    for (const row of [20, 18, 16, 14]) {
+      const p = await cellCentre(page, 40, row);
+      await page.mouse.move(p.x, p.y);
+      await page.waitForTimeout(150);
+    }
+    await waitForHighlight(page, 'Notice');
+    await page.mouse.wheel(0, 100);
+    await waitForHighlight(page, 'Print the read-me');
+    await page.mouse.wheel(0, -100);
+    await waitForHighlight(page, 'Notice');
+    await page.mouse.wheel(0, -100);
+    await waitForHighlight(page, 'Remove from hard disk');
+
+    // A right click shows what the item does, until the next input.
+    const remove = await cellCentre(page, 40, 14);
+    const before = await screenOf(page);
+    await page.mouse.click(remove.x, remove.y, { button: 'right' });
+    await waitForChange(page, before);
+    assert.ok(!(await screenOf(page)).includes('Enter hard disk drive'), 'the item ran instead');
+    await page.keyboard.press('x');
+    await waitForHighlight(page, 'Remove from hard disk');
+    await page.mouse.wheel(0, 100);
+    await waitForHighlight(page, 'Notice');
+
+    const p = await cellCentre(page, 40, 14);
+    await page.mouse.click(p.x, p.y);
+    await waitForText(page, 'NOTICE');
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    await context.close();
+  });
+
+  test('on-page buttons send their keys, and the browser keeps none of the program\'s keys', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    await page.click('#keys button[data-key="F1"]');
+    await waitForCells(page, 51, 3, '1993');
+    await page.click('#keys button[data-key="PageDown"]');
+    await waitForCells(page, 51, 3, '1994');
+    await page.click('#keys button[data-key="Escape"]');
+    await waitForText(page, 'MAIN MENU');
+
+    // F5 is the program's (its copy item), not the browser's reload.
+    await page.evaluate(() => { window.stillHere = true; });
+    const menu = await screenOf(page);
+    await page.keyboard.press('F5');
+    await waitForChange(page, menu);
+    assert.equal(await page.evaluate(() => window.stillHere), true);
+    await context.close();
+  });
+
+  test('a loaded file that is not a settings file is refused and changes nothing; a good one is taken', async () => {
+    const context = await freshContext({ acceptDownloads: true });
+    const page = await openPage(context);
+    await toMenu(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#settings-download')]);
+    const settings = fs.readFileSync(await download.path());
+    assert.equal(settings.length, 4096);
+
+    const current = () => page.evaluate(() => Array.from(FS.readFile('/drives/A/VALMOR.DTA')));
+    const before = await current();
+    await page.setInputFiles('#settings-file', { name: 'short.dta', mimeType: 'application/octet-stream',
+                                                  buffer: settings.subarray(0, 1000) });
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('not a settings file'));
+    assert.match(await page.textContent('#notice'), /1000 bytes.*unchanged/);
+    await page.setInputFiles('#settings-file', { name: 'noise.dta', mimeType: 'application/octet-stream',
+                                                  buffer: Buffer.alloc(4096, 0xff) });
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('damaged'));
+    assert.deepEqual(await current(), before);
+    await waitForText(page, 'MAIN MENU');  // the program goes on
+
+    const changed = Buffer.from(settings);
+    changed[3646] = 0x4e;  // another reader colour
+    await Promise.all([
+      page.waitForEvent('load'),
+      page.setInputFiles('#settings-file', { name: 'mine.dta', mimeType: 'application/octet-stream', buffer: changed }),
+    ]);
+    await waitForText(page, 'Press any key to begin');
+    assert.deepEqual(Buffer.from(await current()), changed);
+    await context.close();
+  });
+
+  test('printing the read-me opens the printed text as a plain text page', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await toMenu(page);
+    const menu = await screenOf(page);
+    await page.keyboard.press('F9');
+    await waitForChange(page, menu);
+    const [popup] = await Promise.all([context.waitForEvent('page'), page.keyboard.press('Enter')]);
+    await popup.waitForLoadState();
+    const text = await popup.evaluate(() => document.body.innerText);
+    const readme = fs.readFileSync(path.join(repo, 'data', 'readme', 'valmread.txt'), 'utf8');
+    const firstLine = readme.split('\n').find((l) => l.trim() !== '').trim();
+    assert.ok(text.includes(firstLine), `the printed page lacks "${firstLine}":\n${text.slice(0, 400)}`);
+    await context.close();
+  });
+
+  test('where pop-ups are blocked, the printed text is offered as a link', async () => {
+    const context = await freshContext();
+    await context.addInitScript(() => { window.open = () => null; });
+    const page = await openPage(context);
+    await toMenu(page);
+    const menu = await screenOf(page);
+    await page.keyboard.press('F9');
+    await waitForChange(page, menu);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#notice a');
+    const href = await page.getAttribute('#notice a', 'href');
+    const text = await page.evaluate(async (url) => (await fetch(url)).text(), href);
+    assert.ok(text.length > 1000, text);
+    await context.close();
+  });
+
+  test('installing on drive C and removing work in the browser\'s drives, across a reload', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    const onC = () => page.evaluate(() => {
+      try { return FS.readdir('/drives/C/VALM').filter((n) => n !== '.' && n !== '..').sort(); } catch { return null; }
+    });
+    await toMenu(page);
+    await page.keyboard.press('F6');
+    await waitForText(page, 'Enter hard disk drive C');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'COMPLETED');
+    await page.keyboard.press('x');
+    await waitForText(page, 'MAIN MENU');
+    assert.deepEqual(await onC(), ['VALMOR.DTA', 'VALMOR.EXE', 'VALMOR.HET', 'VALMOR.SCR', 'VALMREAD.ME']);
+    assert.equal(await page.evaluate(() => FS.readFile('/drives/C/VALM/VALMOR.HET').length),
+                 fs.statSync(path.join(runDir, 'VALMOR.HET')).size);
+    assert.equal(await page.evaluate(() => window.valmPage.persistNow()), true);
+
+    await page.reload();
+    await waitForText(page, 'Press any key to begin');
+    assert.equal((await onC()).length, 5);
+    await toMenu(page);
+    await page.keyboard.press('F7');
+    await waitForText(page, 'Enter hard disk drive C');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'COMPLETED');
+    assert.equal(await onC(), null);
+    await context.close();
+  });
+
+  test('quitting shows that the program has ended, and a tap-started program runs again', async () => {
+    const context = await freshContext({ hasTouch: true });
+    const page = await openPage(context);
+    await toMenu(page);
+    // A tap is a click where the pointer is: Enter on the bar, which
+    // stands on "Quit the program".
+    const p = await cellCentre(page, 40, 5);
+    await page.touchscreen.tap(p.x, p.y);
+    await page.waitForSelector('#ended:not([hidden])');
+    assert.match(await page.textContent('#ended'), /The program has ended/);
+    await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
+    await waitForText(page, 'Press any key to begin');
+    await context.close();
+  });
+});

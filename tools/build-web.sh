@@ -1,0 +1,51 @@
+#!/bin/sh
+# Builds the browser edition into OUT_DIR: index.html, the page's script
+# and style, the program as WebAssembly and the files it ships. Any static
+# web server can serve OUT_DIR as it is.
+#   tools/build-web.sh OUT_DIR
+set -eu
+if [ $# -ne 1 ]; then
+  echo "usage: tools/build-web.sh OUT_DIR" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$1
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
+"$root/tools/install-deps.sh"
+
+# Debian's emcc runs its JavaScript tools with the node on the PATH; when
+# that is not Debian's own, they find their modules only here.
+if [ -d /usr/share/nodejs ]; then
+  NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  export NODE_PATH
+fi
+
+# The data files and the font table are made by the native tools.
+# VALM_HOST_BUILD names a native build directory to use as it is configured.
+host=${VALM_HOST_BUILD:-}
+if [ -z "$host" ]; then
+  host="$root/build-web-host"
+  cmake -S "$root" -B "$host" -DVALM_TESTS=OFF -DVALM_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build "$host" -j "$jobs" --target valm_screen_library valm_settings valm_topic_file \
+  valm_readme_file valm_vga_font
+
+shipped="$root/build-web/shipped"
+mkdir -p "$shipped"
+for f in VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME; do
+  cp "$host/run/$f" "$shipped/$f"
+done
+cp "$root/platform/web/program-stub.txt" "$shipped/VALMOR.EXE"
+
+emcmake cmake -S "$root" -B "$root/build-web" -DVALM_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DVALM_WERROR="${VALM_WERROR:-OFF}" \
+  -DVALM_WEB_SHIPPED="$shipped" -DVALM_WEB_FONT_TABLE="$host/tools/fonts/vga_font_glyphs.cpp" >/dev/null
+cmake --build "$root/build-web" -j "$jobs" --target valm_web_program
+
+mkdir -p "$out"
+web="$root/build-web/platform/web"
+cp "$web/valm.js" "$web/valm.wasm" "$web/valm.data" "$out/"
+cp "$root/platform/web/site/index.html" "$root/platform/web/site/page.js" \
+  "$root/platform/web/site/page.css" "$out/"
+echo "The site is in $out ($(du -cb "$out"/* | tail -1 | cut -f1) bytes)."
