@@ -1,20 +1,17 @@
 // The chart's shapes painted into pixels: anti-aliased lines and dots, and
-// the console font's glyphs for the text.
+// the program's VGA font for the text.
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "tools/fonts/vga_font.h"
 #include "tools/project/plot.h"
 
 namespace project {
 
 namespace {
-
-constexpr unsigned char kGlyphs[][16] = {
-#include "plot_font.inc"
-};
 
 class Canvas {
  public:
@@ -82,7 +79,7 @@ class Canvas {
     for (std::size_t i = 0; i < l.text.size(); ++i) {
       const auto c = static_cast<unsigned char>(l.text[i]);
       if ((c & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character
-      glyphs.push_back(c >= ' ' && c <= '~' ? c - ' ' : '?' - ' ');
+      glyphs.push_back(c >= ' ' && c <= '~' ? c : '?');
     }
     const int text_width = static_cast<int>(glyphs.size()) * 8 * scale;
     int x = static_cast<int>(std::lround(l.at.x));
@@ -92,8 +89,8 @@ class Canvas {
     for (int g : glyphs) {
       for (int row = 0; row < 16 * scale; ++row)
         for (int col = 0; col < 8 * scale; ++col) {
-          if (kGlyphs[g][row / scale] & (0x80 >> (col / scale)))
-            Blend(x + col, top + row, l.colour, 1);
+          const uint8_t bits = vga_font::kGlyphs[static_cast<std::size_t>(g)][row / scale];
+          if (bits & (0x80 >> (col / scale))) Blend(x + col, top + row, l.colour, 1);
         }
       x += 8 * scale;
     }
