@@ -4,7 +4,7 @@
 # target, and once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/tools/install-deps.sh"
+"$root/tools/install-deps.sh" web
 jobs=$(nproc)
 cmake -S "$root" -B "$root/build" -DVALM_TESTS=ON -DVALM_BENCHMARKS=ON -DVALM_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"

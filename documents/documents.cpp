@@ -14,7 +14,7 @@ namespace documents {
 namespace {
 
 constexpr char kReadMeFile[] = "valmread.me";
-constexpr std::size_t kLineChars = 80;  // the read-me is read in lines of up to 80
+constexpr std::size_t kLineChars = 80;  // only the first 80 characters of a line are read
 constexpr std::size_t kMargin = 8;
 constexpr std::size_t kPrinterLineChars = 80;
 
@@ -69,7 +69,7 @@ void PrintReadMe() {
 
   platform::Platform& printer = platform::Current();
   std::string line;
-  while (files.ReadLine(readme, line)) {
+  while (files.ReadLine(readme, line, kLineChars)) {
     for (char c : PrinterLine(line)) printer.PrintChar(static_cast<uint8_t>(c));
   }
   printer.EndPrintJob();

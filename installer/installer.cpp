@@ -125,6 +125,8 @@ void RemoveFromHardDisk() {
     } else {
       // Failures of deleting are not reported: what is gone is gone.
       for (const char* name : kInstalledFiles) files.Delete(name);
+      // What a killed install or save left would keep the directory.
+      files.ClearStaleTemporaries("");
       console::GuardOn();
       files.ChangeDirectory(std::string(1, ChosenDrive) + ":\\");
       files.RemoveDirectory("\\VALM");

@@ -5,12 +5,15 @@
 // keeps its copies of the installed program, pictures, pages and read-me
 // file the same as the installed ones, never touches the user's settings
 // file once it is there, and then becomes the program.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,25 +168,88 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// A copy in progress is "<directory>/.valm-copy-" and six characters.
+constexpr std::string_view kCopyPrefix = ".valm-copy-";
+constexpr std::size_t kCopySuffix = 6;
+
+// Removes the copies a killed start left in dir; one that another start is
+// writing is locked and stays.
+void ClearStaleCopies(const fs::path& dir) {
+  std::vector<std::string> stale;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name.size() == kCopyPrefix.size() + kCopySuffix && name.starts_with(kCopyPrefix)) {
+        stale.emplace_back(name);
+      }
+    }
+    closedir(d);
+  }
+  for (const std::string& name : stale) {
+    const fs::path path = dir / name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+}
+
+// Gives the unnamed file fd the name `name`: through the link call for open
+// files (with the privilege for it) or its /proc name.
+bool LinkUnnamed(int fd, const fs::path& name) {
+  if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A free name of the copy pattern in dir, linked to the unnamed file fd.
+std::optional<fs::path> NameUnnamed(int fd, const fs::path& dir) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string name = (dir / (std::string(kCopyPrefix) + "XXXXXX")).string();
+    // mkstemp finds a free name; the unnamed file takes it over.
+    const int probe = mkstemp(name.data());
+    if (probe < 0) return std::nullopt;
+    close(probe);
+    unlink(name.c_str());
+    if (LinkUnnamed(fd, name)) return fs::path(name);
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // Writes the copy beside its final name and then moves it into place, so
 // that neither an interrupted start nor a program still running from the
 // directory ever sees half a file (and a running program's file is
-// replaced, not written into). Without replace an existing file is kept:
-// link() puts the copy in place only while the name is free.
+// replaced, not written into). Where the file system allows it the copy
+// has no name at all until it is whole, so that a kill leaves nothing; a
+// named one is locked while it is written and cleared by the next start.
+// Without replace an existing file is kept: link() puts the copy in place
+// only while the name is free.
 void PutCopy(const fs::path& from, const fs::path& to, mode_t mode, bool replace) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw Failure{"cannot read " + from.string() + ": " + SystemError(errno)};
-  std::string temp = (to.parent_path() / ".valm-copy-XXXXXX").string();
-  const int out = mkstemp(temp.data());
+  const fs::path dir = to.parent_path();
+  std::string temp;
+  bool unnamed = access("/proc/self/fd", X_OK) == 0 || geteuid() == 0;
+  int out = unnamed ? open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+  unnamed = out >= 0;
+  if (!unnamed) {
+    temp = (dir / (std::string(kCopyPrefix) + "XXXXXX")).string();
+    out = mkstemp(temp.data());
+  }
   if (out < 0) {
     const int error = errno;
     close(in);
-    throw Failure{"cannot write in " + to.parent_path().string() + ": " + SystemError(error)};
+    throw Failure{"cannot write in " + dir.string() + ": " + SystemError(error)};
   }
+  flock(out, LOCK_EX | LOCK_NB);
   auto fail = [&](const std::string& what, int error) {
     close(in);
     close(out);
-    unlink(temp.c_str());
+    if (!temp.empty()) unlink(temp.c_str());
     throw Failure{what + ": " + SystemError(error)};
   };
   std::vector<char> block(1 << 16);
@@ -200,15 +266,26 @@ void PutCopy(const fs::path& from, const fs::path& to, mode_t mode, bool replace
     fail("cannot write " + to.string(), errno);
   }
   close(in);
-  if (close(out) != 0) {
-    const int error = errno;
-    unlink(temp.c_str());
-    throw Failure{"cannot write " + to.string() + ": " + SystemError(error)};
-  }
+  // From the name to the move a signal waits: only a SIGKILL can leave the
+  // named copy, whole, for the next start to clear.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   int result = 0;
-  if (replace) {
+  int error = 0;
+  if (unnamed) {
+    const std::optional<fs::path> named = NameUnnamed(out, dir);
+    if (named) {
+      temp = named->string();
+    } else {
+      result = -1;
+      error = errno;
+    }
+  }
+  if (result == 0 && replace) {
     result = rename(temp.c_str(), to.c_str());
-  } else if (link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
+  } else if (result == 0 && link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
     // A file system without hard links: the name was free a moment ago.
     // EEXIST means another start put one there first: it is the user's.
     std::error_code status_error;
@@ -216,8 +293,13 @@ void PutCopy(const fs::path& from, const fs::path& to, mode_t mode, bool replace
       result = rename(temp.c_str(), to.c_str());
     }
   }
-  const int error = errno;
-  unlink(temp.c_str());
+  if (result != 0 && error == 0) error = errno;
+  if (!temp.empty()) unlink(temp.c_str());
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (close(out) != 0 && result == 0) {
+    result = -1;
+    error = errno;
+  }
   if (result != 0) throw Failure{"cannot put " + to.string() + " in place: " + SystemError(error)};
 }
 
@@ -228,6 +310,7 @@ void PrepareProgramDirectory(const fs::path& share, const fs::path& dir) {
     throw Failure{"cannot make the program directory " + dir.string() + ": " +
                   (error ? error.message() : "it is not a directory")};
   }
+  ClearStaleCopies(dir);
   for (const DistributedFile& file : kDistributedFiles) {
     const fs::path installed = share / file.name;
     const std::optional<std::string> existing = ExistingName(dir, file.name);

@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace platform {
 
@@ -80,19 +84,97 @@ std::optional<std::string> FindEntry(const fs::path& dir, const std::string& par
   return found;
 }
 
-bool IsDirectory(const fs::path& p) {
+// Reading follows links; everything that changes the disk looks at the
+// name itself.
+enum class Links { kFollow, kRefuse };
+
+bool IsDirectory(const fs::path& p, Links links = Links::kRefuse) {
   struct stat st {};
-  return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const int got = links == Links::kFollow ? stat(p.c_str(), &st) : lstat(p.c_str(), &st);
+  return got == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsRegularFile(const fs::path& p) {
+bool IsRegularFile(const fs::path& p, Links links = Links::kRefuse) {
   struct stat st {};
-  return lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const int got = links == Links::kFollow ? stat(p.c_str(), &st) : lstat(p.c_str(), &st);
+  return got == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsLink(const fs::path& p) {
   struct stat st {};
   return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Whether the link p, followed to its end, is inside the (resolved)
+// directory root.
+bool Inside(const fs::path& p, const fs::path& root) {
+  std::error_code error;
+  const fs::path target = fs::canonical(p, error);
+  if (error) return false;
+  auto t = target.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++t) {
+    if (t == target.end() || *t != *r) return false;
+  }
+  return true;
+}
+
+// A file being written is first a temporary of this pattern beside its
+// final name: "." + name + ".new-" + six characters. Where the file system
+// allows it the data goes into an unnamed file that gets such a name only
+// for the moment between being complete and being renamed into place.
+constexpr std::string_view kTemporaryMark = ".new-";
+constexpr std::size_t kTemporarySuffix = 6;
+
+std::string TemporaryName(const std::string& name) {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::minstd_rand next(std::random_device{}());
+  std::string out = "." + name + std::string(kTemporaryMark);
+  for (std::size_t i = 0; i < kTemporarySuffix; ++i) out += kChars[next() % (sizeof kChars - 1)];
+  return out;
+}
+
+// Whether entry is a temporary of the program's own pattern, for the file
+// for_name (any file when for_name is empty).
+bool IsOwnTemporary(std::string_view entry, std::string_view for_name) {
+  const std::size_t tail = kTemporaryMark.size() + kTemporarySuffix;
+  if (entry.size() < 2 + tail || entry[0] != '.') return false;
+  if (entry.substr(entry.size() - tail, kTemporaryMark.size()) != kTemporaryMark) return false;
+  return for_name.empty() || SameName(entry.substr(1, entry.size() - 1 - tail), for_name);
+}
+
+// Removes the temporaries a killed run left in dir. A live writer holds a
+// lock on its file, so another run's save in progress is never taken.
+void ClearStale(const fs::path& dir, std::string_view for_name) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(d)) {
+    if (IsOwnTemporary(e->d_name, for_name)) stale.emplace_back(e->d_name);
+  }
+  closedir(d);
+  for (const std::string& name : stale) {
+    const fs::path path = dir / name;
+    if (!IsRegularFile(path)) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
+// DOS opens no read-only file for writing. Here a file is read-only when
+// nobody may write it (even the superuser then keeps off) or this user may
+// not.
+bool ReadOnly(const fs::path& path, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// Links an unnamed file to the name, through the file system's own link
+// call for open files (with the privilege for it) or its /proc name.
+bool LinkUnnamed(int fd, const fs::path& name) {
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
@@ -109,7 +191,8 @@ struct DosFiles::OpenFile {
   bool writing = false;
   bool failed = false;
   fs::path final_path;
-  fs::path temp_path;
+  fs::path temp_path;  // empty while the file has no name
+  bool unnamed = false;
   std::string pending;  // bytes read ahead by ReadLine
   bool eof = false;
 };
@@ -155,13 +238,21 @@ DriveMap DefaultDriveMap(const fs::path& start_directory) {
   return map;
 }
 
-DosFiles::DosFiles(DriveMap map) : map_(std::move(map)) {}
+// A drive's own directory may be a link (a home on another disk): it is
+// resolved once, here, so that nothing below the drive changes with it.
+DosFiles::DosFiles(DriveMap map) : map_(std::move(map)) {
+  for (auto& [letter, root] : map_.drives) {
+    std::error_code error;
+    fs::path real = fs::canonical(root, error);
+    if (!error) root = real;
+  }
+}
 
 DosFiles::~DosFiles() {
   for (OpenFile* f : files_) {
     if (f == nullptr) continue;
     if (f->fd >= 0) ::close(f->fd);
-    if (f->writing) ::unlink(f->temp_path.c_str());
+    if (f->writing && !f->unnamed) ::unlink(f->temp_path.c_str());
     delete f;
   }
 }
@@ -182,7 +273,8 @@ void DosFiles::Report(char drive, uint16_t code) {
   handler_(error);
 }
 
-std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, bool must_exist) {
+std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, bool must_exist,
+                                                    bool for_writing) {
   DosPath path = Parse(dos_name);
   char drive = path.drive != 0 ? path.drive : map_.current;
   if (!path.valid) return std::nullopt;
@@ -191,10 +283,12 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
     Report(drive, kDriveNotReady);
     return std::nullopt;
   }
-  fs::path root = mapped->second;
+  fs::path& root = mapped->second;
   if (!IsDirectory(root) && map_.create_on_use.count(drive) != 0) {
-    std::error_code ignored;
-    fs::create_directories(root, ignored);
+    std::error_code error;
+    fs::create_directories(root, error);
+    fs::path real = fs::canonical(root, error);
+    if (!error) root = real;
   }
   if (!IsDirectory(root)) {
     Report(drive, kDriveNotReady);
@@ -211,11 +305,20 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
     }
     wanted.push_back(part);
   }
+  const Links links = for_writing ? Links::kRefuse : Links::kFollow;
   Resolved result{drive, root, true, {}};
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     bool last = i + 1 == wanted.size();
     std::optional<std::string> entry = FindEntry(result.host, wanted[i]);
-    if (entry && IsLink(result.host / *entry)) return std::nullopt;  // links are refused
+    if (entry && IsLink(result.host / *entry)) {
+      // Nothing is created, written or removed through a link. Reading
+      // follows a link to a file wherever it points (a data file kept on
+      // another disk), but a directory only inside the same drive, so that
+      // the names of a drive never reach outside it.
+      if (for_writing) return std::nullopt;
+      const bool file_link = last && IsRegularFile(result.host / *entry, Links::kFollow);
+      if (!file_link && !Inside(result.host / *entry, root)) return std::nullopt;
+    }
     if (!entry) {
       if (!last || must_exist) return std::nullopt;
       // A new name, as DOS would store it.
@@ -226,13 +329,13 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
     }
     result.host /= *entry;
     result.parts.push_back(*entry);
-    if (!last && !IsDirectory(result.host)) return std::nullopt;
+    if (!last && !IsDirectory(result.host, links)) return std::nullopt;
   }
   return result;
 }
 
 bool DosFiles::MakeDirectory(std::string_view dos_path) {
-  std::optional<Resolved> r = Resolve(dos_path, false);
+  std::optional<Resolved> r = Resolve(dos_path, false, true);
   if (!r || r->exists || r->parts.empty()) return false;
   if (::mkdir(r->host.c_str(), 0777) != 0) {
     if (errno == EROFS) Report(r->drive, kWriteProtected);
@@ -242,7 +345,7 @@ bool DosFiles::MakeDirectory(std::string_view dos_path) {
 }
 
 bool DosFiles::RemoveDirectory(std::string_view dos_path) {
-  std::optional<Resolved> r = Resolve(dos_path, true);
+  std::optional<Resolved> r = Resolve(dos_path, true, true);
   if (!r || r->parts.empty() || !IsDirectory(r->host)) return false;
   // DOS cannot remove the current directory of a drive.
   if (current_dirs_[r->drive] == r->parts) return false;
@@ -254,8 +357,8 @@ bool DosFiles::RemoveDirectory(std::string_view dos_path) {
 }
 
 bool DosFiles::ChangeDirectory(std::string_view dos_path) {
-  std::optional<Resolved> r = Resolve(dos_path, true);
-  if (!r || !IsDirectory(r->host)) return false;
+  std::optional<Resolved> r = Resolve(dos_path, true, false);
+  if (!r || !IsDirectory(r->host, Links::kFollow)) return false;
   current_dirs_[r->drive] = r->parts;
   return true;
 }
@@ -272,10 +375,16 @@ std::string DosFiles::CurrentDirectory(char drive) const {
 }
 
 FileHandle DosFiles::Open(std::string_view dos_name) {
-  std::optional<Resolved> r = Resolve(dos_name, true);
-  if (!r || !IsRegularFile(r->host)) return kNoFile;
-  int fd = ::open(r->host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  std::optional<Resolved> r = Resolve(dos_name, true, false);
+  if (!r || !IsRegularFile(r->host, Links::kFollow)) return kNoFile;
+  // Non-blocking, so that a name swapped for a FIFO never hangs the open.
+  int fd = ::open(r->host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kNoFile;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNoFile;
+  }
   auto* f = new OpenFile;
   f->fd = fd;
   files_.push_back(f);
@@ -283,25 +392,59 @@ FileHandle DosFiles::Open(std::string_view dos_name) {
 }
 
 FileHandle DosFiles::Create(std::string_view dos_name) {
-  std::optional<Resolved> r = Resolve(dos_name, false);
+  std::optional<Resolved> r = Resolve(dos_name, false, true);
   if (!r || r->parts.empty()) return kNoFile;
-  if (r->exists && !IsRegularFile(r->host)) return kNoFile;
-  std::string name = r->host.filename().string();
-  std::string pattern = (r->host.parent_path() / ("." + name + ".new-XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    if (errno == EROFS) Report(r->drive, kWriteProtected);
-    return kNoFile;
+  struct stat old {};
+  if (r->exists) {
+    if (::lstat(r->host.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return kNoFile;
+    errno = 0;
+    if (ReadOnly(r->host, old)) {
+      if (errno == EROFS) Report(r->drive, kWriteProtected);
+      return kNoFile;
+    }
   }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool program = Upper(name).ends_with(".EXE");
-  ::fchmod(fd, (program ? 0777 : 0666) & ~mask);
+  const fs::path dir = r->host.parent_path();
+  const std::string name = r->host.filename().string();
+  ClearStale(dir, name);
+
   auto* f = new OpenFile;
-  f->fd = fd;
   f->writing = true;
   f->final_path = r->host;
-  f->temp_path = pattern;
+  // An unnamed file leaves nothing behind whenever the run ends; it needs
+  // /proc (or the privilege to link open files) to be given its name.
+  if (::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0) {
+    f->fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    f->unnamed = f->fd >= 0;
+  }
+  if (!f->unnamed) {
+    // A file system without unnamed files: a named one, cleared by the next
+    // save, the next start and Remove if this run does not get to it.
+    std::string pattern = (dir / ("." + name + std::string(kTemporaryMark) + "XXXXXX")).string();
+    f->fd = ::mkstemp(pattern.data());
+    f->temp_path = pattern;
+  }
+  if (f->fd < 0) {
+    if (errno == EROFS) Report(r->drive, kWriteProtected);
+    delete f;
+    return kNoFile;
+  }
+  // Held while the file is written, so that no other run clears it.
+  ::flock(f->fd, LOCK_EX | LOCK_NB);
+  // A replaced file keeps its owner (where the system lets the owner be
+  // given) and its mode: a private file stays private.
+  mode_t mode = 0;
+  if (r->exists) {
+    if (::fchown(f->fd, old.st_uid, old.st_gid) != 0) {
+      [[maybe_unused]] int same_group = ::fchown(f->fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    mode = old.st_mode & 0777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    const bool program = Upper(name).ends_with(".EXE");
+    mode = (program ? 0777 : 0666) & ~mask;
+  }
+  ::fchmod(f->fd, mode);
   files_.push_back(f);
   return static_cast<FileHandle>(files_.size() - 1);
 }
@@ -348,7 +491,9 @@ bool DosFiles::AtEnd(FileHandle file) {
   OpenFile* f = Get(file);
   if (f == nullptr || f->writing) return true;
   if (!f->pending.empty()) return false;
-  char buf[4096];
+  // Big enough that skipping a long line takes few reads, small enough to
+  // keep the memory of a read constant.
+  char buf[64 * 1024];
   ssize_t n;
   do {
     n = ::read(f->fd, buf, sizeof buf);
@@ -358,22 +503,32 @@ bool DosFiles::AtEnd(FileHandle file) {
   return false;
 }
 
-bool DosFiles::ReadLine(FileHandle file, std::string& line) {
+bool DosFiles::ReadLine(FileHandle file, std::string& line, std::size_t max_chars) {
   line.clear();
   if (AtEnd(file)) return false;
   OpenFile* f = Get(file);
+  // Memory stays within the read-ahead block and max_chars, however long
+  // the line: what is past max_chars is read and dropped.
   while (true) {
-    std::size_t nl = f->pending.find('\n');
+    const std::size_t nl = f->pending.find('\n');
+    const std::size_t take = nl == std::string::npos ? f->pending.size() : nl;
+    if (line.size() < max_chars + 1) {
+      line.append(f->pending, 0, std::min(take, max_chars + 1 - line.size()));
+    }
     if (nl != std::string::npos) {
-      line += f->pending.substr(0, nl);
       f->pending.erase(0, nl + 1);
       break;
     }
-    line += f->pending;
     f->pending.clear();
     if (AtEnd(file)) break;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // One character more than asked is kept until here: the CR of a CR LF
+  // right after max_chars characters then goes with the cut.
+  if (line.size() > max_chars) {
+    line.resize(max_chars);
+  } else if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
   return true;
 }
 
@@ -400,9 +555,35 @@ bool DosFiles::Close(FileHandle file) {
   bool ok = true;
   if (f->writing) {
     ok = !f->failed && ::fsync(f->fd) == 0;
+    // A signal that ends the program waits until the name is gone again:
+    // only a SIGKILL can come between the link and the rename, and what it
+    // leaves is a whole file that the next save, start or Remove clears.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    bool placed = false;
+    if (ok && f->unnamed) {
+      // Complete: a new name is given to it directly; an old file is
+      // replaced through a name of the temporary pattern, kept only until
+      // the rename.
+      placed = LinkUnnamed(f->fd, f->final_path);
+      bool linked = placed;
+      for (int tries = 0; !linked && tries < 16; ++tries) {
+        f->temp_path =
+            f->final_path.parent_path() / TemporaryName(f->final_path.filename().string());
+        linked = LinkUnnamed(f->fd, f->temp_path);
+        if (!linked && errno != EEXIST) break;
+      }
+      if (!linked) {
+        f->temp_path.clear();
+        ok = false;
+      }
+    }
+    if (ok && !placed) ok = ::rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
+    if (!ok && !f->temp_path.empty()) ::unlink(f->temp_path.c_str());
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ok = ::close(f->fd) == 0 && ok;
-    if (ok) ok = ::rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
-    if (!ok) ::unlink(f->temp_path.c_str());
   } else {
     ok = ::close(f->fd) == 0;
   }
@@ -420,7 +601,7 @@ void DosFiles::Discard(FileHandle file) {
 }
 
 bool DosFiles::Delete(std::string_view dos_name) {
-  std::optional<Resolved> r = Resolve(dos_name, true);
+  std::optional<Resolved> r = Resolve(dos_name, true, true);
   if (!r || !IsRegularFile(r->host)) return false;
   if (::unlink(r->host.c_str()) != 0) {
     if (errno == EROFS) Report(r->drive, kWriteProtected);
@@ -430,9 +611,14 @@ bool DosFiles::Delete(std::string_view dos_name) {
 }
 
 std::optional<fs::path> DosFiles::HostPath(std::string_view dos_name) {
-  std::optional<Resolved> r = Resolve(dos_name, true);
+  std::optional<Resolved> r = Resolve(dos_name, true, false);
   if (!r) return std::nullopt;
   return r->host;
+}
+
+void DosFiles::ClearStaleTemporaries(std::string_view dos_directory) {
+  std::optional<Resolved> r = Resolve(dos_directory, true, true);
+  if (r && IsDirectory(r->host)) ClearStale(r->host, "");
 }
 
 }  // namespace platform

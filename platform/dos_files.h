@@ -4,7 +4,10 @@
 // ("valmor.het", "C:\VALM\VALMOR.EXE", "\VALM") is resolved inside the
 // directory of its drive, component by component and without regard to
 // case. Nothing resolves outside the drive's directory: ".." above the
-// drive root, host absolute paths and symbolic links are refused.
+// drive root and host absolute paths are refused. A drive's own directory
+// may be a symbolic link, resolved once when the drives are set up. Below
+// it, reading (open, change directory) follows links; nothing is created,
+// written or removed through one.
 //
 // An unmapped letter, or a mapped directory that does not exist, is a drive
 // that is not ready: the operation fails and the critical-error handler in
@@ -78,10 +81,12 @@ class DosFiles {
 
   // Files. Open for reading an existing file; Create makes a new file or
   // replaces an existing one. A created file is written beside its final
-  // name and moved into place by a successful Close, so a failed write
-  // never destroys the old file.
+  // name (unnamed where the file system allows it) and moved into place by
+  // a successful Close, so a failed write or a kill never destroys the old
+  // file and leaves no partial file. A replaced file's mode and owner carry
+  // over; a read-only file (one nobody, or this user, may write) is not
+  // replaced. A new name ending in ".EXE" is made executable: a program.
   FileHandle Open(std::string_view dos_name);
-  // A created name ending in ".EXE" is made executable: it is a program.
   FileHandle Create(std::string_view dos_name);
 
   // Reads up to count records of record_size bytes into buffer. A last
@@ -91,8 +96,10 @@ class DosFiles {
   // Positions a reading file at a byte offset.
   bool Seek(FileHandle file, std::uint64_t offset);
   bool AtEnd(FileHandle file);
-  // Reads one text line without its CR LF / LF end; false at the end.
-  bool ReadLine(FileHandle file, std::string& line);
+  // Reads one text line without its CR LF / LF end, keeping at most
+  // max_chars characters of it (the rest is skipped); false at the end.
+  // Memory stays bounded whatever the line's length.
+  bool ReadLine(FileHandle file, std::string& line, std::size_t max_chars);
   // Writes bytes to a created file; false when they could not all be
   // written (the file is then discarded at Close).
   bool Write(FileHandle file, const void* data, std::size_t size);
@@ -102,6 +109,9 @@ class DosFiles {
   // Closes a created file without putting it in place.
   void Discard(FileHandle file);
   bool Delete(std::string_view dos_name);
+  // Removes the named temporaries that a killed run left in a directory
+  // ("" for the current one); another run's file in progress stays.
+  void ClearStaleTemporaries(std::string_view dos_directory);
 
   // Host path of an existing file or directory, for the program's own
   // copying and for tests; nullopt when it does not resolve.
@@ -113,7 +123,7 @@ class DosFiles {
  private:
   struct Resolved;
   struct OpenFile;
-  std::optional<Resolved> Resolve(std::string_view dos_name, bool must_exist);
+  std::optional<Resolved> Resolve(std::string_view dos_name, bool must_exist, bool for_writing);
   void Report(char drive, uint16_t code);
   OpenFile* Get(FileHandle file);
 

@@ -175,6 +175,8 @@ void ProgramMain() {
   model::SetScenarioDefaults(0, 0);
   console::SaveCursorShape();
   console::SetCursorShape(platform::kHiddenCursor);
+  // Files a killed run was writing when it ended go first.
+  platform::Files().ClearStaleTemporaries("");
   if (!console::LoadSettings()) EndProgram();
   // Scenario 0 always starts from its defaults, whatever the file held.
   model::SetScenarioDefaults(0, 0);

@@ -1,10 +1,16 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/test_support.h"
 
@@ -52,12 +58,19 @@ TEST_F(DosFilesTest, NamesResolveWithoutRegardToCase) {
 TEST_F(DosFilesTest, NothingResolvesOutsideTheDrive) {
   fs::create_symlink(a_.path() / "outside-check", c_.path() / "LINK");
   fs::create_directory_symlink(a_.path(), c_.path() / "DIRLINK");
-  for (const char* name : {"C:..\\outside-check", "C:\\..\\x", "C:LINK", "C:DIRLINK\\outside-check",
+  for (const char* name : {"C:..\\outside-check", "C:\\..\\x", "C:DIRLINK\\outside-check",
                            "C:\\DIRLINK\\Sub\\Data.txt"}) {
     EXPECT_EQ(files_->Open(name), kNoFile) << name;
     EXPECT_EQ(files_->Create(name), kNoFile) << name;
     EXPECT_FALSE(files_->Delete(name)) << name;
   }
+  // A link to a file elsewhere is read, never written or removed.
+  platform::FileHandle linked = files_->Open("C:LINK");
+  EXPECT_NE(linked, kNoFile);
+  files_->Close(linked);
+  EXPECT_EQ(files_->Create("C:LINK"), kNoFile);
+  EXPECT_FALSE(files_->Delete("C:LINK"));
+  EXPECT_EQ(a_.Read("outside-check"), "x");
   std::string host = (a_.path() / "outside-check").string();
   EXPECT_EQ(files_->Open("C:" + host), kNoFile);
   EXPECT_FALSE(files_->MakeDirectory("C:\\..\\escape"));
@@ -94,12 +107,63 @@ TEST_F(DosFilesTest, RecordsAreCompletedWithZeros) {
   files_->Close(f);
 }
 
-TEST_F(DosFilesTest, TextLines) {
-  platform::FileHandle f = files_->Open("SUB\\DATA.TXT");
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Resident memory of this process in bytes.
+std::size_t ResidentBytes() {
+  std::ifstream in("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  in >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(DosFilesTest, TextLinesAreCutToTheirFirstCharacters) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::string long_line(10000, 'x');  // longer than a read-ahead block
+  const Case cases[] = {
+      {"one\r\ntwo\nthree", {"one", "two", "three"}},
+      {"abcde\r\nfg\n", {"abcde", "fg"}},
+      {"abcdef\r\n", {"abcde"}},
+      {"abcd\r\n", {"abcd"}},
+      {"abcde\rx\n", {"abcde"}},
+      {"abcdefghij", {"abcde"}},
+      {"\n\r\n", {"", ""}},
+      {long_line + "\r\nnext\n" + long_line, {"xxxxx", "next", "xxxxx"}},
+  };
+  for (const Case& c : cases) {
+    a_.Write("LINES.TXT", c.text);
+    platform::FileHandle f = files_->Open("LINES.TXT");
+    std::string line;
+    std::vector<std::string> lines;
+    while (files_->ReadLine(f, line, 5)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.text.substr(0, 20);
+    files_->Close(f);
+  }
+}
+
+TEST_F(DosFilesTest, AVeryLongLineIsReadInBoundedMemory) {
+  // 128 MB of one line, on disk as a hole: the memory must not follow it.
+  constexpr off_t kLength = off_t{128} << 20;
+  { std::ofstream make(a_.path() / "HUGE.ME"); }
+  ASSERT_EQ(truncate((a_.path() / "HUGE.ME").c_str(), kLength), 0);
+  platform::FileHandle f = files_->Open("HUGE.ME");
+  ASSERT_NE(f, kNoFile);
   std::string line;
-  std::vector<std::string> lines;
-  while (files_->ReadLine(f, line)) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+  const std::size_t before = ResidentBytes();
+  ASSERT_TRUE(files_->ReadLine(f, line, 80));
+  const std::size_t after = ResidentBytes();
+  EXPECT_EQ(line, std::string(80, '\0'));
+  EXPECT_LT(after, before + (std::size_t{16} << 20)) << "resident memory grew with the line";
+  EXPECT_FALSE(files_->ReadLine(f, line, 80));
   files_->Close(f);
 }
 
@@ -119,6 +183,158 @@ TEST_F(DosFilesTest, CreateReplacesOnlyOnASuccessfulClose) {
   int count = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(a_.path())) ++count;
   EXPECT_EQ(count, 3);
+}
+
+TEST_F(DosFilesTest, AFileBeingWrittenHasNoNameUntilItIsComplete) {
+  a_.Write("KEEP.DAT", "old");
+  const std::vector<std::string> before = Listing(a_.path());
+  platform::FileHandle f = files_->Create("keep.dat");
+  ASSERT_NE(f, kNoFile);
+  EXPECT_TRUE(files_->Write(f, "new contents", 12));
+  // A kill now leaves nothing behind.
+  EXPECT_EQ(Listing(a_.path()), before);
+  EXPECT_TRUE(files_->Close(f));
+  EXPECT_EQ(Listing(a_.path()), before);
+  EXPECT_EQ(a_.Read("KEEP.DAT"), "new contents");
+}
+
+TEST_F(DosFilesTest, StaleTemporariesGoButAWriterInProgressKeepsItsFile) {
+  const std::vector<std::string> others = Listing(a_.path());
+  a_.Write(".KEEP.DAT.new-a1B2c3", "stale, of the file saved next");
+  a_.Write(".other.txt.new-zzzzzz", "stale, of another file");
+  a_.Write(".KEEP.DAT.new-inwork", "another run is writing it");
+  a_.Write("KEEP.DAT.new-abcdef", "not of the program's pattern");
+  a_.Write(".KEEP.DAT.new-abc", "not of the program's pattern");
+  fs::create_directory(a_.path() / ".DIR.new-dddddd");
+  fs::create_symlink(a_.path() / "outside-check", a_.path() / ".LINK.new-eeeeee");
+  const int writer = open((a_.path() / ".KEEP.DAT.new-inwork").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+  platform::FileHandle f = files_->Create("keep.dat");
+  files_->Write(f, "x", 1);
+  ASSERT_TRUE(files_->Close(f));
+  EXPECT_FALSE(fs::exists(a_.path() / ".KEEP.DAT.new-a1B2c3"));
+  EXPECT_TRUE(fs::exists(a_.path() / ".other.txt.new-zzzzzz"));  // only the next save of it
+
+  files_->ClearStaleTemporaries("");  // as a start or Remove does
+  std::vector<std::string> expected = others;
+  for (const char* kept : {"KEEP.DAT", ".KEEP.DAT.new-inwork", "KEEP.DAT.new-abcdef",
+                           ".KEEP.DAT.new-abc", ".DIR.new-dddddd", ".LINK.new-eeeeee"}) {
+    expected.push_back(kept);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(a_.path()), expected);
+  close(writer);
+  files_->ClearStaleTemporaries("\\");
+  EXPECT_FALSE(fs::exists(a_.path() / ".KEEP.DAT.new-inwork"));
+}
+
+TEST_F(DosFilesTest, AReplacedFileKeepsItsModeAndOwner) {
+  for (mode_t mode : {0600, 0640, 0751, 0604}) {
+    a_.Write("MODE.DAT", "old");
+    ASSERT_EQ(chmod((a_.path() / "MODE.DAT").c_str(), mode), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(chown((a_.path() / "MODE.DAT").c_str(), 65534, 65534), 0);
+    }
+    platform::FileHandle f = files_->Create("MODE.DAT");
+    ASSERT_NE(f, kNoFile) << std::oct << mode;
+    files_->Write(f, "new", 3);
+    ASSERT_TRUE(files_->Close(f));
+    struct stat st {};
+    ASSERT_EQ(stat((a_.path() / "MODE.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    if (root) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(a_.Read("MODE.DAT"), "new");
+  }
+}
+
+TEST_F(DosFilesTest, AReadOnlyFileIsNotReplaced) {
+  // Nobody may write it: not even the superuser replaces it.
+  for (mode_t mode : {0444, 0400, 0555}) {
+    a_.Write("RO.DAT", "old");
+    ASSERT_EQ(chmod((a_.path() / "RO.DAT").c_str(), mode), 0);
+    EXPECT_EQ(files_->Create("ro.dat"), kNoFile) << std::oct << mode;
+    EXPECT_EQ(a_.Read("RO.DAT"), "old");
+    chmod((a_.path() / "RO.DAT").c_str(), 0644);
+  }
+  // This user may not write it, in a directory anyone may write in.
+  if (geteuid() != 0) GTEST_SKIP() << "needs another user to own the file";
+  a_.Write("THEIRS.DAT", "theirs");
+  ASSERT_EQ(chmod(a_.path().c_str(), 0777), 0);
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    DriveMap map;
+    map.drives['A'] = a_.path();
+    DosFiles files(map);
+    _exit(files.Create("THEIRS.DAT") == kNoFile ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(a_.path().c_str(), 0700);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(a_.Read("THEIRS.DAT"), "theirs");
+}
+
+TEST_F(DosFilesTest, LinksInsideADriveAreReadButNothingIsWrittenThroughThem) {
+  a_.Write("REAL.TXT", "real");
+  fs::create_symlink("REAL.TXT", a_.path() / "LINK.TXT");
+  fs::create_directory_symlink("Sub", a_.path() / "SUBLINK");
+  platform::FileHandle f = files_->Open("link.txt");
+  ASSERT_NE(f, kNoFile);
+  std::string line;
+  EXPECT_TRUE(files_->ReadLine(f, line, 80));
+  EXPECT_EQ(line, "real");
+  files_->Close(f);
+  f = files_->Open("SUBLINK\\DATA.TXT");
+  EXPECT_NE(f, kNoFile);
+  files_->Close(f);
+
+  EXPECT_EQ(files_->Create("link.txt"), kNoFile);
+  EXPECT_EQ(files_->Create("SUBLINK\\NEW.TXT"), kNoFile);
+  EXPECT_FALSE(files_->Delete("link.txt"));
+  EXPECT_FALSE(files_->Delete("SUBLINK\\DATA.TXT"));
+  EXPECT_FALSE(files_->MakeDirectory("SUBLINK\\MADE"));
+  ASSERT_TRUE(files_->ChangeDirectory("SUBLINK"));  // reading
+  EXPECT_EQ(files_->Create("NEW.TXT"), kNoFile);
+  EXPECT_EQ(a_.Read("REAL.TXT"), "real");
+  EXPECT_TRUE(fs::is_symlink(a_.path() / "LINK.TXT"));
+  EXPECT_EQ(Listing(a_.path() / "Sub"), std::vector<std::string>{"Data.Txt"});
+  EXPECT_EQ(reports, 0);
+}
+
+TEST(DriveLinks, ADriveWhoseDirectoryIsALinkWorksLikeAnyOtherAndStaysWhereItWas) {
+  valm_test::TempDir place;
+  fs::create_directories(place.path() / "disk");
+  fs::create_directories(place.path() / "elsewhere");
+  fs::create_directory_symlink(place.path() / "disk", place.path() / "drive");
+  DriveMap map;
+  map.drives['C'] = place.path() / "drive";
+  DosFiles files(map);
+  // Resolved once: a link changed later does not move the drive.
+  fs::remove(place.path() / "drive");
+  fs::create_directory_symlink(place.path() / "elsewhere", place.path() / "drive");
+
+  ASSERT_TRUE(files.MakeDirectory("C:\\VALM"));
+  platform::FileHandle f = files.Create("C:\\VALM\\VALMOR.DTA");
+  ASSERT_NE(f, kNoFile);
+  files.Write(f, "block", 5);
+  ASSERT_TRUE(files.Close(f));
+  EXPECT_TRUE(fs::exists(place.path() / "disk" / "VALM" / "VALMOR.DTA"));
+  f = files.Open("C:\\valm\\valmor.dta");
+  EXPECT_NE(f, kNoFile);
+  files.Close(f);
+  EXPECT_TRUE(files.ChangeDirectory("C:\\VALM"));
+  EXPECT_TRUE(files.Delete("C:VALMOR.DTA"));
+  EXPECT_TRUE(files.ChangeDirectory("C:\\"));
+  EXPECT_TRUE(files.RemoveDirectory("C:\\VALM"));
+  EXPECT_TRUE(fs::is_empty(place.path() / "disk"));
+  EXPECT_TRUE(fs::is_empty(place.path() / "elsewhere"));
 }
 
 TEST_F(DosFilesTest, NewNamesAreUpperCaseAndProgramsExecutable) {

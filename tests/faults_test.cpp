@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "console/settings.h"
 #include "documents/documents.h"
 #include "formats/topic_file.h"
+#include "installer/file_copier.h"
 #include "installer/installer.h"
 #include "reader/information_reader.h"
 #include "shell/program_state.h"
@@ -256,6 +258,29 @@ TEST_F(SaveFaults, ReadOnlyDirectoryKeepsTheOldFileAndShowsBoxNinetyFour) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(dir_.Read("VALMOR.DTA"), Pattern(4096, 'o'));
   EXPECT_EQ(Listing(dir), std::vector<std::string>{"VALMOR.DTA"});
+}
+
+TEST_F(SaveFaults, TheSavedFileKeepsItsModeAndAReadOnlyOneShowsBoxNinetyFour) {
+  struct Case {
+    mode_t mode;
+    bool replaced;
+  };
+  const fs::path file = dir_.path() / "VALMOR.DTA";
+  for (const Case c : {Case{0600, true}, Case{0640, true}, Case{0644, true}, Case{0444, false},
+                       Case{0400, false}}) {
+    chmod(file.c_str(), 0600);
+    dir_.Write("VALMOR.DTA", Pattern(4096, 'o'));
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    const fs::path dir = dir_.path();
+    EXPECT_EQ(InChild([&] { return SaveInChild(dir); }), c.replaced ? 1 : 0)
+        << std::oct << c.mode << ": 1 saved, 0 box 94";
+    EXPECT_EQ(dir_.Read("VALMOR.DTA"), c.replaced ? std::string(4096, '\x5A') : Pattern(4096, 'o'))
+        << std::oct << c.mode;
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << c.mode;
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"VALMOR.DTA"});
+  }
 }
 
 TEST_F(SaveFaults, AfterTheBoxTheScreenAndTheBlockGoOn) {
@@ -534,6 +559,117 @@ TEST_F(VanishFaults, RemoveGoesOnWhateverIsLeft) {
   }
   EXPECT_GT(calls, 0);
   RecordProperty("remove_calls", calls);
+}
+
+// ---------------------------------------------------------------------------
+// Kills at random moments of saves and installs: nothing named is left
+// half-written in the program's directory or the installed one, the next
+// start and Remove clear what a SIGKILL between link and rename left, the
+// settings file is always the whole old or the whole new block, and Remove
+// takes the installed directory away whole.
+
+class KillFaults : public valm_test::ProgramTest {
+ protected:
+  KillFaults() {
+    for (std::size_t i = 0; i < std::size(kProgramFiles); ++i) {
+      dir_.Write(kProgramFiles[i], Pattern(20000 + 3000 * i, static_cast<char>('a' + i)));
+    }
+    dir_.Write("VALMOR.DTA", Old());
+    map_.drives['A'] = dir_.path();
+    map_.drives['C'] = hard_.path();
+    map_.current = 'A';
+    UsePlatform();
+  }
+  void UsePlatform() {
+    io_ = std::make_unique<platform::HeadlessPlatform>(map_);
+    platform::Install(io_.get());
+    shell::ResetAllState();
+  }
+  static std::string Old() { return Pattern(4096, 'o'); }
+  static std::string New() { return Pattern(4096, 'N'); }
+
+  // Started in a child: saves (or installs) until it is killed.
+  [[noreturn]] void WorkUntilKilled(bool install) {
+    try {
+      for (int n = 0;; ++n) {
+        if (install) {
+          installer::ChosenDrive = 'C';
+          platform::Files().MakeDirectory("C:\\VALM");
+          installer::CopyProgramFiles(installer::kIntoInstallDirectory);
+          if (!installer::InstallOk) _exit(2);
+        } else {
+          const std::string block = n % 2 == 0 ? New() : Old();
+          std::copy(block.begin(), block.end(), console::SettingsBlock.begin());
+          console::SaveSettings();  // box 94 would wait for a key: none comes
+        }
+      }
+    } catch (...) {
+      _exit(3);
+    }
+  }
+
+  // The names in dir that are not among the program's files.
+  static std::vector<std::string> Strangers(const fs::path& dir) {
+    std::vector<std::string> strangers;
+    if (!fs::exists(dir)) return strangers;
+    for (const std::string& name : Listing(dir)) {
+      if (std::find(std::begin(kProgramFiles), std::end(kProgramFiles), name) ==
+          std::end(kProgramFiles)) {
+        strangers.push_back(name);
+      }
+    }
+    return strangers;
+  }
+
+  valm_test::TempDir hard_;
+  platform::DriveMap map_;
+};
+
+TEST_F(KillFaults, NothingIsLeftBehindAndTheSettingsFileIsAlwaysWhole) {
+  constexpr int kKills = 120;
+  std::mt19937 random(20261224);
+  int left_by_sigkill = 0;
+  const fs::path installed = hard_.path() / "VALM";
+  for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    const bool install = kill_number % 2 == 1;
+    const int sig = kill_number % 4 < 2 ? SIGKILL : SIGTERM;
+    const auto delay = std::uniform_int_distribution<int>(0, 12000)(random);
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) WorkUntilKilled(install);
+    usleep(static_cast<useconds_t>(delay));
+    kill(child, sig);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string at =
+        "kill " + std::to_string(kill_number) + " after " + std::to_string(delay) + " us";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << at << ": the work stopped early";
+
+    // Anything left is a whole file that got its name only after it was
+    // complete, and only a SIGKILL in that moment can leave it.
+    for (const fs::path& dir : {dir_.path(), installed}) {
+      for (const std::string& name : Strangers(dir)) {
+        EXPECT_EQ(sig, SIGKILL) << at << " left " << name;
+        EXPECT_EQ(name[0], '.') << at << " left " << name;
+        ++left_by_sigkill;
+      }
+    }
+    const std::string settings = dir_.Read("VALMOR.DTA");
+    EXPECT_TRUE(settings == Old() || settings == New()) << at << ": the settings file is torn";
+
+    // The next start clears the program's directory; Remove the installed one.
+    UsePlatform();
+    platform::Files().ClearStaleTemporaries("");
+    EXPECT_EQ(Strangers(dir_.path()), std::vector<std::string>{}) << at;
+    if (install) {
+      io_->Code(kEnter);
+      installer::RemoveFromHardDisk();
+      EXPECT_FALSE(fs::exists(installed)) << at << ": Remove left the directory";
+      EXPECT_EQ(Listing(hard_.path()), std::vector<std::string>{}) << at;
+      fs::remove_all(installed);
+    }
+  }
+  RecordProperty("left_by_sigkill", left_by_sigkill);
 }
 
 }  // namespace

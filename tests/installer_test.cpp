@@ -331,6 +331,65 @@ TEST_F(InstallerTest, RemoveTheInstallationTheProgramRunsFrom) {
   EXPECT_EQ(io_->Files().CurrentDirectory('C'), "\\");
 }
 
+TEST_F(InstallerTest, ADriveGivenAsALinkInstallsCopiesAndRemovesLikeAnyOther) {
+  // C and D are links to the hard disk's and the floppy's directories, as
+  // VALM_DRIVES=C=<link> gives them.
+  valm_test::TempDir links;
+  fs::create_directory_symlink(hard_.path(), links.path() / "hard");
+  fs::create_directory_symlink(floppy_.path(), links.path() / "floppy");
+  platform::DriveMap map = io_->Files().Map();
+  map.drives['C'] = links.path() / "hard";
+  map.drives['D'] = links.path() / "floppy";
+  io_ = std::make_unique<platform::HeadlessPlatform>(map);
+  platform::Install(io_.get());
+
+  io_->Code(kEnter);
+  RunUntilInputEnds(installer::kInstall);
+  EXPECT_EQ(Status(), Completed()) << io_->Dump();
+  ExpectInstalledOn(hard_.path() / "VALM");
+  EXPECT_EQ(hard_.Read("VALM.BAT"), kLauncher);
+
+  io_->Type("d").Code(kEnter).Code(kEnter);
+  RunUntilInputEnds(installer::kCopyForFriend);
+  EXPECT_EQ(Status(), Completed()) << io_->Dump();
+  ExpectInstalledOn(floppy_.path());
+
+  io_->Code(kEnter);
+  RunUntilInputEnds(installer::kRemove);
+  EXPECT_EQ(Status(), Completed());
+  EXPECT_EQ(io_->Text(49, 14, 24), std::string(24, ' ')) << "the directory was found";
+  EXPECT_TRUE(fs::is_empty(hard_.path()));
+  EXPECT_TRUE(fs::is_symlink(links.path() / "hard"));
+}
+
+TEST_F(InstallerTest, NothingIsInstalledOrRemovedThroughALinkInsideTheDrive) {
+  valm_test::TempDir elsewhere;
+  fs::create_directory_symlink(elsewhere.path(), hard_.path() / "VALM");
+  io_->Code(kEnter);
+  RunUntilInputEnds(installer::kInstall);
+  EXPECT_EQ(Status(), Unable());
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+
+  elsewhere.Write("VALMOR.EXE", "not ours to remove");
+  io_->Code(kEnter);
+  RunUntilInputEnds(installer::kRemove);
+  EXPECT_EQ(elsewhere.Read("VALMOR.EXE"), "not ours to remove");
+  EXPECT_TRUE(fs::is_symlink(hard_.path() / "VALM"));
+}
+
+TEST_F(InstallerTest, RemoveTakesAwayWhatAKilledInstallLeftAndTheDirectoryWithIt) {
+  io_->Code(kEnter);
+  Run(installer::kInstall);
+  // A named temporary of a copy a SIGKILL ended, and one of the settings.
+  hard_.Write("VALM/.VALMOR.HET.new-Ab12Cd", "half a library");
+  hard_.Write("VALM/.VALMOR.DTA.new-zz9Yx8", "a whole block");
+  io_->Code(kEnter);
+  RunUntilInputEnds(installer::kRemove);
+  EXPECT_EQ(Status(), Completed());
+  EXPECT_FALSE(fs::exists(hard_.path() / "VALM"));
+  EXPECT_TRUE(fs::is_empty(hard_.path()));
+}
+
 TEST_F(InstallerTest, InstallerScreenIsTakenDownAfterTheKey) {
   const auto before = io_->Screen();
   io_->Code(kEsc);

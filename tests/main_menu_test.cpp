@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
@@ -84,6 +86,14 @@ TEST_F(MainMenuTest, GivingUpAtTheSettingsBoxEndsWithoutTheTitle) {
   EXPECT_EQ(io_->CursorRow(), 19);
   EXPECT_EQ(io_->CursorColumn(), 0);
   EXPECT_EQ(io_->Shape(), 0x0607);
+}
+
+TEST_F(MainMenuTest, TheStartClearsWhatAKilledSaveLeft) {
+  dir_.Write(".VALMOR.DTA.new-Kx81qz", "a save a SIGKILL ended");
+  dir_.Write(".VALMOR.DTA.backup", "not of the program's pattern");
+  EXPECT_EQ(Run(), -1);  // waiting at the title screen
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / ".VALMOR.DTA.new-Kx81qz"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / ".VALMOR.DTA.backup"));
 }
 
 TEST_F(MainMenuTest, StartsOnTheLastItemAndEnterQuits) {

@@ -270,6 +270,9 @@ TEST_F(ValmProjectTest, ReadsTheScenariosOfTheSettingsFileItIsGiven) {
 
 TEST_F(ValmProjectTest, BadArgumentsGetOneLineAndExitCodeTwo) {
   for (const char* args : {
+           "--intervention -0,0,1970,0.5,1975",
+           "--intervention 0,-0,1970,0.5,1975",
+           "--scenario -0",
            "--bogus",
            "--scenario 10",
            "--scenario x",
@@ -312,6 +315,73 @@ TEST_F(ValmProjectTest, BadArgumentsGetOneLineAndExitCodeTwo) {
     EXPECT_EQ(out.out, "") << args;
     EXPECT_EQ(out.err.rfind("valm-project: error: ", 0), 0u) << args << ": " << out.err;
     EXPECT_EQ(std::count(out.err.begin(), out.err.end(), '\n'), 1) << args << ": " << out.err;
+  }
+}
+
+TEST_F(ValmProjectTest, AWholeStartYearMayBeWrittenWithAPoint) {
+  const Outcome point = Execute(kTool + " --set StartYear=1979.0", dir_);
+  ASSERT_EQ(point.code, 0) << point.err;
+  EXPECT_EQ(point.out, Execute(kTool + " --set StartYear=1979", dir_).out);
+}
+
+// A damaged settings file: each stored parameter outside the scenario
+// form's range is named on one line of its own; --strict refuses the file.
+TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
+  std::ifstream in(kDistributed, std::ios::binary);
+  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  ASSERT_EQ(in.gcount(), 4096);
+  model::SetScenarioValue(4, model::kHighRiskShare, 1e30);
+  model::SetScenarioValue(4, model::kGeneralRate, -5);
+  model::SetScenarioValue(4, model::kCaseRate, 0);
+  model::SetScenarioValue(4, model::kCareCostBase, 12345.5);
+  model::SetScenarioStartYear(4, 1900);
+  model::StoreIntervention(4, 2, 3, {1970, 20, 2100});
+  const std::string file = (dir_.path() / "DAMAGED.DTA").string();
+  dir_.Write("DAMAGED.DTA",
+             std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
+  const std::vector<std::string> named = {"HighRiskShare is 1e+30, outside 0.005 .. 0.4",
+                                          "GeneralRate is -5, outside 0.1 .. 5",
+                                          "CaseRate is 0, outside 0.01 .. 1",
+                                          "CareCostBase is 12345.5, outside 10000 .. 250000",
+                                          "StartYear is 1900, outside 1940 .. 1979",
+                                          "intervention 2,3 FACTOR is 20, outside 0 .. 9.999",
+                                          "intervention 2,3 TO is 2100, outside 1961 .. 2060"};
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) out.push_back(line);
+    return out;
+  };
+  for (const bool strict : {false, true}) {
+    const Outcome out =
+        Execute(kTool + (strict ? " --strict" : "") + " --scenario 4 --settings " + file, dir_);
+    EXPECT_EQ(out.code, strict ? 1 : 0) << out.err;
+    EXPECT_EQ(out.out.empty(), strict);
+    const std::vector<std::string> said = lines(out.err);
+    ASSERT_EQ(said.size(), named.size() + (strict ? 1 : 0)) << out.err;
+    if (strict) {
+      EXPECT_EQ(said.back(),
+                "valm-project: error: scenario 4 holds 7 parameters outside their range "
+                "(--strict)");
+    }
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      EXPECT_EQ(said[i], std::string("valm-project: ") + (strict ? "error" : "warning") +
+                             ": scenario 4: " + named[i]);
+    }
+  }
+  // A value put right with --set is no longer named; the distributed file
+  // has nothing to name.
+  const Outcome mended = Execute(kTool + " --scenario 4 --settings " + file +
+                                     " --set HighRiskShare=0.1 --set GeneralRate=1 --set "
+                                     "CaseRate=0.1 --set CareCostBase=12345 --set StartYear=1960 "
+                                     "--intervention 2,3,0,0,1961",
+                                 dir_);
+  EXPECT_EQ(mended.code, 0);
+  EXPECT_EQ(mended.err, "");
+  for (int scenario = 0; scenario < 10; ++scenario) {
+    const Outcome plain = Execute(kTool + " --strict --scenario " + std::to_string(scenario), dir_);
+    EXPECT_EQ(plain.code, 0) << scenario << ": " << plain.err;
+    EXPECT_EQ(plain.err, "") << scenario;
   }
 }
 

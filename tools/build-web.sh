@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-"$root/tools/install-deps.sh"
+"$root/tools/install-deps.sh" web
 
 # Debian's emcc runs its JavaScript tools with the node on the PATH; when
 # that is not Debian's own, they find their modules only here.

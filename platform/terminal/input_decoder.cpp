@@ -109,15 +109,25 @@ InputEvent PlainByte(uint8_t c) {
   }
 }
 
+// The longest sequence the decoder knows (an SGR mouse report at the
+// largest position is 16 bytes); anything longer is no key.
+constexpr std::size_t kLongestSequence = 32;
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// What comes after a parsed piece.
+enum class Then { kKeys, kSkipControl, kSkipString, kPaste };
+
 struct Parsed {
   bool complete = false;  // false: the bytes so far may still become a sequence
   std::size_t length = 0;
   std::optional<InputEvent> event;  // nullopt: recognised and dropped
+  Then then = Then::kKeys;
 };
 
 Parsed NeedMore() { return {}; }
-Parsed Done(std::size_t length, std::optional<InputEvent> event) {
-  return {true, length, std::move(event)};
+Parsed Done(std::size_t length, std::optional<InputEvent> event, Then then = Then::kKeys) {
+  return {true, length, std::move(event), then};
 }
 
 // The parameters of a control sequence: numbers split at ';'.
@@ -274,10 +284,14 @@ Parsed ParseCsi(std::string_view buf) {
          static_cast<uint8_t>(buf[i]) <= 0x2F && buf[i] != '$') {
     ++i;
   }
-  if (i >= buf.size()) return buf.size() > 40 ? Done(buf.size(), std::nullopt) : NeedMore();
+  // Too long to be a key: the rest of it, however long, is skipped as it
+  // comes, up to its final byte.
+  if (i > kLongestSequence) return Done(i, std::nullopt, Then::kSkipControl);
+  if (i >= buf.size()) return NeedMore();
   char final = buf[i];
   std::size_t length = i + 1;
   if (static_cast<uint8_t>(final) < 0x40 && final != '$') return Done(length, std::nullopt);
+  if (buf.substr(0, length) == kPasteStart) return Done(length, std::nullopt, Then::kPaste);
   Params p = ParseParams(buf.substr(2, i - 2));
   if (p.prefix == '<' && (final == 'M' || final == 'm')) {  // SGR mouse
     return Done(length, MouseButtonEvent(p.values[0], final == 'm', p.Get(1, 1), p.Get(2, 1)));
@@ -369,10 +383,13 @@ Parsed ParseEscape(std::string_view buf) {
           if (inner.event->key.scan == s.plain) inner.event->key.scan = s.alt;
         }
       }
-      return Done(inner.length + 1, inner.event);
+      return Done(inner.length + 1, inner.event, inner.then);
     }
     return Done(1, Key(27, 1));
   }
+  // An operating-system command (a terminal's reply, a title): skipped up
+  // to its terminator, BEL or ESC \, however long.
+  if (b1 == ']') return Done(2, std::nullopt, Then::kSkipString);
   if (b1 >= 0x20 || b1 == 0x08) return Done(2, AltKey(b1));
   return Done(1, Key(27, 1));  // Escape, then a control key of its own
 }
@@ -401,44 +418,132 @@ void InputDecoder::Feed(std::string_view bytes, int64_t now_ms, std::vector<Inpu
 
 void InputDecoder::Decode(std::vector<InputEvent>& out) {
   while (!pending_.empty()) {
-    std::string_view buf = pending_;
-    Parsed parsed = Parse(buf, utf8_);
-    if (!parsed.complete) {
-      // The terminal's own key strings from terminfo, when complete.
-      bool found = false;
-      for (const KeyString& k : extra_keys_) {
-        if (buf == k.bytes) {
-          out.push_back(Key(k.key.character, k.key.scan));
+    switch (mode_) {
+      case Mode::kKeys:
+        if (!DecodeKey(out)) return;
+        break;
+      case Mode::kSkipControl: {
+        // Up to and with the final byte; an Escape starts something new.
+        const std::size_t end = pending_.find_first_of(
+            "\x1b@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
+        if (end == std::string::npos) {
           pending_.clear();
-          found = true;
+        } else {
+          pending_.erase(0, pending_[end] == kEsc ? end : end + 1);
+          mode_ = Mode::kKeys;
         }
+        break;
       }
-      if (!found) return;
-      continue;
+      case Mode::kSkipString: {
+        const std::size_t end = pending_.find_first_of("\x07\x1b");
+        if (end == std::string::npos) {
+          pending_.clear();
+        } else {
+          mode_ = pending_[end] == kEsc ? Mode::kSkipStringEnd : Mode::kKeys;
+          pending_.erase(0, end + 1);
+        }
+        break;
+      }
+      case Mode::kSkipStringEnd:
+        // ESC \ ends the string; an Escape before anything else is the
+        // start of what follows it.
+        if (pending_[0] == '\\') {
+          pending_.erase(0, 1);
+        } else {
+          pending_.insert(0, 1, static_cast<char>(kEsc));
+        }
+        mode_ = Mode::kKeys;
+        break;
+      case Mode::kPaste:
+        if (!DecodePasted(out)) return;
+        break;
     }
-    if (buf[0] == kEsc && parsed.length > 2) {
-      for (const KeyString& k : extra_keys_) {
-        if (buf.substr(0, parsed.length) == k.bytes)
-          parsed.event = Key(k.key.character, k.key.scan);
+  }
+}
+
+bool InputDecoder::DecodeKey(std::vector<InputEvent>& out) {
+  std::string_view buf = pending_;
+  Parsed parsed = Parse(buf, utf8_);
+  if (!parsed.complete) {
+    // The terminal's own key strings from terminfo, when complete.
+    for (const KeyString& k : extra_keys_) {
+      if (buf == k.bytes) {
+        out.push_back(Key(k.key.character, k.key.scan));
+        pending_.clear();
+        return true;
       }
     }
+    return false;
+  }
+  if (buf[0] == kEsc && parsed.length > 2) {
+    for (const KeyString& k : extra_keys_) {
+      if (buf.substr(0, parsed.length) == k.bytes) parsed.event = Key(k.key.character, k.key.scan);
+    }
+  }
+  if (parsed.event) out.push_back(*parsed.event);
+  pending_.erase(0, parsed.length);
+  switch (parsed.then) {
+    case Then::kKeys:
+      break;
+    case Then::kSkipControl:
+      mode_ = Mode::kSkipControl;
+      break;
+    case Then::kSkipString:
+      mode_ = Mode::kSkipString;
+      break;
+    case Then::kPaste:
+      mode_ = Mode::kPaste;
+      break;
+  }
+  return true;
+}
+
+// Pasted text is the characters typed: never Alt and a key, never a
+// sequence. Escapes in it and control characters other than Enter, line
+// feed and Tab are dropped.
+bool InputDecoder::DecodePasted(std::vector<InputEvent>& out) {
+  const auto b0 = static_cast<uint8_t>(pending_[0]);
+  if (b0 == kEsc) {
+    if (pending_.starts_with(kPasteEnd)) {
+      pending_.erase(0, kPasteEnd.size());
+      mode_ = Mode::kKeys;
+      return true;
+    }
+    if (kPasteEnd.starts_with(pending_)) return false;  // the end may be arriving
+    pending_.erase(0, 1);
+    return true;
+  }
+  if (b0 >= 0x80) {
+    Parsed parsed = Parse(pending_, utf8_);
+    if (!parsed.complete) return false;
     if (parsed.event) out.push_back(*parsed.event);
     pending_.erase(0, parsed.length);
+    return true;
   }
+  if ((b0 < 0x20 && b0 != '\r' && b0 != '\n' && b0 != '\t') || b0 == 0x7F) {
+    pending_.erase(0, 1);
+    return true;
+  }
+  out.push_back(PlainByte(b0));
+  pending_.erase(0, 1);
+  return true;
 }
 
 void InputDecoder::Expire(int64_t now_ms, std::vector<InputEvent>& out) {
   std::optional<int64_t> deadline = Deadline();
   if (!deadline || now_ms < *deadline) return;
   // A lone Escape (or two) is the key itself; a sequence that stopped
-  // half-way is dropped rather than read as keys it is not.
-  if (pending_ == "\x1b" || pending_ == "\x1b\x1b") {
+  // half-way is dropped rather than read as keys it is not. A paste or a
+  // skipped sequence that went quiet is over.
+  if (mode_ == Mode::kKeys && (pending_ == "\x1b" || pending_ == "\x1b\x1b")) {
     for (std::size_t i = 0; i < pending_.size(); ++i) out.push_back(Key(27, 1));
   }
   pending_.clear();
+  mode_ = Mode::kKeys;
 }
 
 std::optional<int64_t> InputDecoder::Deadline() const {
+  if (mode_ != Mode::kKeys) return last_byte_ms_ + kSequenceMs;
   if (pending_.empty()) return std::nullopt;
   if (pending_ == "\x1b" || pending_ == "\x1b\x1b") return last_byte_ms_ + kEscapeMs;
   return last_byte_ms_ + kSequenceMs;

@@ -7,7 +7,9 @@
 // rxvt, the Linux console, screen and tmux); terminfo's key strings for
 // the terminal in use come on top. A lone Escape is told from the start of
 // a sequence by a short timer; once a sequence has begun a longer one lets
-// a sequence split over several reads arrive whole.
+// a sequence split over several reads arrive whole. A sequence it does not
+// know is dropped whole, however long, and held in bounded memory; text
+// pasted between the bracketed-paste marks is typed characters only.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +51,17 @@ class InputDecoder {
   std::optional<int64_t> Deadline() const;
 
  private:
+  // What the bytes to come belong to.
+  enum class Mode { kKeys, kSkipControl, kSkipString, kSkipStringEnd, kPaste };
+
   void Decode(std::vector<InputEvent>& out);
+  // Each takes what it can from pending_; false when it needs more bytes.
+  bool DecodeKey(std::vector<InputEvent>& out);
+  bool DecodePasted(std::vector<InputEvent>& out);
 
   bool utf8_;
   std::vector<KeyString> extra_keys_;
+  Mode mode_ = Mode::kKeys;
   std::string pending_;
   int64_t last_byte_ms_ = 0;
 };

@@ -32,6 +32,11 @@ std::string StringCap(const char* name) {
 // Mouse: button and any-motion tracking, reported in the SGR encoding.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Bracketed paste: pasted text comes between marks, so that the decoder
+// types it as characters, never as keys or sequences. Terminals without it
+// ignore the request.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
 }  // namespace
 
@@ -90,12 +95,14 @@ std::string EnterString(const TerminfoFacts& facts) {
   std::string s = facts.smcup;
   s += "\x1b[?7l\x1b[?25l";  // autowrap off, cursor hidden until a frame places it
   s += kMouseOn;
+  s += kPasteOn;
   s += "\x1b[0m\x1b[H\x1b[2J";
   return s;
 }
 
 std::string LeaveString(const TerminfoFacts& facts) {
   std::string s;
+  s += kPasteOff;
   s += kMouseOff;
   s += facts.rmacs;
   s += "\x1b[0m\x1b[?7h\x1b[?25h";

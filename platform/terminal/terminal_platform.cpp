@@ -125,11 +125,11 @@ class TerminalPlatform : public Platform {
     Pump();
   }
 
-  void PrintChar(uint8_t character) override { job_.push_back(static_cast<char>(character)); }
+  void PrintChar(uint8_t character) override { job_.Add(static_cast<char>(character)); }
   void EndPrintJob() override {
-    if (job_.empty()) return;
-    terminal::DeliverPrintJob(printer_, terminal::PrintableJob(job_, utf8_));
-    job_.clear();
+    if (job_.Empty()) return;
+    terminal::DeliverPrintJob(printer_, job_, utf8_);
+    job_.Clear();
   }
 
   DosFiles& Files() override { return files_; }
@@ -241,7 +241,7 @@ class TerminalPlatform : public Platform {
   uint16_t shape_ = 0x0607;
   std::deque<KeyStroke> keys_;
   VirtualMouse mouse_;
-  std::string job_;
+  terminal::PrintJob job_;
 };
 
 }  // namespace

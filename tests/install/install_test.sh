@@ -206,6 +206,15 @@ settings-kept)
     cmp -s "$work/settings" "$program_dir/VALMOR.DTA" || fail "the settings were changed"
   fi
 
+  # A copy a killed start left is cleared by the next start; one that is
+  # not of the launcher's pattern stays.
+  printf 'half a copy' >"$program_dir/.valm-copy-Ab12Cd"
+  printf 'mine' >"$program_dir/.valm-copy-notes"
+  run_valm "$prefix/bin/valm" --prepare-only
+  [ ! -e "$program_dir/.valm-copy-Ab12Cd" ] || fail "a killed start's copy was left"
+  [ -e "$program_dir/.valm-copy-notes" ] || fail "a file not of the copy pattern was removed"
+  rm "$program_dir/.valm-copy-notes"
+
   # Settings the user deleted come back as the installed defaults.
   rm "$program_dir/VALMOR.DTA"
   run_valm "$prefix/bin/valm" --prepare-only

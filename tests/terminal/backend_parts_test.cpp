@@ -1,13 +1,23 @@
 // The smaller pieces of the terminal backend: the virtual mouse driver,
 // the choice of colours, the code page tables and the printer setting.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/printer.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/virtual_mouse.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -132,6 +142,136 @@ TEST(Printer, TheSettingChoosesWhereJobsGo) {
   }
   EXPECT_EQ(platform::terminal::PrintableJob("a\x82\r\n\f", true), "a\xc3\xa9\r\n\f");
   EXPECT_EQ(platform::terminal::PrintableJob("a\x82", false), "a\x82");
+}
+
+namespace fs = std::filesystem;
+using platform::terminal::PrinterSetting;
+using platform::terminal::PrintJob;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Fill(PrintJob& job, std::string_view text) {
+  for (char c : text) job.Add(c);
+}
+
+// The spooler's fall-back PRINTER.TXT with each kind of thing in its place:
+// the job goes into a plain file of its own and only there, without
+// waiting, and a job that cannot go there is kept beside it.
+TEST(Printer, TheFallBackFileIsOnlyEverAPlainFileOfItsOwn) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir)> make;
+    std::string printer_txt;  // what PRINTER.TXT holds afterwards ("" when not a file)
+    const char* kept_as;      // where the job was kept instead, or nullptr
+  };
+  const Case cases[] = {
+      {"nothing there", [](const fs::path&) {}, "JOB", nullptr},
+      {"an earlier job", [](const fs::path& dir) { std::ofstream(dir / "PRINTER.TXT") << "OLD"; },
+       "OLDJOB", nullptr},
+      {"a link to a file elsewhere",
+       [](const fs::path& dir) { fs::create_symlink(dir / "elsewhere", dir / "PRINTER.TXT"); }, "",
+       "PRINTER-1.TXT"},
+      {"a FIFO nobody reads",
+       [](const fs::path& dir) { mkfifo((dir / "PRINTER.TXT").c_str(), 0600); }, "",
+       "PRINTER-1.TXT"},
+      {"a directory, and names taken",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "PRINTER.TXT");
+         std::ofstream(dir / "PRINTER-1.TXT") << "TAKEN";
+         fs::create_symlink(dir / "elsewhere", dir / "PRINTER-2.TXT");
+       },
+       "", "PRINTER-3.TXT"},
+  };
+  valm_test::TempDir no_spooler;
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", no_spooler.path().c_str(), 1);
+  for (const Case& c : cases) {
+    valm_test::TempDir dir;
+    std::ofstream(dir.path() / "elsewhere") << "ELSEWHERE";
+    c.make(dir.path());
+    PrintJob job;
+    Fill(job, "JOB");
+    PrinterSetting setting;
+    setting.file = dir.path() / "PRINTER.TXT";
+    platform::terminal::DeliverPrintJob(setting, job, false);
+    EXPECT_EQ(ReadAll(dir.path() / "elsewhere"), "ELSEWHERE") << c.what;
+    if (!c.printer_txt.empty()) {
+      EXPECT_EQ(ReadAll(dir.path() / "PRINTER.TXT"), c.printer_txt) << c.what;
+    }
+    if (c.kept_as != nullptr) {
+      EXPECT_EQ(ReadAll(dir.path() / c.kept_as), "JOB") << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(dir.path() / "PRINTER-1.TXT")) << c.what;
+    }
+  }
+  setenv("PATH", path.c_str(), 1);
+}
+
+TEST(Printer, AChosenFileMayBeALinkOrAFifoWithAReader) {
+  valm_test::TempDir dir;
+  std::ofstream(dir.path() / "target") << "OLD";
+  fs::create_symlink(dir.path() / "target", dir.path() / "link");
+  mkfifo((dir.path() / "fifo").c_str(), 0600);
+  PrintJob job;
+  Fill(job, "JOB");
+  PrinterSetting setting;
+  setting.kind = PrinterSetting::kFile;
+  setting.file = dir.path() / "link";
+  platform::terminal::DeliverPrintJob(setting, job, false);
+  EXPECT_EQ(ReadAll(dir.path() / "target"), "OLDJOB");
+
+  std::string read;
+  std::thread reader([&] { read = ReadAll(dir.path() / "fifo"); });
+  // The reader has the FIFO open once a non-blocking open for writing works.
+  int probe = -1;
+  for (int i = 0; i < 5000 && probe < 0; ++i) {
+    probe = open((dir.path() / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+    if (probe < 0) usleep(2000);
+  }
+  EXPECT_GE(probe, 0) << "the reader never opened the FIFO";
+  setting.file = dir.path() / "fifo";
+  platform::terminal::DeliverPrintJob(setting, job, false);
+  // A writer of its own lets a reader that came late see the end.
+  if (probe < 0) probe = open((dir.path() / "fifo").c_str(), O_WRONLY);
+  close(probe);
+  reader.join();
+  EXPECT_EQ(read, "JOB");
+
+  setting.file = dir.path();  // a directory: kept beside it
+  platform::terminal::DeliverPrintJob(setting, job, false);
+  EXPECT_EQ(ReadAll(dir.path().parent_path() / (dir.path().filename().string() + "-1")), "JOB");
+  fs::remove(dir.path().parent_path() / (dir.path().filename().string() + "-1"));
+}
+
+TEST(Printer, AJobOfAnyLengthTakesConstantMemoryAndComesBackWhole) {
+  std::string text;
+  for (int i = 0; i < 3 * 64 * 1024 + 17; ++i) text += static_cast<char>(i % 251 + 1);
+  PrintJob job;
+  Fill(job, text);
+  std::string back;
+  EXPECT_TRUE(job.ForEachPiece(true, [&](std::string_view piece) {
+    back += piece;
+    return true;
+  }));
+  EXPECT_EQ(back, platform::terminal::PrintableJob(text, true));
+
+  // 64 MB more take no memory of their size.
+  auto resident = [] {
+    std::ifstream in("/proc/self/statm");
+    std::size_t pages = 0, rss = 0;
+    in >> pages >> rss;
+    return rss * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  };
+  const std::size_t before = resident();
+  for (std::size_t i = 0; i < (std::size_t{64} << 20); ++i) job.Add('x');
+  EXPECT_LT(resident(), before + (std::size_t{16} << 20));
+  job.Clear();
+  EXPECT_TRUE(job.Empty());
 }
 
 }  // namespace

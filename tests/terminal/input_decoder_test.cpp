@@ -205,4 +205,61 @@ TEST(InputDecoder, DeadlinesAreShortForEscapeAndLongerInASequence) {
   EXPECT_EQ(Describe(out), "0:80");
 }
 
+TEST(InputDecoder, UnknownSequencesOfAnyLengthAreDroppedWhole) {
+  std::string params;
+  for (int i = 0; i < 50000; ++i) params += "1;";
+  const std::string digits(100000, '1');
+  const Case cases[] = {
+      {"a long control sequence, then a key", "\x1b[" + params + "m" + "x", "120:0"},
+      {"an unfinished one types nothing", "\x1b[" + params, ""},
+      {"a long one is no key even when complete", "\x1b[" + params.substr(0, 40) + "A", ""},
+      {"a command string ended by BEL", "\x1b]" + digits + "\x07" + "a", "97:0"},
+      {"a command string ended by ESC \\", "\x1b]" + digits + "\x1b\\a", "97:0"},
+      {"an unfinished command string types nothing", "\x1b]" + digits, ""},
+      {"an Escape in a command string starts a key", "\x1b]0;title\x1b[A", "0:72"},
+      {"control characters inside a skipped sequence", "\x1b[" + params + "\r\x01" + "~5", "53:0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.events) << c.what;
+
+  // The same arriving in reads of any size, with the timer never running
+  // out between them.
+  for (std::size_t chunk : {1, 7, 1000, 65536}) {
+    InputDecoder decoder(true);
+    std::vector<InputEvent> out;
+    const std::string bytes = "\x1b[" + params + "\x1b]" + digits;
+    int64_t now = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+      decoder.Expire(now, out);
+      decoder.Feed(std::string_view(bytes).substr(at, chunk), now, out);
+      now += chunk >= 1000 ? 1 : 0;
+    }
+    decoder.Expire(now, out);
+    EXPECT_EQ(Describe(out), "") << "reads of " << chunk;
+    decoder.Expire(now + 1000, out);
+    EXPECT_FALSE(decoder.Deadline());
+    decoder.Feed("5", now + 1000, out);
+    EXPECT_EQ(Describe(out), "53:0") << "after the timer, keys again (reads of " << chunk << ")";
+  }
+}
+
+TEST(InputDecoder, PastedTextArrivesAsTheCharactersTyped) {
+  const Case cases[] = {
+      {"a number", "\x1b[200~0.25\x1b[201~", "48:0 46:0 50:0 53:0"},
+      {"escapes in it are not keys", "\x1b[200~\x1bOP\x1b[A\x1bq\x1b[201~",
+       "79:0 80:0 91:0 65:0 113:0"},
+      {"accented letters", "\x1b[200~\xc3\xa9\x1b[201~", "130:0"},
+      {"Enter and Tab stay, other controls go", "\x1b[200~a\x01\x7f\tb\r\x1b[201~",
+       "97:0 9:15 98:0 13:28"},
+      {"keys again after it", "\x1b[200~1\x1b[201~\x1b[A", "49:0 0:72"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.events) << c.what;
+
+  EXPECT_EQ(DecodeTimed({{0, "\x1b[200~ab\x1b[20"}, {5, "1~c"}}, 5), "97:0 98:0 99:0")
+      << "the end mark split over two reads";
+  EXPECT_EQ(DecodeTimed({{0, "\x1b[200~a\xc3"}, {5, "\xa9\x1b[201~"}}, 5), "97:0 130:0")
+      << "a character split over two reads";
+  EXPECT_EQ(DecodeTimed({{0, "\x1b[200~a"}, {1000, "\x1b[A"}}, 1000), "97:0 0:72")
+      << "a paste whose end never came is over once it is quiet";
+}
+
 }  // namespace

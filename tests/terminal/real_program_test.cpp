@@ -76,4 +76,58 @@ TEST(RealProgramOnPty, MenuFollowsKeysAndWheelAndEscapeEndsItCleanly) {
   EXPECT_NE(t.c_lflag & ICANON, 0u);
 }
 
+TEST(RealProgramOnPty, PastedTextIsTypedAndAnEndlessSequenceTypesNothing) {
+  std::filesystem::path run = VALM_RUN_DIR;
+  for (const char* f : valm_test::kDataFiles) {
+    if (!std::filesystem::exists(run / f)) GTEST_SKIP() << "the program directory lacks " << f;
+  }
+  TempDir dir;
+  valm_test::CopyDataFiles(dir.path());
+  PtySession s(dir.path(),
+               {{"TERM", "xterm-256color"},
+                {"LC_ALL", "C.UTF-8"},
+                {"HOME", dir.path().string()},
+                {"VALM_PRINTER", "none"}},
+               25, 80, (run / "VALMOR.EXE").string());
+  auto drawn = [&] { return s.vt.Dump().find_first_not_of(" \n") != std::string::npos; };
+  ASSERT_TRUE(s.WaitFor(drawn)) << "the title screen";
+  EXPECT_NE(s.output.find("\x1b[?2004h"), std::string::npos) << "bracketed paste asked for";
+  std::string title = s.vt.Dump();
+  s.Send("x");
+  ASSERT_TRUE(s.WaitFor([&] { return s.vt.Dump() != title; }));
+  s.Send("x");
+  s.Settle(300);
+  const std::string menu = s.vt.Dump();
+  s.Send("\x1bOR");  // F3: the scenario screen
+  ASSERT_TRUE(s.WaitFor([&] { return s.vt.Dump() != menu; }));
+  s.Settle(300);
+  ASSERT_EQ(s.vt.Row(6).find("0.250"), std::string::npos) << s.vt.Dump();
+  s.Send("\x1bOP");  // F1: the field of the first parameter
+  s.Settle(300);
+
+  // 100,002 bytes of a control sequence that never ends, in the reads a
+  // terminal makes of it; then quiet.
+  std::string endless = "\x1b[";
+  for (int i = 0; i < 50000; ++i) endless += "1;";
+  for (std::size_t at = 0; at < endless.size(); at += 4096) {
+    s.Send(std::string_view(endless).substr(at, 4096));
+    s.Settle(1);
+  }
+  s.Settle(600);
+  EXPECT_EQ(s.vt.Dump().find("1111"), std::string::npos) << s.vt.Dump();
+
+  s.Send("\x1b[200~0.25\x1b[201~\r");
+  EXPECT_TRUE(s.WaitFor([&] { return s.vt.Row(6).find("0.250") != std::string::npos; }))
+      << s.vt.Dump();
+
+  s.Send("\x1b");
+  s.Settle(300);
+  s.Send("\x1b");
+  int status = s.WaitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << s.vt.Dump();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(s.output.rfind("\x1b[?2004l"), std::string::npos) << "bracketed paste given back";
+  EXPECT_GT(s.output.rfind("\x1b[?2004l"), s.output.rfind("\x1b[?2004h"));
+}
+
 }  // namespace

@@ -51,6 +51,8 @@ constexpr const char* kUsage =
     "                    scenario form:\n"
     "%s"
     "                      StartYear        1940 .. 1979 (whole)\n"
+    "  --strict          a stored parameter outside its range stops the run with\n"
+    "                    exit code 1 (without it, each is named on standard error)\n"
     "  --intervention GROUP,ENTRY,FROM,FACTOR,TO\n"
     "                    an intervention entry of the scenario: GROUP 0 scales\n"
     "                    HighRiskRate, 1 GeneralRate, 2 CaseRate; ENTRY 0..4;\n"
@@ -82,8 +84,9 @@ constexpr const char* kUsage =
     "               --run \"condoms from 1987: --intervention 0,0,1987,0.5,2060\" \\\n"
     "               --series TotalNewInfections --plot condoms.svg\n"
     "\n"
-    "Exit codes: 0 done, 1 the settings file cannot be read or the chart cannot\n"
-    "be written, 2 bad arguments.\n";
+    "Exit codes: 0 done, 1 the settings file cannot be read (or, with --strict,\n"
+    "holds a parameter outside its range) or the chart cannot be written,\n"
+    "2 bad arguments.\n";
 
 struct Failure {
   int code;
@@ -113,7 +116,8 @@ std::optional<long> ParseInteger(std::string_view text) {
   long value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end) return std::nullopt;
+  // "-0" is no way to write a count or a year.
+  if (error != std::errc() || ptr != end || (value == 0 && text[0] == '-')) return std::nullopt;
   return value;
 }
 
@@ -136,6 +140,7 @@ struct Options {
   std::string title;
   project::Scale scale = project::Scale::kAuto;
   Format format = Format::kWide;
+  bool strict = false;
 };
 
 // One projection to run: a scenario with changes of its own.
@@ -252,6 +257,8 @@ Options ParseArguments(int argc, char** argv, bool& help) {
       options.sets.push_back(value);
     } else if (TakeValue("--intervention", argc, argv, i, value)) {
       options.interventions.push_back(value);
+    } else if (arg == "--strict") {
+      options.strict = true;
     } else {
       throw Failure{kBadArguments, "unknown argument '" + std::string(arg) + "' (see --help)"};
     }
@@ -296,6 +303,53 @@ void LoadSettingsFile(const std::filesystem::path& path) {
   }
 }
 
+// Names on standard error, one line each, every parameter of the scenario
+// that lies outside the range of the scenario form (a damaged settings
+// file); with strict, any such parameter stops the run.
+void CheckStoredRanges(int16_t scenario, bool strict) {
+  int found = 0;
+  auto report = [&](const std::string& what, double value, const std::string& range) {
+    std::fprintf(stderr, "valm-project: %s: scenario %d: %s is %s, outside %s\n",
+                 strict ? "error" : "warning", static_cast<int>(scenario), what.c_str(),
+                 Text(value).c_str(), range.c_str());
+    ++found;
+  };
+  for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
+    const model::ScenarioFieldInfo& info = model::kScenarioFields[k];
+    const double value = model::ScenarioValue(scenario, k);
+    if (!(value >= info.lower && value <= info.upper) ||
+        (info.whole && value != std::floor(value))) {
+      report(info.name, value, Text(info.lower) + " .. " + Text(info.upper));
+    }
+  }
+  const int16_t year = model::ScenarioStartYear(scenario);
+  if (year < model::kFirstStartYear || year > model::kLastStartYear) {
+    report("StartYear", year, "1940 .. 1979");
+  }
+  for (int16_t g = 0; g < model::kGroupCount; ++g) {
+    for (int16_t e = 0; e < model::kEntriesPerGroup; ++e) {
+      const model::Intervention entry = model::LoadIntervention(scenario, g, e);
+      if (entry.FromYear == 0 || entry.Factor == 0) continue;  // empty
+      const std::string name = "intervention " + std::to_string(g) + "," + std::to_string(e) + " ";
+      if (entry.FromYear < 1960 || entry.FromYear > 2060) {
+        report(name + "FROM", entry.FromYear, "1960 .. 2060");
+      }
+      if (!(entry.Factor >= 0 && entry.Factor <= 9.999)) {
+        report(name + "FACTOR", entry.Factor, "0 .. 9.999");
+      }
+      if (entry.ToYear < 1961 || entry.ToYear > 2060) {
+        report(name + "TO", entry.ToYear, "1961 .. 2060");
+      }
+    }
+  }
+  if (strict && found > 0) {
+    throw Failure{kUnreadableSettings, "scenario " + std::to_string(scenario) + " holds " +
+                                           std::to_string(found) +
+                                           (found == 1 ? " parameter" : " parameters") +
+                                           " outside their range (--strict)"};
+  }
+}
+
 void ApplySet(int16_t scenario, const std::string& assignment) {
   const std::size_t equals = assignment.find('=');
   if (equals == std::string::npos) {
@@ -304,8 +358,10 @@ void ApplySet(int16_t scenario, const std::string& assignment) {
   const std::string field = assignment.substr(0, equals);
   const std::string text = assignment.substr(equals + 1);
   if (field == "StartYear") {
-    const auto year = ParseInteger(text);
-    if (!year || *year < model::kFirstStartYear || *year > model::kLastStartYear) {
+    // A whole year may be written with a point: 1979.0.
+    const auto year = ParseReal(text);
+    if (!year || *year < model::kFirstStartYear || *year > model::kLastStartYear ||
+        *year != std::floor(*year)) {
       throw Failure{kBadArguments,
                     "StartYear takes a whole year from 1940 to 1979, not '" + text + "'"};
     }
@@ -448,12 +504,13 @@ std::vector<RunRequest> BuildRuns(const Options& options) {
   return runs;
 }
 
-project::RunResult Project(const RunRequest& run) {
+project::RunResult Project(const RunRequest& run, bool strict) {
   try {
     // Scenario 0 always starts from its standard defaults.
     if (run.scenario == 0) model::SetScenarioDefaults(0, 0);
     for (const std::string& s : run.sets) ApplySet(run.scenario, s);
     for (const std::string& s : run.interventions) ApplyIntervention(run.scenario, s);
+    CheckStoredRanges(run.scenario, strict);
   } catch (const Failure& failure) {
     if (!run.named) throw;
     throw Failure{failure.code, "run '" + run.name + "': " + failure.message};
@@ -522,7 +579,7 @@ int main(int argc, char** argv) {
     std::vector<project::RunResult> results;
     for (const RunRequest& run : runs) {
       console::SettingsBlock = as_read;
-      results.push_back(Project(run));
+      results.push_back(Project(run, options.strict));
     }
     WriteOutput(options, results, ReportedNewCases());
     if (std::fflush(stdout) != 0) {
