@@ -378,6 +378,16 @@ TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
                                  dir_);
   EXPECT_EQ(mended.code, 0);
   EXPECT_EQ(mended.err, "");
+  // Each run is checked as it stands; the one that fails is named, and
+  // nothing is printed.
+  const Outcome runs = Execute(
+      kTool + " --strict --settings " + file + " --scenario 0 --scenario 4 --series TotalDeaths",
+      dir_);
+  EXPECT_EQ(runs.code, 1);
+  EXPECT_EQ(runs.out, "");
+  EXPECT_NE(runs.err.find("valm-project: error: run 'scenario 4': scenario 4 holds 7 parameters"),
+            std::string::npos)
+      << runs.err;
   for (int scenario = 0; scenario < 10; ++scenario) {
     const Outcome plain = Execute(kTool + " --strict --scenario " + std::to_string(scenario), dir_);
     EXPECT_EQ(plain.code, 0) << scenario << ": " << plain.err;
