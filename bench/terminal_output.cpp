@@ -48,7 +48,13 @@ Frame Menu(int bar) {
                          "Information",
                          "Quit"};
   for (int i = 0; i < 11; ++i) {
-    Text(f, 7 + i, 26, "F" + std::to_string(i + 1) + "  " + items[i], 0x1E);
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap for a
+    // literal + std::string (-Wrestrict, GCC bug 105329).
+    std::string item = "F";
+    item += std::to_string(i + 1);
+    item += "  ";
+    item += items[i];
+    Text(f, 7 + i, 26, item, 0x1E);
   }
   Paint(f, 7 + bar, 26, 29, 0x4F);
   return f;

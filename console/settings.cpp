@@ -38,17 +38,22 @@ void RecordCriticalError(const platform::CriticalError& error) {
 
 }  // namespace
 
+// Every Real48 is a normal double: the exponents 2^-128..2^126 lie well
+// inside the double's, and 39 bits of fraction inside its 52. So the value
+// is put together from the fields, with no rounding and no library call.
 double DecodeReal48(const uint8_t* bytes) {
-  int exponent = bytes[0];
+  const uint64_t exponent = bytes[0];
   if (exponent == 0) return 0.0;
   uint64_t field = 0;
   for (int i = 5; i >= 1; --i) field = (field << 8) | bytes[i];
-  bool negative = ((field >> kFractionBits) & 1) != 0;
-  uint64_t fraction = field & kFractionMask;
-  double mantissa =
-      1.0 + std::ldexp(static_cast<double>(fraction), -static_cast<int>(kFractionBits));
-  double value = std::ldexp(mantissa, exponent - 129);
-  return negative ? -value : value;
+  const uint64_t sign = (field >> kFractionBits) & 1;
+  const uint64_t fraction = field & kFractionMask;
+  constexpr uint64_t kBiasChange = 1023 - 129;  // the double's exponent bias, the Real48's
+  const uint64_t bits =
+      sign << 63 | (exponent + kBiasChange) << 52 | fraction << (52 - kFractionBits);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast is missing in the web build's library
+  return value;
 }
 
 // Rounds the fraction to the nearest of 39 bits, a tie going to the even

@@ -133,11 +133,18 @@ void ClearIntervention(int16_t scenario, int16_t group, int16_t entry) {
               uint8_t{0});
 }
 
+// A projection reads the whole table each run; its entries lie one after
+// another, group by group, so they are read in one pass.
 InterventionTable LoadInterventionTable(int16_t scenario) {
   InterventionTable table;
-  for (int16_t g = 0; g < kGroupCount; ++g) {
-    for (int16_t e = 0; e < kEntriesPerGroup; ++e) {
-      table.Groups[g][e] = LoadIntervention(scenario, g, e);
+  if (!ValidScenario(scenario)) return table;
+  std::size_t at = InterventionOffset(scenario, 0, 0);
+  for (auto& group : table.Groups) {
+    for (Intervention& v : group) {
+      v.FromYear = console::GetInt16(at);
+      v.Factor = console::GetReal(at + kFactorOffset);
+      v.ToYear = console::GetInt16(at + kToYearOffset);
+      at += kInterventionBytes;
     }
   }
   return table;

@@ -2,36 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 
 namespace model {
 
-std::array<int16_t, kSeriesLength> Year{};
-Series Population{};
-Series ExcludedPop{};
-Series HighRiskPop{};
-Series GeneralPop{};
-Series HighRiskNewInfections{};
-Series GeneralNewInfections{};
-Series CaseInfections{};
-Series HighRiskInfected{};
-Series GeneralInfected{};
-Series HighRiskNewCases{};
-Series GeneralNewCases{};
-Series HighRiskLivingCases{};
-Series GeneralLivingCases{};
-Series HighRiskDeaths{};
-Series GeneralDeaths{};
-Series TotalNewInfections{};
-Series TotalNewCases{};
-Series TotalLivingCases{};
-Series TotalInfected{};
-Series TotalDeaths{};
-Series CumulativeDeaths{};
-Series CareCostPerCase{};
-Series AnnualCareCost{};
-Series CumulativeCareCost{};
-std::array<uint8_t, kSeriesLength> YearEvent{};
+ProjectionSeries Projected{};
 Pipeline HighRiskPipeline{};
 Pipeline GeneralPipeline{};
 
@@ -153,51 +130,145 @@ void SetStartingState(RunValues& run) {
   run.EffectiveRate = {p.HighRiskRate, p.GeneralRate, p.CaseRate};
 }
 
-// Where the ten consecutive slots from a first slot lie within the horizon:
-// at most two years, `first_count` tenths of year `row` from `tenth` on and
-// `second_count` tenths of the next year from its start. The first slot is a
-// double: once a delay grows past what 32 bits hold, the slots are simply
-// beyond the horizon, and a delay from a settings file may be negative or
-// not finite.
-struct TenSlots {
-  int row = 0;
-  int tenth = 0;
-  int first_count = 0;
-  int second_count = 0;
+// The ten consecutive slots from a first slot, as far as they lie within
+// the horizon: slots begin..end-1 of a stage, counted across its rows; {0, 0}
+// when none does.
+struct SlotRange {
+  int begin = 0;
+  int end = 0;
 };
 
-TenSlots SlotsFrom(double first) {
-  TenSlots at;
-  if (!(first > -kTenths && first < kSlots)) return at;
-  const int begin = std::max(static_cast<int>(first), 0);
-  const int end = std::min(static_cast<int>(first) + kTenths, kSlots);
-  at.row = begin / kTenths;
-  at.tenth = begin % kTenths;
-  at.first_count = std::min(end - begin, kTenths - at.tenth);
-  at.second_count = end - begin - at.first_count;
-  return at;
+// The first slot is a double: once a delay grows past what 32 bits hold,
+// the slots are simply beyond the horizon, and a delay from a settings file
+// may be negative or not finite.
+SlotRange SlotsFrom(double first) {
+  if (!(first > -kTenths && first < kSlots)) return {};
+  const int whole = static_cast<int>(first);
+  return {std::max(whole, 0), std::min(whole + kTenths, kSlots)};
 }
 
-void Put(std::array<std::array<double, kTenths>, kSeriesLength>& stage, const TenSlots& at,
-         double value) {
-  for (int k = 0; k < at.first_count; ++k) stage[at.row][at.tenth + k] = value;
-  for (int k = 0; k < at.second_count; ++k) stage[at.row + 1][k] = value;
+struct DelaySlots {
+  SlotRange cases;
+  SlotRange deaths;
+};
+
+// Where the infections of year index i progress with the delays of that
+// year: first slot 10 i + d1 for the cases and d2 later for the deaths,
+// d1 and d2 the delays rounded halves away from zero. Inlined into the
+// step, where a call would cost more than the work.
+[[gnu::always_inline]] inline DelaySlots SlotsOfDelays(int i, double incubation_tenths,
+                                                       double survival_tenths) {
+  // Delays of the editor ranges: whole numbers of tenths that int holds,
+  // added as integers (the same sums as in doubles, which hold them exactly).
+  constexpr double kPlainDelay = 1 << 29;
+  if (incubation_tenths >= 0 && incubation_tenths < kPlainDelay && survival_tenths >= 0 &&
+      survival_tenths < kPlainDelay) {
+    const auto rounded = [](double tenths) {
+      const int whole = static_cast<int>(tenths);
+      return tenths - whole >= 0.5 ? whole + 1 : whole;
+    };
+    const int first_case = kTenths * i + rounded(incubation_tenths);
+    const int first_death = first_case + rounded(survival_tenths);
+    const auto from = [](int first) {
+      return first < kSlots ? SlotRange{first, std::min(first + kTenths, kSlots)} : SlotRange{};
+    };
+    return {from(first_case), from(first_death)};
+  }
+  const double first_case = kTenths * i + RoundHalfAway(incubation_tenths);
+  return {SlotsFrom(first_case), SlotsFrom(first_case + RoundHalfAway(survival_tenths))};
+}
+
+using Stage = std::array<std::array<double, kTenths>, kSeriesLength>;
+static_assert(sizeof(Stage) == kSlots * sizeof(double), "a stage's rows lie back to back");
+
+// A stage's slots run on from row to row, so they are addressed through the
+// stage's bytes, as one run of kSlots doubles.
+inline std::byte* SlotBytes(Stage& stage, int slot) {
+  return reinterpret_cast<std::byte*>(stage.data()) + slot * sizeof(double);
+}
+
+// Two slots in one value, so that they are stored at once: the compilers'
+// own vector type, which every target lowers to what it has.
+using SlotPair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// Ten slots from `first` set to one value, in five two-slot stores (a loop
+// of ten is not unrolled at -O2, and clang splits an array of two).
+inline void PutTen(std::byte* first, double value) {
+  const SlotPair pair = {value, value};
+  std::memcpy(first, &pair, sizeof pair);
+  std::memcpy(first + 2 * sizeof value, &pair, sizeof pair);
+  std::memcpy(first + 4 * sizeof value, &pair, sizeof pair);
+  std::memcpy(first + 6 * sizeof value, &pair, sizeof pair);
+  std::memcpy(first + 8 * sizeof value, &pair, sizeof pair);
+}
+
+inline void PutSlots(Stage& stage, SlotRange at, double value) {
+  if (at.end - at.begin == kTenths) {
+    PutTen(SlotBytes(stage, at.begin), value);
+  } else {
+    for (int slot = at.begin; slot < at.end; ++slot) {
+      std::memcpy(SlotBytes(stage, slot), &value, sizeof value);
+    }
+  }
+}
+
+void ClearSlots(int stage, int begin, int end) {
+  for (Pipeline* pipeline : {&HighRiskPipeline, &GeneralPipeline}) {
+    std::memset(SlotBytes((*pipeline)[stage], begin), 0, (end - begin) * sizeof(double));
+  }
+}
+
+// Clears stage `stage` of both pipelines from `valid` up to slot `to`. A
+// step mostly clears the slot a grown delay skips, or one row: then the ten
+// slots from `valid` are cleared; the ones past `to` are not valid yet, so
+// clearing them too changes nothing.
+inline void ClearUpTo(int stage, int to, int& valid) {
+  if (to <= valid) return;
+  if (to - valid == 1) {
+    constexpr double kNone = 0;
+    std::memcpy(SlotBytes(HighRiskPipeline[stage], valid), &kNone, sizeof kNone);
+    std::memcpy(SlotBytes(GeneralPipeline[stage], valid), &kNone, sizeof kNone);
+  } else if (to - valid <= kTenths && valid <= kSlots - kTenths) {
+    PutTen(SlotBytes(HighRiskPipeline[stage], valid), 0);
+    PutTen(SlotBytes(GeneralPipeline[stage], valid), 0);
+  } else {
+    ClearSlots(stage, valid, to);
+  }
+  valid = to;
+}
+
+// Makes the slots before a range valid, so that once the range is written
+// every slot below the new mark is.
+inline void ClearBefore(int stage, SlotRange at, int& valid) {
+  ClearUpTo(stage, at.begin, valid);
+  valid = std::max(valid, at.end);
 }
 
 // The year's new infections N: N / 10 in each of its tenths, and the same
 // shares as cases and deaths at the slots of the delays of that year. Every
 // tenth holds the same share, so they land on ten consecutive slots.
-void PlaceInfections(Pipeline& pipeline, int i, double new_infections, const TenSlots& cases,
-                     const TenSlots& deaths) {
+inline void PlaceInfections(Pipeline& pipeline, int i, double new_infections, DelaySlots at) {
   const double share = new_infections / 10;
-  pipeline[0][i].fill(share);
-  Put(pipeline[1], cases, share);
-  Put(pipeline[2], deaths, share);
+  PutTen(SlotBytes(pipeline[0], kTenths * i), share);
+  PutSlots(pipeline[1], at.cases, share);
+  PutSlots(pipeline[2], at.deaths, share);
 }
 
-double Tally(const Pipeline& pipeline, int stage, int i) {
+// In slot order, as the model adds them; written out so that the ten
+// additions stay one chain without loop overhead.
+inline double Tally(const Pipeline& pipeline, int stage, int i) {
+  const std::array<double, kTenths>& r = pipeline[stage][i];
   double sum = 0;
-  for (int t = 0; t < kTenths; ++t) sum = sum + pipeline[stage][i][t];
+  sum = sum + r[0];
+  sum = sum + r[1];
+  sum = sum + r[2];
+  sum = sum + r[3];
+  sum = sum + r[4];
+  sum = sum + r[5];
+  sum = sum + r[6];
+  sum = sum + r[7];
+  sum = sum + r[8];
+  sum = sum + r[9];
   return sum;
 }
 
@@ -210,28 +281,51 @@ double Capped(double new_infections, double members, double infected) {
   return new_infections > cap ? cap : new_infections;
 }
 
-bool RisesPast(const Series& s, int i, double threshold) {
-  return i >= 1 && s[i - 1] < threshold && s[i] > threshold;
+bool RisesPast(double before, double now, double threshold) {
+  return before < threshold && now > threshold;
 }
 
-bool PopulationFalls(int i) {
-  return i >= 2 && Population[i] < Population[i - 1] && Population[i - 1] > Population[i - 2];
-}
-
-uint8_t EventOf(int i) {
-  if (RisesPast(TotalDeaths, i, 53402)) return kDeathsPast53402;
-  if (RisesPast(TotalDeaths, i, 1000000)) return kDeathsPastMillion;
-  if (RisesPast(TotalDeaths, i, 150000)) return kDeathsPast150000;
-  if (RisesPast(TotalDeaths, i, 291557)) return kDeathsPast291557;
-  if (RisesPast(TotalDeaths, i, 10000000)) return kDeathsPastTenMillion;
-  if (PopulationFalls(i)) return kPopulationFalls;
-  if (RisesPast(AnnualCareCost, i, 1e12)) return kCarePastTrillion;
-  if (RisesPast(AnnualCareCost, i, 4e12)) return kCarePastFourTrillion;
-  if (RisesPast(AnnualCareCost, i, 1e13)) return kCarePastTenTrillion;
+// A rise past one of the thresholds is a rise across their span, which most
+// years lack; those are tried no further.
+uint8_t DeathsEvent(double before, double now) {
+  if (!(before < now && before < 10000000 && now > 53402)) return kNoEvent;
+  if (RisesPast(before, now, 53402)) return kDeathsPast53402;
+  if (RisesPast(before, now, 1000000)) return kDeathsPastMillion;
+  if (RisesPast(before, now, 150000)) return kDeathsPast150000;
+  if (RisesPast(before, now, 291557)) return kDeathsPast291557;
+  if (RisesPast(before, now, 10000000)) return kDeathsPastTenMillion;
   return kNoEvent;
 }
 
+uint8_t CareCostEvent(double before, double now) {
+  if (!(before < now && before < 1e13 && now > 1e12)) return kNoEvent;
+  if (RisesPast(before, now, 1e12)) return kCarePastTrillion;
+  if (RisesPast(before, now, 4e12)) return kCarePastFourTrillion;
+  if (RisesPast(before, now, 1e13)) return kCarePastTenTrillion;
+  return kNoEvent;
+}
+
+// Index i from 1 on: a test needs an entry before.
+uint8_t EventOf(int i) {
+  if (uint8_t code = DeathsEvent(TotalDeaths[i - 1], TotalDeaths[i])) return code;
+  if (i >= 2 && Population[i] < Population[i - 1] && Population[i - 1] > Population[i - 2]) {
+    return kPopulationFalls;
+  }
+  return CareCostEvent(AnnualCareCost[i - 1], AnnualCareCost[i]);
+}
+
 }  // namespace
+
+double RoundHalfAway(double x) {
+  // From 2^52 on every double is whole (and infinities and NaN stay).
+  constexpr double kAllWhole = 4503599627370496.0;
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < kAllWhole)) return x;
+  // Both exact below 2^52: the truncation and the fraction it leaves.
+  const double whole = static_cast<double>(static_cast<int64_t>(magnitude));
+  const double rounded = magnitude - whole >= 0.5 ? whole + 1 : whole;
+  return std::copysign(rounded, x);
+}
 
 int16_t ProjectionStartYear(int16_t stored_start_year) {
   return std::clamp(stored_start_year, kFirstStartYear, kLastStartYear);
@@ -245,21 +339,33 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
     for (int16_t g = 0; g < kGroupCount; ++g) {
       const Intervention& v = interventions.Groups[g][e];
       if (v.FromYear != 0 && v.FromYear <= v.ToYear) {
+        if (run.ActiveCount == 0 || v.FromYear < run.FirstActiveYear) {
+          run.FirstActiveYear = v.FromYear;
+        }
+        run.LastActiveYear = std::max(run.LastActiveYear, v.ToYear);
         run.Active[run.ActiveCount++] = {g, v.FromYear, v.ToYear, v.Factor};
       }
     }
   }
-  ClearAll();
+  // Every other entry of the series is written by the steps before it is
+  // read, and every slot of the pipelines either by a step or as it becomes
+  // valid (ValidCaseSlots); only row 0 of the infections is never written.
+  for (Series* s : kAllRealSeries) (*s)[0] = 0;
+  HighRiskPipeline[0][0] = {};
+  GeneralPipeline[0][0] = {};
   Year[0] = ProjectionStartYear(params.StartYear);
-  for (int i = 1; i <= kLastIndex; ++i) Year[i] = static_cast<int16_t>(Year[i - 1] + 1);
+  for (int i = 1; i <= kLastIndex; ++i) Year[i] = static_cast<int16_t>(Year[0] + i);
   FillCareCost(params);
   FillPopulationHistory(run);
   SetStartingState(run);
   return run;
 }
 
-void YearlyStep(int16_t step, RunValues& run) {
-  const int i = step;
+namespace {
+
+// The step, inlined into the run's loop: a call per year would cost a tenth
+// of the run.
+[[gnu::always_inline]] inline void Step(int i, RunValues& run) {
   const int p = i - 1;
   const ScenarioParams& par = run.Params;
 
@@ -268,13 +374,18 @@ void YearlyStep(int16_t step, RunValues& run) {
     run.SurvivalTenths = run.SurvivalTenths * par.DelayGrowth;
   }
 
-  for (int k = 0; k < run.ActiveCount; ++k) {
-    const ActiveIntervention& v = run.Active[k];
-    if (v.FromYear <= Year[i] && Year[i] <= v.ToYear) {
-      run.EffectiveRate[v.Group] = run.EffectiveRate[v.Group] * v.Factor;
+  if (run.FirstActiveYear <= Year[i] && Year[i] <= run.LastActiveYear) {
+    for (int k = 0; k < run.ActiveCount; ++k) {
+      const ActiveIntervention& v = run.Active[k];
+      if (v.FromYear <= Year[i] && Year[i] <= v.ToYear) {
+        run.EffectiveRate[v.Group] = run.EffectiveRate[v.Group] * v.Factor;
+      }
     }
   }
 
+  const int row_end = kTenths * i + kTenths;
+  ClearUpTo(1, row_end, run.ValidCaseSlots);
+  ClearUpTo(2, row_end, run.ValidDeathSlots);
   HighRiskNewCases[i] = Tally(HighRiskPipeline, 1, i);
   HighRiskDeaths[i] = Tally(HighRiskPipeline, 2, i);
   GeneralNewCases[i] = Tally(GeneralPipeline, 1, i);
@@ -324,11 +435,11 @@ void YearlyStep(int16_t step, RunValues& run) {
   TotalInfected[i] = HighRiskInfected[i] + GeneralInfected[i];
 
   // The rounded delays of the year serve both groups.
-  const double first_case = 10 * i + std::round(run.IncubationTenths);
-  const TenSlots cases = SlotsFrom(first_case);
-  const TenSlots deaths = SlotsFrom(first_case + std::round(run.SurvivalTenths));
-  PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], cases, deaths);
-  PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], cases, deaths);
+  const DelaySlots at = SlotsOfDelays(i, run.IncubationTenths, run.SurvivalTenths);
+  ClearBefore(1, at.cases, run.ValidCaseSlots);
+  ClearBefore(2, at.deaths, run.ValidDeathSlots);
+  PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], at);
+  PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], at);
 
   AnnualCareCost[i] = CareCostPerCase[i] * TotalLivingCases[i];
   if (CumulativeCareCost[p] < kCareCostCeiling) {
@@ -338,17 +449,21 @@ void YearlyStep(int16_t step, RunValues& run) {
   }
 }
 
+}  // namespace
+
+void YearlyStep(int16_t i, RunValues& run) { Step(i, run); }
+
 void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double incubation_tenths,
                   double survival_tenths) {
   if (i < 0 || i > kLastIndex) return;
-  const double first_case = 10 * i + std::round(incubation_tenths);
-  PlaceInfections(pipeline, i, new_infections, SlotsFrom(first_case),
-                  SlotsFrom(first_case + std::round(survival_tenths)));
+  PlaceInfections(pipeline, i, new_infections,
+                  SlotsOfDelays(i, incubation_tenths, survival_tenths));
 }
 
 void ScanEvents() {
   std::array<bool, 10> marked{};
-  for (int i = 0; i <= kLastIndex; ++i) {
+  YearEvent[0] = kNoEvent;
+  for (int i = 1; i <= kLastIndex; ++i) {
     uint8_t code = EventOf(i);
     if (code != kNoEvent) {
       if (marked[code]) {
@@ -364,7 +479,7 @@ void ScanEvents() {
 void RunProjection() {
   const auto scenario = std::clamp<int16_t>(CurrentScenario, 0, kScenarioCount - 1);
   RunValues run = StartProjection(LoadScenario(scenario), LoadInterventionTable(scenario));
-  for (int16_t i = 1; i <= kLastIndex; ++i) YearlyStep(i, run);
+  for (int i = 1; i <= kLastIndex; ++i) Step(i, run);
   ScanEvents();
 }
 

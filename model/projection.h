@@ -1,6 +1,6 @@
 // The year-by-year projection of the epidemic: the per-year result series,
 // the progression pipelines, and the run that fills them for the current
-// scenario. Every run clears and refills all of them.
+// scenario. Every run leaves all of them as if cleared and refilled.
 #pragma once
 
 #include <array>
@@ -24,32 +24,64 @@ int16_t ProjectionStartYear(int16_t stored_start_year);
 
 using Series = std::array<double, kSeriesLength>;
 
-extern std::array<int16_t, kSeriesLength> Year;
-extern Series Population;
-extern Series ExcludedPop;
-extern Series HighRiskPop;
-extern Series GeneralPop;
-extern Series HighRiskNewInfections;
-extern Series GeneralNewInfections;  // includes CaseInfections
-extern Series CaseInfections;
-extern Series HighRiskInfected;
-extern Series GeneralInfected;
-extern Series HighRiskNewCases;
-extern Series GeneralNewCases;
-extern Series HighRiskLivingCases;
-extern Series GeneralLivingCases;
-extern Series HighRiskDeaths;
-extern Series GeneralDeaths;
-extern Series TotalNewInfections;
-extern Series TotalNewCases;
-extern Series TotalLivingCases;
-extern Series TotalInfected;
-extern Series TotalDeaths;
-extern Series CumulativeDeaths;
-extern Series CareCostPerCase;
-extern Series AnnualCareCost;
-extern Series CumulativeCareCost;
-extern std::array<uint8_t, kSeriesLength> YearEvent;
+// The per-year series of a run, in one record: a step reaches them all
+// from one address. Each is known by its own name below.
+struct ProjectionSeries {
+  Series Population{};
+  Series ExcludedPop{};
+  Series HighRiskPop{};
+  Series GeneralPop{};
+  Series HighRiskNewInfections{};
+  Series GeneralNewInfections{};  // includes CaseInfections
+  Series CaseInfections{};
+  Series HighRiskInfected{};
+  Series GeneralInfected{};
+  Series HighRiskNewCases{};
+  Series GeneralNewCases{};
+  Series HighRiskLivingCases{};
+  Series GeneralLivingCases{};
+  Series HighRiskDeaths{};
+  Series GeneralDeaths{};
+  Series TotalNewInfections{};
+  Series TotalNewCases{};
+  Series TotalLivingCases{};
+  Series TotalInfected{};
+  Series TotalDeaths{};
+  Series CumulativeDeaths{};
+  Series CareCostPerCase{};
+  Series AnnualCareCost{};
+  Series CumulativeCareCost{};
+  std::array<int16_t, kSeriesLength> Year{};
+  std::array<uint8_t, kSeriesLength> YearEvent{};
+};
+extern ProjectionSeries Projected;
+
+inline constexpr std::array<int16_t, kSeriesLength>& Year = Projected.Year;
+inline constexpr Series& Population = Projected.Population;
+inline constexpr Series& ExcludedPop = Projected.ExcludedPop;
+inline constexpr Series& HighRiskPop = Projected.HighRiskPop;
+inline constexpr Series& GeneralPop = Projected.GeneralPop;
+inline constexpr Series& HighRiskNewInfections = Projected.HighRiskNewInfections;
+inline constexpr Series& GeneralNewInfections = Projected.GeneralNewInfections;
+inline constexpr Series& CaseInfections = Projected.CaseInfections;
+inline constexpr Series& HighRiskInfected = Projected.HighRiskInfected;
+inline constexpr Series& GeneralInfected = Projected.GeneralInfected;
+inline constexpr Series& HighRiskNewCases = Projected.HighRiskNewCases;
+inline constexpr Series& GeneralNewCases = Projected.GeneralNewCases;
+inline constexpr Series& HighRiskLivingCases = Projected.HighRiskLivingCases;
+inline constexpr Series& GeneralLivingCases = Projected.GeneralLivingCases;
+inline constexpr Series& HighRiskDeaths = Projected.HighRiskDeaths;
+inline constexpr Series& GeneralDeaths = Projected.GeneralDeaths;
+inline constexpr Series& TotalNewInfections = Projected.TotalNewInfections;
+inline constexpr Series& TotalNewCases = Projected.TotalNewCases;
+inline constexpr Series& TotalLivingCases = Projected.TotalLivingCases;
+inline constexpr Series& TotalInfected = Projected.TotalInfected;
+inline constexpr Series& TotalDeaths = Projected.TotalDeaths;
+inline constexpr Series& CumulativeDeaths = Projected.CumulativeDeaths;
+inline constexpr Series& CareCostPerCase = Projected.CareCostPerCase;
+inline constexpr Series& AnnualCareCost = Projected.AnnualCareCost;
+inline constexpr Series& CumulativeCareCost = Projected.CumulativeCareCost;
+inline constexpr std::array<uint8_t, kSeriesLength>& YearEvent = Projected.YearEvent;
 
 // The real series by name, in the order of the model's table.
 struct SeriesInfo {
@@ -101,20 +133,33 @@ struct RunValues {
   // StartProjection from Interventions.
   std::array<ActiveIntervention, kGroupCount * kEntriesPerGroup> Active{};
   int16_t ActiveCount = 0;
+  // The years some active entry covers lie within these.
+  int16_t FirstActiveYear = 0;
+  int16_t LastActiveYear = -1;
   int16_t LastCensusIndex = 0;
   double LastGrowth = 0;
   double IncubationTenths = 0;
   double SurvivalTenths = 0;
   std::array<double, kGroupCount> EffectiveRate{};
+  // Slots of stage 1 and stage 2 (of both pipelines) below these hold this
+  // run's values; the ones above may still hold an earlier run's and are
+  // cleared just before a step reads them or writes beyond them.
+  int ValidCaseSlots = 0;
+  int ValidDeathSlots = 0;
 };
 
-// Clearing, calendar, care cost per case, population history and the
-// starting state of index 0.
+// Calendar, care cost per case, population history and the starting state
+// of index 0. Entries the steps overwrite before anything reads them are
+// not cleared: a run's series and pipelines are complete after step 100.
 RunValues StartProjection(const ScenarioParams& params, const InterventionTable& interventions);
 // The yearly step for index i, 1..100.
 void YearlyStep(int16_t i, RunValues& run);
 // Fills YearEvent[0..100] from the finished series.
 void ScanEvents();
+
+// The rounding of the delays: to the nearest whole number, halves away from
+// zero; the same value as std::round, without a library call.
+double RoundHalfAway(double x);
 
 // Places the new infections of year index i into a pipeline with the
 // delays of that year (tenths, rounded halves away from zero).

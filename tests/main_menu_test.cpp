@@ -21,7 +21,6 @@ using console::kHelp;
 using console::kUp;
 
 constexpr uint8_t kSelected = 0x3F;
-constexpr uint8_t kNormal = 0x1E;
 
 class MainMenuTest : public valm_test::ProgramTest {
  protected:

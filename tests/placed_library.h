@@ -71,7 +71,13 @@ inline constexpr Placement kPlacements[] = {
     {console::kSettingsSaveFailed, 37, 9, 22, 9, 0x4F},
 };
 
-inline std::string EntryMark(int16_t entry) { return "#" + std::to_string(entry); }
+// Appended, not "#" + ...: GCC 12 at -O3 reports a false overlap for a
+// literal + std::string (-Wrestrict, GCC bug 105329).
+inline std::string EntryMark(int16_t entry) {
+  std::string mark = "#";
+  mark += std::to_string(entry);
+  return mark;
+}
 
 inline void SetPictureCell(std::vector<uint8_t>& image, const Placement& p, int column, int row,
                            uint8_t character, uint8_t attribute) {

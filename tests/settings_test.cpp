@@ -43,6 +43,24 @@ TEST(Real48, KnownEncodings) {
   }
 }
 
+// Every exponent and sign, with fractions at both ends: the value the
+// format's definition gives, (1 + fraction / 2^39) x 2^(exponent - 129).
+TEST(Real48, DecodesEveryExponentAsDefined) {
+  const uint64_t fractions[] = {0, 1, 0x5555555555, (uint64_t{1} << 39) - 1};
+  for (int exponent = 1; exponent <= 255; ++exponent) {
+    for (uint64_t fraction : fractions) {
+      for (uint64_t sign : {0, 1}) {
+        const uint64_t field = sign << 39 | fraction;
+        uint8_t b[6] = {static_cast<uint8_t>(exponent)};
+        for (int i = 1; i <= 5; ++i) b[i] = static_cast<uint8_t>(field >> (8 * (i - 1)));
+        const double magnitude =
+            std::ldexp(1 + std::ldexp(static_cast<double>(fraction), -39), exponent - 129);
+        ASSERT_EQ(DecodeReal48(b), sign ? -magnitude : magnitude) << exponent << " " << fraction;
+      }
+    }
+  }
+}
+
 TEST(Real48, ZeroExponentIsZeroWhateverTheRest) {
   const uint8_t b[6] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(DecodeReal48(b), 0.0);

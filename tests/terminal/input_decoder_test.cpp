@@ -40,7 +40,12 @@ std::string Describe(const std::vector<InputEvent>& events) {
         out += "wheeldown";
         break;
     }
-    out += "@" + std::to_string(m.column) + "," + std::to_string(m.row);
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap for a
+    // literal + std::string (-Wrestrict, GCC bug 105329).
+    out += '@';
+    out += std::to_string(m.column);
+    out += ',';
+    out += std::to_string(m.row);
   }
   return out;
 }

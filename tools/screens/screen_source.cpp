@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -264,11 +265,15 @@ ParseResult ParsePictureSource(std::string_view text, const std::string& file) {
   return result;
 }
 
+// Sized once and copied into: GCC 12 at -O3 takes an insert after a short
+// initializer list for an overrun (a false -Warray-bounds).
 std::vector<uint8_t> EntryBytes(const Picture& picture) {
-  std::vector<uint8_t> bytes = {
-      picture.save, static_cast<uint8_t>(picture.width), static_cast<uint8_t>(picture.height),
-      static_cast<uint8_t>(picture.left), static_cast<uint8_t>(picture.top)};
-  bytes.insert(bytes.end(), picture.cells.begin(), picture.cells.end());
+  const uint8_t header[] = {picture.save, static_cast<uint8_t>(picture.width),
+                            static_cast<uint8_t>(picture.height),
+                            static_cast<uint8_t>(picture.left), static_cast<uint8_t>(picture.top)};
+  std::vector<uint8_t> bytes(std::size(header) + picture.cells.size());
+  std::copy(std::begin(header), std::end(header), bytes.begin());
+  std::copy(picture.cells.begin(), picture.cells.end(), bytes.begin() + std::size(header));
   return bytes;
 }
 
