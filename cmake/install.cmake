@@ -56,12 +56,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The runtime dependencies (libc6, libstdc++6, libgcc-s1, libtinfo6) as
+# The runtime dependencies (libc6, libstdc++6, libgcc-s1, libtinfo6, libpng16-16) as
 # dpkg-shlibdeps reads them from the binaries; without it, named by hand.
 find_program(VALM_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VALM_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6, libpng16-16, zlib1g")
 endif()
 include(CPack)

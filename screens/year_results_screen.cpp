@@ -15,6 +15,7 @@
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "platform/platform.h"
+#include "screens/chart_screen.h"
 #include "screens/result_tables.h"
 #include "screens/year_detail_screen.h"
 
@@ -233,6 +234,10 @@ void Act(ScreenState& s, uint8_t code) {
       break;
     case console::kEsc:
       s.leave = true;
+      break;
+    case 'G':
+    case 'g':
+      if (screens::ChartScreen()) ShowTheYear();
       break;
     case console::kHelp:
       if (on_table) console::ShowScreen(kExplanation[s.selection], console::ShowOverScreen);

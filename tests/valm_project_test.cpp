@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/settings.h"
@@ -293,6 +294,21 @@ TEST_F(ValmProjectTest, BadArgumentsGetOneLineAndExitCodeTwo) {
            "--intervention 0,0,1970,0.5,2061",
            "--intervention 0,0,1970,0.5",
            "--intervention a,0,1970,0.5,1975",
+           "--series Foo",
+           "--series TotalDeaths,",
+           "--series Year",
+           "--format tall",
+           "--scale cubic",
+           "--plot chart.pdf",
+           "--run ': --scenario 1'",
+           "--run 'a: --bogus'",
+           "--run 'a: --scenario 12'",
+           "--run 'a: --set HighRiskRate=7'",
+           "--run 'a: --intervention 0,0,1970'",
+           "--run a --run ' a '",
+           "--scenario 0 --scenario 1 --run a",
+           "--scenario 0 --scenario 0",
+           "--run 'a: --set StartYear=1950' --run b",
        }) {
     const Outcome out = Execute(kTool + " " + args, dir_);
     EXPECT_EQ(out.code, 2) << args;
@@ -362,6 +378,16 @@ TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
                                  dir_);
   EXPECT_EQ(mended.code, 0);
   EXPECT_EQ(mended.err, "");
+  // Each run is checked as it stands; the one that fails is named, and
+  // nothing is printed.
+  const Outcome runs = Execute(
+      kTool + " --strict --settings " + file + " --scenario 0 --scenario 4 --series TotalDeaths",
+      dir_);
+  EXPECT_EQ(runs.code, 1);
+  EXPECT_EQ(runs.out, "");
+  EXPECT_NE(runs.err.find("valm-project: error: run 'scenario 4': scenario 4 holds 7 parameters"),
+            std::string::npos)
+      << runs.err;
   for (int scenario = 0; scenario < 10; ++scenario) {
     const Outcome plain = Execute(kTool + " --strict --scenario " + std::to_string(scenario), dir_);
     EXPECT_EQ(plain.code, 0) << scenario << ": " << plain.err;
@@ -388,9 +414,282 @@ TEST_F(ValmProjectTest, AnUnreadableSettingsFileIsReported) {
 TEST_F(ValmProjectTest, HelpExplainsTheArguments) {
   const Outcome out = Execute(kTool + " --help", dir_);
   EXPECT_EQ(out.code, 0);
-  for (const char* word : {"usage: valm-project", "--settings", "--scenario", "--set",
-                           "--intervention", "HighRiskRate", "StartYear", "CSV"}) {
+  for (const char* word :
+       {"usage: valm-project", "--settings", "--scenario", "--set", "--intervention",
+        "HighRiskRate", "StartYear", "CSV", "--run", "--series", "--format wide", "--format long",
+        "--plot", "--scale", "Examples:"}) {
     EXPECT_NE(out.out.find(word), std::string::npos) << word;
+  }
+}
+
+// ---- several runs, chosen series, the two formats -------------------------
+
+std::size_t Column(const std::vector<std::string>& header, const std::string& name) {
+  const auto found = std::find(header.begin(), header.end(), name);
+  EXPECT_NE(found, header.end()) << name;
+  return static_cast<std::size_t>(found - header.begin());
+}
+
+// The column `name` of a CSV as printed.
+std::vector<std::string> ColumnOf(const std::string& csv, const std::string& name) {
+  const auto rows = Cells(csv);
+  const std::size_t c = Column(rows[0], name);
+  std::vector<std::string> values;
+  for (std::size_t r = 1; r < rows.size(); ++r) values.push_back(rows[r].at(c));
+  return values;
+}
+
+TEST_F(ValmProjectTest, SeveralScenariosArePrintedSideBySide) {
+  const Outcome both = Execute(
+      kTool + " --scenario 0 --scenario 1 --series TotalNewInfections,TotalDeaths --format wide",
+      dir_);
+  ASSERT_EQ(both.code, 0) << both.err;
+  const std::vector<std::string> header = {"Year",
+                                           "TotalNewInfections (scenario 0)",
+                                           "TotalNewInfections (scenario 1)",
+                                           "TotalDeaths (scenario 0)",
+                                           "TotalDeaths (scenario 1)",
+                                           "YearEvent (scenario 0)",
+                                           "YearEvent (scenario 1)"};
+  EXPECT_EQ(Cells(both.out)[0], header);
+  EXPECT_EQ(Cells(both.out).size(), 102u);
+  for (const char* scenario : {"0", "1"}) {
+    const Outcome alone = Execute(kTool + " --scenario " + scenario, dir_);
+    for (const char* series : {"TotalNewInfections", "TotalDeaths", "YearEvent"}) {
+      EXPECT_EQ(ColumnOf(both.out, std::string(series) + " (scenario " + scenario + ")"),
+                ColumnOf(alone.out, series))
+          << series << " of scenario " << scenario;
+    }
+  }
+  EXPECT_NE(ColumnOf(both.out, "TotalDeaths (scenario 0)"),
+            ColumnOf(both.out, "TotalDeaths (scenario 1)"));
+}
+
+TEST_F(ValmProjectTest, ChosenSeriesOfOneRunKeepTheirNamesInTheOrderGiven) {
+  const Outcome all = Execute(kTool, dir_);
+  const Outcome some =
+      Execute(kTool + " --series TotalDeaths,Population --series=TotalDeaths", dir_);
+  ASSERT_EQ(some.code, 0) << some.err;
+  EXPECT_EQ(Cells(some.out)[0],
+            (std::vector<std::string>{"Year", "TotalDeaths", "Population", "YearEvent"}));
+  for (const char* series : {"Year", "TotalDeaths", "Population", "YearEvent"}) {
+    EXPECT_EQ(ColumnOf(some.out, series), ColumnOf(all.out, series)) << series;
+  }
+  // --format wide of one run is the plain table.
+  EXPECT_EQ(Execute(kTool + " --format wide", dir_).out, all.out);
+}
+
+// Each run starts from the settings file, with the options outside any
+// --run and then its own.
+TEST_F(ValmProjectTest, NamedRunsAreTheScenarioWithTheirOwnOptions) {
+  const std::string base = " --set IncubationYears=9 --series TotalNewCases";
+  const Outcome runs =
+      Execute(kTool + base +
+                  " --run 'no change' --run 'condoms, from 1987: --intervention 0,0,1987,0.5,2060'"
+                  " --run 'other \"mix\":--scenario 2 --set=GeneralRate=2'"
+                  " --run 'two: --scenario 2' --format long",
+              dir_);
+  ASSERT_EQ(runs.code, 0) << runs.err;
+  const auto rows = Cells(runs.out);
+  ASSERT_EQ(rows.size(), 1u + 4 * 101);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"run", "Year", "TotalNewCases", "YearEvent"}));
+  const std::string plain = Execute(kTool + base, dir_).out;
+  const std::string condoms = Execute(kTool + base + " --intervention 0,0,1987,0.5,2060", dir_).out;
+  const std::string other = Execute(kTool + base + " --scenario 2 --set GeneralRate=2", dir_).out;
+  // Not the change of the run before it on the same scenario.
+  const std::string two = Execute(kTool + base + " --scenario 2", dir_).out;
+  std::string expected = "run,Year,TotalNewCases,YearEvent\n";
+  for (const auto& [name, csv] : {std::pair<std::string, std::string>{"no change", plain},
+                                  {"\"condoms, from 1987\"", condoms},
+                                  {"\"other \"\"mix\"\"\"", other},
+                                  {"two", two}}) {
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) expected += name + "," + line + "\n";
+  }
+  EXPECT_EQ(runs.out, expected);
+  EXPECT_NE(plain, condoms);
+  EXPECT_NE(other, two);
+}
+
+TEST_F(ValmProjectTest, RunsOfOtherStartYearsArePrintedLong) {
+  const Outcome out = Execute(
+      kTool + " --run 'early: --set StartYear=1950' --run late --format long --series Population",
+      dir_);
+  ASSERT_EQ(out.code, 0) << out.err;
+  const auto rows = Cells(out.out);
+  ASSERT_EQ(rows.size(), 203u);
+  EXPECT_EQ(rows[1][0] + " " + rows[1][1], "early 1950");
+  EXPECT_EQ(rows[101][0] + " " + rows[101][1], "early 2050");
+  EXPECT_EQ(rows[102][0] + " " + rows[102][1], "late 1960");
+}
+
+// ---- charts -----------------------------------------------------------------
+
+const std::string kInspector =
+    "python3 " + std::string(VALM_SOURCE_DIR) + "/tests/chart_inspect.py";
+
+// The facts the inspector reads from a chart, as a browser or a viewer would.
+std::vector<std::string> Inspect(const std::string& path, const valm_test::TempDir& dir) {
+  const Outcome out = Execute(kInspector + " '" + path + "'", dir);
+  EXPECT_EQ(out.code, 0) << path << ": " << out.err;
+  std::vector<std::string> facts;
+  std::istringstream lines(out.out);
+  for (std::string line; std::getline(lines, line);) facts.push_back(line);
+  return facts;
+}
+
+std::vector<std::string> Facts(const std::vector<std::string>& facts, const std::string& key) {
+  std::vector<std::string> values;
+  for (const std::string& f : facts) {
+    if (f.rfind(key + "=", 0) == 0) values.push_back(f.substr(key.size() + 1));
+  }
+  return values;
+}
+
+bool Has(const std::vector<std::string>& values, const std::string& value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+TEST_F(ValmProjectTest, AnSvgChartHasALinePerSeriesAxesALegendAndATitle) {
+  const std::string svg = (dir_.path() / "out.svg").string();
+  const Outcome out =
+      Execute(kTool + " --plot " + svg + " --series TotalNewInfections,TotalDeaths", dir_);
+  ASSERT_EQ(out.code, 0) << out.err;
+  EXPECT_EQ(out.out, "");
+  const auto facts = Inspect(svg, dir_);
+  EXPECT_EQ(Facts(facts, "first"), std::vector<std::string>{"title"});
+  EXPECT_EQ(Facts(facts, "size"), std::vector<std::string>{"1280x720"});
+  EXPECT_EQ(Facts(facts, "title"), std::vector<std::string>{"The projection, 1960 to 2060"});
+  const std::string desc = Facts(facts, "desc").at(0);
+  for (const char* part :
+       {"1960 to 2060", "logarithmic", "New infections in the year:", "Deaths in the year:"}) {
+    EXPECT_NE(desc.find(part), std::string::npos) << part << " in " << desc;
+  }
+  const auto texts = Facts(facts, "text");
+  for (const char* text : {"New infections in the year", "Deaths in the year", "1960", "1990",
+                           "2060", "Year", "1", "1,000", "1,000,000", "100,000,000"}) {
+    EXPECT_TRUE(Has(texts, text)) << text;
+  }
+  // Two series: each drawn over the years and once as a legend sample.
+  const auto lines = Facts(facts, "line");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[0].substr(0, 7), lines[1].substr(0, 7));
+  for (const std::string& line : {lines[0], lines[1]}) {
+    const int points = std::stoi(line.substr(8));
+    EXPECT_GT(points, 80) << line;  // zero years before the epidemic are left out
+    EXPECT_LE(points, 101) << line;
+  }
+  EXPECT_EQ(Facts(facts, "dots"), std::vector<std::string>{"0"});
+}
+
+TEST_F(ValmProjectTest, TheScaleFitsTheSeriesUnlessOneIsChosen) {
+  struct Case {
+    const char* args;
+    bool logarithmic;
+    const char* tick;  // a value-axis label only that scale has
+  };
+  for (const Case& c :
+       {Case{"--series TotalInfected", true, "10,000"}, Case{"--series Population", false, "0"},
+        Case{"--series TotalInfected --scale linear", false, "0"},
+        Case{"--series Population --scale log", true, "1,000,000,000"},
+        Case{"--series AnnualCareCost", true, "100,000M"}}) {
+    const std::string svg = (dir_.path() / "scale.svg").string();
+    const Outcome out = Execute(kTool + " --plot " + svg + " " + c.args, dir_);
+    ASSERT_EQ(out.code, 0) << c.args << ": " << out.err;
+    const auto facts = Inspect(svg, dir_);
+    const auto texts = Facts(facts, "text");
+    const bool says_log = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+      return t.find("logarithmic scale") != std::string::npos;
+    });
+    EXPECT_EQ(says_log, c.logarithmic) << c.args;
+    EXPECT_TRUE(Has(texts, c.tick)) << c.args << " has no tick " << c.tick;
+  }
+}
+
+TEST_F(ValmProjectTest, ReportedCasesAreMarkedWithNewCasesOnly) {
+  const std::string svg = (dir_.path() / "cases.svg").string();
+  ASSERT_EQ(Execute(kTool + " --plot " + svg + " --series TotalNewCases", dir_).code, 0);
+  auto facts = Inspect(svg, dir_);
+  // The standard table has cases in 1969 and 1981 to 1992; one more dot in
+  // the legend.
+  EXPECT_EQ(Facts(facts, "dots"), std::vector<std::string>{"14"});
+  EXPECT_TRUE(Has(Facts(facts, "text"), "Reported new AIDS cases"));
+
+  ASSERT_EQ(Execute(kTool + " --plot " + svg + " --series TotalLivingCases", dir_).code, 0);
+  EXPECT_EQ(Facts(Inspect(svg, dir_), "dots"), std::vector<std::string>{"0"});
+
+  // A settings file without reported cases has no marks and no legend row.
+  std::ifstream in(kDistributed, std::ios::binary);
+  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  for (int16_t year = model::kFirstReportedYear; year <= model::kLastReportedYear; ++year) {
+    model::StoreReportedCases(year, {0, 0});
+  }
+  dir_.Write("EMPTY.DTA",
+             std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
+  ASSERT_EQ(Execute(kTool + " --settings " + (dir_.path() / "EMPTY.DTA").string() + " --plot " +
+                        svg + " --series TotalNewCases",
+                    dir_)
+                .code,
+            0);
+  facts = Inspect(svg, dir_);
+  EXPECT_EQ(Facts(facts, "dots"), std::vector<std::string>{"0"});
+  EXPECT_FALSE(Has(Facts(facts, "text"), "Reported new AIDS cases"));
+}
+
+TEST_F(ValmProjectTest, APlotOfRunsHasALinePerRunNamedInTheLegend) {
+  const std::string svg = (dir_.path() / "runs.svg").string();
+  const Outcome out = Execute(kTool + " --plot " + svg +
+                                  " --series TotalNewInfections --run 'no change'"
+                                  " --run 'condoms from 1987: --intervention 0,0,1987,0.5,2060'"
+                                  " --title 'With & without <condoms>'",
+                              dir_);
+  ASSERT_EQ(out.code, 0) << out.err;
+  const auto facts = Inspect(svg, dir_);
+  EXPECT_EQ(Facts(facts, "title"), std::vector<std::string>{"With & without <condoms>"});
+  EXPECT_EQ(Facts(facts, "line").size(), 4u);
+  EXPECT_TRUE(Has(Facts(facts, "text"), "no change"));
+  EXPECT_TRUE(Has(Facts(facts, "text"), "condoms from 1987"));
+
+  // Two series of two runs: the runs told apart by the dash.
+  ASSERT_EQ(Execute(kTool + " --plot " + svg +
+                        " --series TotalNewInfections,TotalDeaths --scenario 0 --scenario 1",
+                    dir_)
+                .code,
+            0);
+  const auto lines = Facts(Inspect(svg, dir_), "line");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_NE(lines[0].find("solid"), std::string::npos);
+  EXPECT_NE(lines[1].find("12 8"), std::string::npos);
+}
+
+TEST_F(ValmProjectTest, APngChartIsAValidImageOfTheSameChart) {
+  const std::string png = (dir_.path() / "out.PNG").string();
+  const Outcome out =
+      Execute(kTool + " --plot " + png + " --series TotalNewInfections,TotalDeaths", dir_);
+  ASSERT_EQ(out.code, 0) << out.err;
+  const auto facts = Inspect(png, dir_);
+  EXPECT_EQ(Facts(facts, "size"), std::vector<std::string>{"1280x720"});
+  EXPECT_EQ(Facts(facts, "title"), std::vector<std::string>{"The projection, 1960 to 2060"});
+  EXPECT_EQ(Facts(facts, "description").size(), 1u);
+  // Both line colours, in their full strength along the lines.
+  int coloured = 0;
+  for (const std::string& p : Facts(facts, "pixels")) {
+    if (p.rfind("#005ab5 ", 0) == 0 || p.rfind("#dc3220 ", 0) == 0) {
+      EXPECT_GT(std::stoi(p.substr(8)), 1000) << p;
+      ++coloured;
+    }
+  }
+  EXPECT_EQ(coloured, 2);
+}
+
+TEST_F(ValmProjectTest, AChartThatCannotBeWrittenIsReported) {
+  const std::string path = (dir_.path() / "missing" / "out.svg").string();
+  for (const std::string& file : {path, (dir_.path() / "missing" / "out.png").string()}) {
+    const Outcome out = Execute(kTool + " --plot " + file, dir_);
+    EXPECT_EQ(out.code, 1) << file;
+    EXPECT_EQ(out.err, "valm-project: error: cannot write " + file + "\n");
   }
 }
 

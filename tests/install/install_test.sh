@@ -341,7 +341,7 @@ package)
     fail "cpack -G DEB: $(cat "$work/cpack.log")"
   deb=$(ls "$work"/package/*.deb)
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libc6 libtinfo6 libstdc++6; do
+  for lib in libc6 libtinfo6 libstdc++6 libpng16-16; do
     echo "$depends" | grep -q "$lib" || fail "the package does not depend on $lib: '$depends'"
   done
   root=$work/root
@@ -359,6 +359,12 @@ package)
   run_valm "$prefix/bin/valm-project" --settings "$prefix/share/valm/VALMOR.DTA"
   [ $rc -eq 0 ] || fail "valm-project from the package exits $rc: $(cat "$work/err")"
   [ "$(wc -l <"$work/out")" -eq 102 ] || fail "valm-project from the package printed no projection"
+  # Its charts need no font on the machine: the PNG's glyphs are built in.
+  run_valm "$prefix/bin/valm-project" --settings "$prefix/share/valm/VALMOR.DTA" \
+    --plot "$work/chart.png" --series TotalNewCases
+  [ $rc -eq 0 ] || fail "valm-project --plot from the package exits $rc: $(cat "$work/err")"
+  [ "$(head -c 4 "$work/chart.png" | od -An -c | tr -d ' ')" = "211PNG" ] ||
+    fail "valm-project --plot from the package wrote no PNG"
   run_valm "$prefix/bin/valm" --prepare-only
   [ $rc -eq 0 ] || fail "valm from the package exits $rc: $(cat "$work/err")"
   same_files "$prefix/share/valm" "$program_dir"

@@ -183,4 +183,57 @@ TEST_F(ModelScreensJourney, ScenarioInterventionsResultsAndDetailWithKeysAndMous
   EXPECT_TRUE(t.WaitFor("VALM-ENDED 0")) << t.Screen();
 }
 
+// The chart of the year results in a real terminal: opened with g, its
+// marked year moved, Enter back on that year, Escape back to the very
+// screen it was opened on, colours included.
+TEST_F(ModelScreensJourney, TheChartOfTheYearResults) {
+  valm_test::TmuxPane& t = *tmux_;
+  ASSERT_TRUE(t.Start("cd '" + base_.string() + "' && ./VALMOR.EXE; echo VALM-ENDED $?; sleep 60"));
+  std::string title = t.WaitForChange("");
+  t.Keys("x");
+  std::string notice = t.WaitForChange(title);
+  t.Keys("x");
+  const std::string menu = t.WaitForChange(notice);
+
+  t.Keys("F1");
+  ASSERT_TRUE(WaitForCells(t, 51, 3, "1993")) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("G chart")) << t.Screen();
+  const std::string results = t.Screen();
+  const std::string figure_1993 = Cells(Decode(results), 58, 13, 11);  // new infections
+
+  t.Keys("g");
+  ASSERT_TRUE(WaitForCells(t, 10, 2, "F1 New infections in the year, people")) << t.Screen();
+  ASSERT_TRUE(WaitForCells(t, 18, 21, "1960 1970 1980 1990 2000 2010 2020 2030 2040 2050 2060"))
+      << t.Screen();
+  ASSERT_TRUE(WaitForCells(t, 10, 22, "1993")) << t.Screen();
+  EXPECT_EQ(Cells(Decode(t.Screen()), 58, 22, 11), figure_1993);
+  EXPECT_NE(t.Screen().find("\u2502"), std::string::npos);  // the value axis, a box line
+
+  t.Keys("Right");
+  ASSERT_TRUE(WaitForCells(t, 10, 22, "1994")) << t.Screen();
+  const std::string figure_1994 = Cells(Decode(t.Screen()), 58, 22, 11);
+  EXPECT_NE(figure_1994, figure_1993);
+  t.Keys("Left");
+  t.Keys("Left");
+  ASSERT_TRUE(WaitForCells(t, 10, 22, "1992")) << t.Screen();
+  t.Keys("Enter");
+  ASSERT_TRUE(WaitForCells(t, 51, 3, "1992")) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("G chart")) << t.Screen();
+
+  // Escape: the results screen exactly as it was, colours and all.
+  const std::string before = t.SteadyColoured();
+  t.Keys("g");
+  ASSERT_TRUE(WaitForCells(t, 10, 22, "1992")) << t.Screen();
+  t.Keys("End");
+  t.Keys("l");
+  ASSERT_TRUE(WaitForCells(t, 10, 22, "2060")) << t.Screen();
+  t.Keys("Escape");
+  EXPECT_TRUE(t.WaitForColoured(before)) << t.Screen();
+
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitForScreen(menu)) << t.Screen();
+  t.Keys("Escape");
+  EXPECT_TRUE(t.WaitFor("VALM-ENDED 0")) << t.Screen();
+}
+
 }  // namespace

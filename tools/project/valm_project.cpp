@@ -1,5 +1,7 @@
-// valm-project: runs the projection of one scenario of a settings file and
-// prints every series of the 101 years as CSV.
+// valm-project: runs the projection of one or more scenarios of a settings
+// file and prints the series of the 101 years as CSV, or draws them.
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,27 +18,35 @@
 #include "console/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "tools/project/output.h"
+#include "tools/project/plot.h"
 
 namespace {
 
 constexpr int kBadArguments = 2;
 constexpr int kUnreadableSettings = 1;
+constexpr int kCannotWrite = 1;
 // Like the program's own load: a short last record is completed with zeros.
 constexpr std::size_t kShortestSettingsFile = console::kSettingsBytes - 127;
 
 constexpr const char* kUsage =
-    "usage: valm-project [--settings FILE] [--scenario N] [--set FIELD=VALUE]...\n"
+    "usage: valm-project [--settings FILE] [--scenario N]... [--set FIELD=VALUE]...\n"
     "                    [--intervention GROUP,ENTRY,FROM,FACTOR,TO]...\n"
+    "                    [--run \"NAME: OPTIONS\"]... [--series NAME[,NAME...]]\n"
+    "                    [--format wide|long] [--plot FILE.svg|FILE.png]\n"
+    "                    [--scale auto|log|linear] [--title TEXT]\n"
     "\n"
-    "Runs the 101-year projection of one scenario and prints it as CSV: a header\n"
-    "of the series names, then one row per year. Years and event codes are\n"
-    "integers; every other value is printed with 17 significant digits.\n"
+    "Runs the 101-year projection of one or more scenarios and prints it as CSV:\n"
+    "a header of the series names, then one row per year. Years and event codes\n"
+    "are integers; every other value is printed with 17 significant digits.\n"
+    "With --plot it draws the chosen series as a chart instead.\n"
     "\n"
     "  --settings FILE   the settings file (default: the distributed VALMOR.DTA,\n"
     "                    looked for beside this program, in run/ beside it, then\n"
     "                    in the installed data directory)\n"
     "  --scenario N      scenario 0..9 (default 0; scenario 0 gets its standard\n"
-    "                    defaults, as at the start of the program)\n"
+    "                    defaults, as at the start of the program); given more\n"
+    "                    than once, each scenario is a run of its own\n"
     "  --set FIELD=VALUE a parameter of the scenario, within the range of the\n"
     "                    scenario form:\n"
     "%s"
@@ -47,9 +58,35 @@ constexpr const char* kUsage =
     "                    HighRiskRate, 1 GeneralRate, 2 CaseRate; ENTRY 0..4;\n"
     "                    FROM 1960..2060, FACTOR 0..9.999, TO 1961..2060;\n"
     "                    FROM 0 or FACTOR 0 empties the entry\n"
+    "  --run \"NAME: OPTIONS\"\n"
+    "                    a run named NAME: the scenario with OPTIONS (--scenario,\n"
+    "                    --set and --intervention) added to those given outside\n"
+    "                    any --run; \"NAME\" alone runs them unchanged (the name\n"
+    "                    ends at the first colon)\n"
+    "  --series NAME,... the series to print or draw, by their CSV names (default:\n"
+    "                    all of them; for --plot, TotalNewInfections)\n"
+    "  --format wide     one column per run for each series (the default; a\n"
+    "                    column is named \"SERIES (RUN)\" when there are runs)\n"
+    "  --format long     a first column \"run\" and one row per run and year\n"
+    "  --plot FILE       draws the series against the years, one line per series\n"
+    "                    and run, as SVG or PNG (by the name's ending), 1280x720;\n"
+    "                    the reported cases of the settings file are drawn as dots\n"
+    "                    with TotalNewCases; nothing is printed\n"
+    "  --scale S         auto (logarithmic where the values span more than two\n"
+    "                    powers of ten, else linear), log or linear\n"
+    "  --title TEXT      the chart's title (default: the series' name)\n"
     "  --help            this text\n"
     "\n"
-    "Exit codes: 0 done, 1 the settings file cannot be read, 2 bad arguments.\n";
+    "Examples:\n"
+    "  valm-project --series TotalNewInfections,TotalDeaths > epidemic.csv\n"
+    "  valm-project --scenario 0 --scenario 1 --series TotalInfected --format wide\n"
+    "  valm-project --run \"no change\" \\\n"
+    "               --run \"condoms from 1987: --intervention 0,0,1987,0.5,2060\" \\\n"
+    "               --series TotalNewInfections --plot condoms.svg\n"
+    "\n"
+    "Exit codes: 0 done, 1 the settings file cannot be read (or, with --strict,\n"
+    "holds a parameter outside its range) or the chart cannot be written,\n"
+    "2 bad arguments.\n";
 
 struct Failure {
   int code;
@@ -90,12 +127,29 @@ std::string Text(double value) {
   return buffer;
 }
 
+enum class Format { kWide, kLong };
+
 struct Options {
   std::optional<std::string> settings;
+  std::vector<int16_t> scenarios;
+  std::vector<std::string> sets;
+  std::vector<std::string> interventions;
+  std::vector<std::string> runs;  // each --run as given
+  std::vector<int> series;        // indexes into model::RealSeries
+  std::optional<std::string> plot;
+  std::string title;
+  project::Scale scale = project::Scale::kAuto;
+  Format format = Format::kWide;
+  bool strict = false;
+};
+
+// One projection to run: a scenario with changes of its own.
+struct RunRequest {
+  std::string name;
+  bool named = false;  // errors name the run when there are several
   int16_t scenario = 0;
   std::vector<std::string> sets;
   std::vector<std::string> interventions;
-  bool strict = false;
 };
 
 // --name VALUE or --name=VALUE.
@@ -113,6 +167,79 @@ bool TakeValue(std::string_view name, int argc, char** argv, int& i, std::string
   return false;
 }
 
+int16_t ParseScenario(const std::string& value) {
+  const auto n = ParseInteger(value);
+  if (!n || *n < 0 || *n >= model::kScenarioCount) {
+    throw Failure{kBadArguments, "--scenario takes a number from 0 to 9, not '" + value + "'"};
+  }
+  return static_cast<int16_t>(*n);
+}
+
+std::vector<int> ParseSeries(const std::string& list) {
+  std::vector<int> series;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', from);
+    const std::string name = list.substr(from, comma - from);
+    const int found = project::FindSeries(name);
+    if (found < 0) {
+      throw Failure{kBadArguments, "unknown series '" + name +
+                                       "' (the names are those of the CSV header: " +
+                                       project::SeriesNames() + ")"};
+    }
+    if (std::find(series.begin(), series.end(), found) == series.end()) series.push_back(found);
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return series;
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The options that choose what is written and how: --series, --plot,
+// --scale, --format, --title, --run.
+bool TakeOutputOption(int argc, char** argv, int& i, Options& options) {
+  std::string value;
+  if (TakeValue("--series", argc, argv, i, value)) {
+    for (int s : ParseSeries(value)) {
+      if (std::find(options.series.begin(), options.series.end(), s) == options.series.end()) {
+        options.series.push_back(s);
+      }
+    }
+  } else if (TakeValue("--plot", argc, argv, i, value)) {
+    const std::string lowered = Lowered(value);
+    if (!lowered.ends_with(".svg") && !lowered.ends_with(".png")) {
+      throw Failure{kBadArguments, "--plot writes FILE.svg or FILE.png, not '" + value + "'"};
+    }
+    options.plot = value;
+  } else if (TakeValue("--scale", argc, argv, i, value)) {
+    if (value == "auto") {
+      options.scale = project::Scale::kAuto;
+    } else if (value == "log") {
+      options.scale = project::Scale::kLogarithmic;
+    } else if (value == "linear") {
+      options.scale = project::Scale::kLinear;
+    } else {
+      throw Failure{kBadArguments, "--scale is auto, log or linear, not '" + value + "'"};
+    }
+  } else if (TakeValue("--format", argc, argv, i, value)) {
+    if (value != "wide" && value != "long") {
+      throw Failure{kBadArguments, "--format is wide or long, not '" + value + "'"};
+    }
+    options.format = value == "wide" ? Format::kWide : Format::kLong;
+  } else if (TakeValue("--title", argc, argv, i, value)) {
+    options.title = value;
+  } else if (TakeValue("--run", argc, argv, i, value)) {
+    options.runs.push_back(value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 Options ParseArguments(int argc, char** argv, bool& help) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -123,11 +250,9 @@ Options ParseArguments(int argc, char** argv, bool& help) {
     } else if (TakeValue("--settings", argc, argv, i, value)) {
       options.settings = value;
     } else if (TakeValue("--scenario", argc, argv, i, value)) {
-      const auto n = ParseInteger(value);
-      if (!n || *n < 0 || *n >= model::kScenarioCount) {
-        throw Failure{kBadArguments, "--scenario takes a number from 0 to 9, not '" + value + "'"};
-      }
-      options.scenario = static_cast<int16_t>(*n);
+      options.scenarios.push_back(ParseScenario(value));
+    } else if (TakeOutputOption(argc, argv, i, options)) {
+      // --series, --plot, --scale, --format, --title or --run
     } else if (TakeValue("--set", argc, argv, i, value)) {
       options.sets.push_back(value);
     } else if (TakeValue("--intervention", argc, argv, i, value)) {
@@ -303,16 +428,137 @@ void ApplyIntervention(int16_t scenario, const std::string& text) {
                            {static_cast<int16_t>(*first), *factor, static_cast<int16_t>(*last)});
 }
 
-void PrintProjection() {
-  std::string line = "Year";
-  for (const model::SeriesInfo& s : model::RealSeries) line += std::string(",") + s.name;
-  line += ",YearEvent\n";
-  std::fputs(line.c_str(), stdout);
-  for (int i = 0; i <= model::kLastIndex; ++i) {
-    std::printf("%d", static_cast<int>(model::Year[i]));
-    for (const model::SeriesInfo& s : model::RealSeries) std::printf(",%.17g", (*s.values)[i]);
-    std::printf(",%d\n", static_cast<int>(model::YearEvent[i]));
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "NAME" or "NAME: OPTIONS", where OPTIONS are --scenario, --set and
+// --intervention as on the command line, added to those given outside.
+RunRequest ParseRun(const std::string& text, const RunRequest& base) {
+  const std::size_t colon = text.find(':');
+  RunRequest run = base;
+  run.named = true;
+  run.name = Trimmed(text.substr(0, colon));
+  if (run.name.empty()) {
+    throw Failure{kBadArguments, "--run takes \"NAME: OPTIONS\", not '" + text + "'"};
   }
+  if (colon == std::string::npos) return run;
+  std::vector<std::string> words;
+  std::istringstream in(text.substr(colon + 1));
+  for (std::string word; in >> word;) words.push_back(word);
+  std::vector<char*> argv = {nullptr};
+  for (std::string& word : words) argv.push_back(word.data());
+  const int argc = static_cast<int>(argv.size());
+  try {
+    for (int i = 1; i < argc; ++i) {
+      std::string value;
+      if (TakeValue("--scenario", argc, argv.data(), i, value)) {
+        run.scenario = ParseScenario(value);
+      } else if (TakeValue("--set", argc, argv.data(), i, value)) {
+        run.sets.push_back(value);
+      } else if (TakeValue("--intervention", argc, argv.data(), i, value)) {
+        run.interventions.push_back(value);
+      } else {
+        throw Failure{kBadArguments,
+                      "'" + std::string(argv[i]) + "' is not --scenario, --set or --intervention"};
+      }
+    }
+  } catch (const Failure& failure) {
+    throw Failure{failure.code, "run '" + run.name + "': " + failure.message};
+  }
+  return run;
+}
+
+// One run per --run; without any, one per --scenario (or just scenario 0).
+std::vector<RunRequest> BuildRuns(const Options& options) {
+  RunRequest base;
+  base.sets = options.sets;
+  base.interventions = options.interventions;
+  std::vector<RunRequest> runs;
+  if (options.runs.empty()) {
+    const std::vector<int16_t> scenarios =
+        options.scenarios.empty() ? std::vector<int16_t>{0} : options.scenarios;
+    for (int16_t scenario : scenarios) {
+      RunRequest run = base;
+      run.scenario = scenario;
+      run.name = "scenario " + std::to_string(scenario);
+      run.named = scenarios.size() > 1;
+      runs.push_back(run);
+    }
+  } else {
+    if (options.scenarios.size() > 1) {
+      throw Failure{kBadArguments,
+                    "with --run, give each run its own scenario: --run \"NAME: --scenario N\""};
+    }
+    if (!options.scenarios.empty()) base.scenario = options.scenarios.front();
+    for (const std::string& text : options.runs) runs.push_back(ParseRun(text, base));
+  }
+  for (std::size_t a = 0; a < runs.size(); ++a)
+    for (std::size_t b = 0; b < a; ++b) {
+      if (runs[a].name == runs[b].name) {
+        throw Failure{kBadArguments, "two runs are named '" + runs[a].name + "'"};
+      }
+    }
+  return runs;
+}
+
+project::RunResult Project(const RunRequest& run, bool strict) {
+  try {
+    // Scenario 0 always starts from its standard defaults.
+    if (run.scenario == 0) model::SetScenarioDefaults(0, 0);
+    for (const std::string& s : run.sets) ApplySet(run.scenario, s);
+    for (const std::string& s : run.interventions) ApplyIntervention(run.scenario, s);
+    CheckStoredRanges(run.scenario, strict);
+  } catch (const Failure& failure) {
+    if (!run.named) throw;
+    throw Failure{failure.code, "run '" + run.name + "': " + failure.message};
+  }
+  model::CurrentScenario = run.scenario;
+  model::RunProjection();
+  return project::CaptureRun(run.name);
+}
+
+// The reported new cases of the settings file, the years any are entered.
+std::vector<project::PlotMark> ReportedNewCases() {
+  std::vector<project::PlotMark> marks;
+  for (int16_t year = model::kFirstReportedYear; year <= model::kLastReportedYear; ++year) {
+    const double in_year = model::LoadReportedCases(year).InYear;
+    if (in_year > 0) marks.push_back({year, in_year});
+  }
+  return marks;
+}
+
+void WriteOutput(const Options& options, const std::vector<project::RunResult>& results,
+                 const std::vector<project::PlotMark>& reported) {
+  if (options.plot) {
+    const std::vector<int> series =
+        options.series.empty() ? std::vector<int>{project::FindSeries("TotalNewInfections")}
+                               : options.series;
+    std::string error;
+    if (!project::WritePlot(
+            project::BuildPlot(results, series, options.scale, options.title, reported),
+            *options.plot, error)) {
+      throw Failure{kCannotWrite, error};
+    }
+    return;
+  }
+  std::vector<int> series = options.series;
+  if (series.empty()) {
+    for (int k = 0; k < model::kRealSeriesCount; ++k) series.push_back(k);
+  }
+  if (options.format == Format::kLong) {
+    project::WriteLong(results, series, stdout);
+    return;
+  }
+  for (const project::RunResult& run : results) {
+    if (run.years != results.front().years) {
+      throw Failure{kBadArguments, "runs '" + results.front().name + "' and '" + run.name +
+                                       "' project different years: use --format long"};
+    }
+  }
+  project::WriteWide(results, series, stdout);
 }
 
 }  // namespace
@@ -325,17 +571,17 @@ int main(int argc, char** argv) {
       PrintUsage();
       return 0;
     }
+    const std::vector<RunRequest> runs = BuildRuns(options);
     LoadSettingsFile(options.settings ? std::filesystem::path(*options.settings)
                                       : DefaultSettingsFile());
-    const int16_t scenario = options.scenario;
-    // Scenario 0 always starts from its standard defaults.
-    if (scenario == 0) model::SetScenarioDefaults(0, 0);
-    for (const std::string& s : options.sets) ApplySet(scenario, s);
-    for (const std::string& s : options.interventions) ApplyIntervention(scenario, s);
-    CheckStoredRanges(scenario, options.strict);
-    model::CurrentScenario = scenario;
-    model::RunProjection();
-    PrintProjection();
+    // Each run starts from the settings file as it was read.
+    const auto as_read = console::SettingsBlock;
+    std::vector<project::RunResult> results;
+    for (const RunRequest& run : runs) {
+      console::SettingsBlock = as_read;
+      results.push_back(Project(run, options.strict));
+    }
+    WriteOutput(options, results, ReportedNewCases());
     if (std::fflush(stdout) != 0) {
       std::fprintf(stderr, "valm-project: error: cannot write the output\n");
       return 1;

@@ -1,0 +1,600 @@
+#include "screens/chart_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "console/input.h"
+#include "console/number_fields.h"
+#include "console/text_screen.h"
+#include "model/model_data.h"
+#include "model/projection.h"
+
+namespace screens {
+
+namespace {
+
+// The chart covers the year results frame exactly: columns 8 to 72, all
+// 25 rows. It is drawn here cell by cell, not taken from the screen
+// library, because every cell of it depends on the projection.
+constexpr int16_t kLeft = 8;
+constexpr int16_t kRight = 72;
+constexpr int16_t kTitleRow = 2;
+constexpr int16_t kTopChartRow = 4;
+constexpr int16_t kChartRows = 16;           // rows 4 to 19
+constexpr int16_t kLevels = 2 * kChartRows;  // bars grow by half a row
+constexpr int16_t kAxisRow = kTopChartRow + kChartRows;
+constexpr int16_t kYearLabelRow = kAxisRow + 1;
+constexpr int16_t kFigureRow = kYearLabelRow + 1;
+constexpr int16_t kNoteRow = kFigureRow + 1;
+constexpr int16_t kHintRow = 24;
+constexpr int16_t kValueLabelColumn = 9;  // value labels in columns 9 to 18
+constexpr int16_t kValueLabelWidth = 10;
+constexpr int16_t kAxisColumn = 19;
+constexpr int16_t kFirstBarColumn = 20;  // two years a cell: 51 cells, columns 20 to 70
+constexpr int16_t kNumberColumn = 55;    // figures end at column 68, as on the results screen
+constexpr int16_t kNumberWidth = 14;
+
+// Code page 437.
+constexpr uint8_t kFullBlock = 0xDB;
+constexpr uint8_t kLeftHalf = 0xDD;
+constexpr uint8_t kRightHalf = 0xDE;
+constexpr uint8_t kLowerHalf = 0xDC;
+constexpr uint8_t kUpperHalf = 0xDF;
+constexpr uint8_t kHorizontal = 0xC4;
+constexpr uint8_t kVertical = 0xB3;
+constexpr uint8_t kTickLeft = 0xB4;  // ┤
+constexpr uint8_t kCorner = 0xC0;    // └
+constexpr uint8_t kTickUp = 0xC1;    // ┴
+constexpr uint8_t kDoubleHorizontal = 0xCD;
+constexpr uint8_t kDoubleVertical = 0xBA;
+constexpr uint8_t kTopLeft = 0xC9;
+constexpr uint8_t kTopRight = 0xBB;
+constexpr uint8_t kBottomLeft = 0xC8;
+constexpr uint8_t kBottomRight = 0xBC;
+constexpr uint8_t kTeeLeft = 0xC7;   // ╟
+constexpr uint8_t kTeeRight = 0xB6;  // ╢
+constexpr uint8_t kDiamond = 0x04;
+constexpr uint8_t kUpTriangle = 0x1E;
+
+// The results screen's colours: light cyan, light grey, white and yellow
+// on blue; the help window as the explanation pop-ups, on light grey.
+constexpr uint8_t kFrame = 0x1B;
+constexpr uint8_t kPlain = 0x17;
+constexpr uint8_t kBright = 0x1F;
+constexpr uint8_t kHeading = 0x1E;
+constexpr uint8_t kMilestone = 0x1D;
+constexpr uint8_t kMarker = 0x1E;
+constexpr uint8_t kHelpFrame = 0x71;
+constexpr uint8_t kHelpText = 0x70;
+constexpr uint8_t kHelpHighlight = 0x74;
+// Colours of the quarters of a bar cell; a background takes only 0 to 7.
+constexpr uint8_t kEmpty = 0x1;       // blue
+constexpr uint8_t kBar = 0x3;         // cyan
+constexpr uint8_t kMarkedBar = 0xE;   // yellow
+constexpr uint8_t kMarkedLine = 0x6;  // brown: the marked year above its bar
+constexpr uint8_t kReported = 0xC;    // light red
+
+struct ChartSeries {
+  const char* name;
+  const char* unit;
+  const model::Series* values;
+};
+// F1 to F6, in this order.
+const std::array<ChartSeries, 6> kSeries = {{
+    {"New infections in the year", "people", &model::TotalNewInfections},
+    {"People living with HIV", "people", &model::TotalInfected},
+    {"New AIDS cases in the year", "people", &model::TotalNewCases},
+    {"Deaths in the year", "people", &model::TotalDeaths},
+    {"Cost of care in the year", "dollars", &model::AnnualCareCost},
+    {"Population", "people", &model::Population},
+}};
+constexpr int16_t kNewCasesSeries = 2;
+
+// YearEvent code -> what happens in that year.
+constexpr std::array<const char*, 10> kMilestones = {
+    "",
+    "the population starts to fall",
+    "deaths in the year pass 53,402",
+    "deaths in the year pass 150,000",
+    "deaths in the year pass 291,557",
+    "deaths in the year pass 1,000,000",
+    "deaths in the year pass 10,000,000",
+    "the cost of care in the year passes 1,000,000M",
+    "the cost of care in the year passes 10,000,000M",
+    "the cost of care in the year passes 4,000,000M",
+};
+
+// The help window (?): what the chart shows, and what the model leaves out.
+constexpr int16_t kHelpLeft = 10;
+constexpr int16_t kHelpTop = 4;
+constexpr int16_t kHelpWidth = 62;             // to column 71, beside the frame
+constexpr std::size_t kFirstWarningLine = 12;  // the lines on treatment, in red
+constexpr std::size_t kLastWarningLine = 15;
+constexpr std::array<const char*, 18> kHelpLines = {
+    "",
+    " The bars are one series of the projection over all its",
+    " 101 years, two years to a column. The marked year is",
+    " yellow, and its figure is written below the chart.",
+    " \x04 on the year axis marks a year in which the projection",
+    " passes a milestone.",
+    " On the logarithmic scale each labelled step is ten times",
+    " the one below it, so an epidemic that doubles at a steady",
+    " pace climbs in a straight line.",
+    " With the new AIDS cases, red marks are the cases reported,",
+    " as entered with F2 in the menu.",
+    "",
+    " The projection has no treatment: in it, everyone who is",
+    " infected gets AIDS and dies of it. Since 1996 combined HIV",
+    " medicine keeps people alive and stops the virus passing",
+    " on, so from the late 1990s the real figures are far lower.",
+    "",
+    " Any key closes this window.",
+};
+
+struct ScreenState {
+  int16_t series = 0;
+  int16_t marked = 0;  // projection index of the marked year
+  bool logarithmic = false;
+  bool help_open = false;
+  bool leave = false;
+  bool chosen = false;  // left with Enter on the marked year
+};
+
+// The value at the axis and the value at the top of the chart.
+struct Scale {
+  bool logarithmic = false;
+  double low = 0;
+  double high = 1;
+};
+
+void Put(int16_t column, int16_t row, uint8_t character, uint8_t attribute) {
+  uint8_t* cell = console::Cell(column, row);
+  cell[0] = character;
+  cell[1] = attribute;
+}
+
+// Text inside the frame; what would reach the frame's sides is left out.
+void PutText(int16_t column, int16_t row, const std::string& text, uint8_t attribute) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int16_t at = static_cast<int16_t>(column + i);
+    if (at > kLeft && at < kRight) Put(at, row, static_cast<uint8_t>(text[i]), attribute);
+  }
+}
+
+const model::Series& Values(const ScreenState& s) { return *kSeries[s.series].values; }
+
+// Logarithmic where the positive values span more than two powers of ten.
+bool FitsLogarithmic(const model::Series& values) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = 0;
+  for (double v : values) {
+    if (!(v > 0) || !std::isfinite(v)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  return high > 0 && high / low > 100;
+}
+
+double NiceStep(double span) {
+  const double raw = span / 4;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 2.5, 5.0}) {
+    if (m * power >= raw) return m * power;
+  }
+  return 10 * power;
+}
+
+Scale FitScale(const model::Series& values, bool logarithmic) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = 0;
+  for (double v : values) {
+    if (!std::isfinite(v) || (logarithmic && v <= 0)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (!(high > 0)) return {logarithmic, logarithmic ? 1.0 : 0.0, 10};
+  if (logarithmic) {
+    // Fractions of a person far below the top are no part of the picture.
+    low = std::max(low, high * 1e-12);
+    const double a = std::floor(std::log10(low) + 1e-9);
+    double b = std::ceil(std::log10(high) - 1e-9);
+    if (b <= a) b = a + 1;
+    return {true, std::pow(10.0, a), std::pow(10.0, b)};
+  }
+  const double step = NiceStep(high);
+  return {false, 0, std::ceil(high / step - 1e-9) * step};
+}
+
+// How many half rows of bar the value fills, 0 to kLevels; -1 for a value
+// the scale cannot show.
+int16_t BarHeight(double value, const Scale& scale) {
+  if (!std::isfinite(value)) return -1;
+  double t = 0;
+  if (scale.logarithmic) {
+    if (value < scale.low * (1 - 1e-12)) return -1;
+    t = (std::log10(value) - std::log10(scale.low)) /
+        (std::log10(scale.high) - std::log10(scale.low));
+  } else {
+    if (value < 0) return -1;
+    t = value / scale.high;
+  }
+  return static_cast<int16_t>(std::clamp(std::lround(t * kLevels), 0L, long{kLevels}));
+}
+
+// Axis labels: thousands separators, millions from ten million on, and
+// from a million millions on in powers of ten as a calculator shows them
+// ("1E13"), so that every label fits ten cells.
+std::string AxisLabel(double value) {
+  if (value >= 1e12) {
+    char buffer[24];
+    const int power = static_cast<int>(std::floor(std::log10(value) + 1e-9));
+    std::snprintf(buffer, sizeof buffer, "%.3gE%d", value / std::pow(10.0, power), power);
+    return buffer;
+  }
+  const bool millions = value >= 1e7;
+  const long long whole = std::llround(millions ? value / 1e6 : value);
+  const std::string digits = std::to_string(whole);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  if (value > 0 && value < 10 && value != std::floor(value)) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.2g", value);
+    text = buffer;
+  }
+  return millions ? text + "M" : text;
+}
+
+// The screen row that holds the top of a bar of `level` half rows.
+int16_t RowOfLevel(int16_t level) {
+  return static_cast<int16_t>(level == 0 ? kAxisRow : kAxisRow - 1 - (level - 1) / 2);
+}
+
+int16_t ColumnOfIndex(int index) { return static_cast<int16_t>(kFirstBarColumn + index / 2); }
+
+void DrawFrame() {
+  for (int16_t row = 1; row <= 25; ++row)
+    for (int16_t column = kLeft; column <= kRight; ++column) Put(column, row, ' ', kFrame);
+  for (int16_t column = kLeft + 1; column < kRight; ++column) {
+    Put(column, 1, kDoubleHorizontal, kFrame);
+    Put(column, 3, kHorizontal, kFrame);
+    Put(column, 25, kDoubleHorizontal, kFrame);
+  }
+  for (int16_t row = 2; row < 25; ++row) {
+    Put(kLeft, row, kDoubleVertical, kFrame);
+    Put(kRight, row, kDoubleVertical, kFrame);
+  }
+  Put(kLeft, 1, kTopLeft, kFrame);
+  Put(kRight, 1, kTopRight, kFrame);
+  Put(kLeft, 3, kTeeLeft, kFrame);
+  Put(kRight, 3, kTeeRight, kFrame);
+  Put(kLeft, 25, kBottomLeft, kFrame);
+  Put(kRight, 25, kBottomRight, kFrame);
+  const std::string bottom = " Enter: that year's results   Esc: back ";
+  PutText(static_cast<int16_t>((kLeft + kRight + 1 - static_cast<int>(bottom.size())) / 2), 25,
+          bottom, kFrame);
+}
+
+void DrawTitle(const ScreenState& s, const Scale& scale) {
+  const ChartSeries& series = kSeries[s.series];
+  PutText(kLeft + 2, kTitleRow, "F" + std::to_string(s.series + 1), kHeading);
+  PutText(kLeft + 5, kTitleRow, std::string(series.name) + ", " + series.unit, kBright);
+  const std::string scale_text = scale.logarithmic ? "log scale" : "linear scale";
+  PutText(static_cast<int16_t>(kRight - 1 - scale_text.size()), kTitleRow, scale_text, kPlain);
+}
+
+void DrawValueAxis(const Scale& scale) {
+  for (int16_t row = kTopChartRow; row < kAxisRow; ++row) Put(kAxisColumn, row, kVertical, kPlain);
+  Put(kAxisColumn, kAxisRow, kCorner, kPlain);
+  std::array<bool, 26> labelled{};
+  auto label = [&](double value) {
+    const int16_t level = BarHeight(value, scale);
+    if (level < 0) return;
+    const int16_t row = RowOfLevel(level);
+    if (labelled[static_cast<std::size_t>(row)]) return;
+    labelled[static_cast<std::size_t>(row)] = true;
+    const std::string text = AxisLabel(value);
+    PutText(static_cast<int16_t>(kValueLabelColumn + kValueLabelWidth - text.size()), row, text,
+            kFrame);
+    if (row != kAxisRow) Put(kAxisColumn, row, kTickLeft, kPlain);
+  };
+  if (scale.logarithmic) {
+    const int a = static_cast<int>(std::lround(std::log10(scale.low)));
+    const int b = static_cast<int>(std::lround(std::log10(scale.high)));
+    // Every power of ten while they lie two rows apart or more.
+    const int every = (b - a + 7) / 8;
+    for (int k = a; k <= b; k += every) label(std::pow(10.0, k));
+  } else {
+    const double step = NiceStep(scale.high);
+    for (double v = 0; v <= scale.high * (1 + 1e-9); v += step) label(v);
+  }
+}
+
+// Which colour of a cell's quarters shows when a glyph cannot show both.
+int Priority(uint8_t colour) {
+  switch (colour) {
+    case kMarkedBar:
+      return 4;
+    case kReported:
+      return 3;
+    case kMarkedLine:
+      return 2;
+    case kBar:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+uint8_t Stronger(uint8_t a, uint8_t b) { return Priority(a) >= Priority(b) ? a : b; }
+
+// A cell of two colours split by `glyph` (first colour left or on top)
+// or `flipped` (the other way round): the bright colour in front, since
+// a background takes only the colours 0 to 7.
+void PutSplit(int16_t column, int16_t row, uint8_t first, uint8_t second, uint8_t glyph,
+              uint8_t flipped) {
+  if (first == second) {
+    if (first < 8) {
+      Put(column, row, ' ', static_cast<uint8_t>(first << 4));
+    } else {
+      Put(column, row, kFullBlock, static_cast<uint8_t>(kEmpty << 4 | first));
+    }
+    return;
+  }
+  if (first >= 8 && second >= 8) second &= 0x7;
+  if (first >= 8 || second < 8) {
+    Put(column, row, glyph, static_cast<uint8_t>(second << 4 | first));
+  } else {
+    Put(column, row, flipped, static_cast<uint8_t>(first << 4 | second));
+  }
+}
+
+// One cell of the chart from the colours of its four quarters: split
+// left and right (two years) or top and bottom (a bar ending half way up),
+// whichever shows them; where neither does, the years keep apart and each
+// half shows the stronger of its two quarters.
+void PutQuarters(int16_t column, int16_t row, uint8_t top_left, uint8_t top_right,
+                 uint8_t bottom_left, uint8_t bottom_right) {
+  if (top_left == top_right && bottom_left == bottom_right && top_left != bottom_left) {
+    PutSplit(column, row, bottom_left, top_left, kLowerHalf, kUpperHalf);
+    return;
+  }
+  PutSplit(column, row, Stronger(top_left, bottom_left), Stronger(top_right, bottom_right),
+           kLeftHalf, kRightHalf);
+}
+
+bool ShowsReportedCases(const ScreenState& s) { return s.series == kNewCasesSeries; }
+
+void DrawBars(const ScreenState& s, const Scale& scale) {
+  // colours[index][level], the lowest half row first; the right half of
+  // the last cell has no year.
+  std::array<std::array<uint8_t, kLevels>, model::kSeriesLength + 1> colours{};
+  for (auto& column : colours) column.fill(kEmpty);
+  const model::Series& values = Values(s);
+  for (int i = 0; i < model::kSeriesLength; ++i) {
+    const int16_t height = BarHeight(values[i], scale);
+    for (int16_t level = 0; level < kLevels; ++level) {
+      const bool filled = level < height;
+      if (i == s.marked) {
+        colours[i][level] = filled ? kMarkedBar : kMarkedLine;
+      } else if (filled) {
+        colours[i][level] = kBar;
+      }
+    }
+    if (ShowsReportedCases(s)) {
+      const double reported = model::LoadReportedCases(model::Year[i]).InYear;
+      const int16_t at = reported > 0 ? BarHeight(reported, scale) : -1;
+      if (at >= 0) colours[i][std::max<int16_t>(at, 1) - 1] = kReported;
+    }
+  }
+  for (int i = 0; i < model::kSeriesLength; i += 2) {
+    for (int16_t r = 0; r < kChartRows; ++r) {
+      PutQuarters(ColumnOfIndex(i), static_cast<int16_t>(kAxisRow - 1 - r), colours[i][2 * r + 1],
+                  colours[i + 1][2 * r + 1], colours[i][2 * r], colours[i + 1][2 * r]);
+    }
+  }
+}
+
+void DrawYearAxis(const ScreenState& s) {
+  for (int i = 0; i < model::kSeriesLength; i += 2)
+    Put(ColumnOfIndex(i), kAxisRow, kHorizontal, kPlain);
+  for (int i = 0; i < model::kSeriesLength; ++i) {
+    if (model::Year[i] % 10 == 0) Put(ColumnOfIndex(i), kAxisRow, kTickUp, kPlain);
+  }
+  for (int i = 0; i < model::kSeriesLength; ++i) {
+    const uint8_t event = model::YearEvent[i];
+    if (event >= 1 && event < kMilestones.size())
+      Put(ColumnOfIndex(i), kAxisRow, kDiamond, kMilestone);
+  }
+  Put(ColumnOfIndex(s.marked), kAxisRow, kUpTriangle, kMarker);
+
+  // The first and the last year, then every decade with room beside them.
+  std::array<bool, 81> taken{};
+  auto label = [&](int index) {
+    const int16_t start = static_cast<int16_t>(ColumnOfIndex(index) - 2);
+    for (int16_t c = start; c < start + 5; ++c) {
+      if (c >= 0 && c <= 80 && taken[static_cast<std::size_t>(c)]) return;
+    }
+    for (int16_t c = start; c < start + 4; ++c) taken[static_cast<std::size_t>(c)] = true;
+    PutText(start, kYearLabelRow, std::to_string(model::Year[index]), kPlain);
+  };
+  label(0);
+  label(model::kLastIndex);
+  for (int i = 1; i < model::kLastIndex; ++i) {
+    if (model::Year[i] % 10 == 0) label(i);
+  }
+}
+
+void DrawFigures(const ScreenState& s) {
+  const int16_t year = model::Year[s.marked];
+  PutText(kLeft + 2, kFigureRow, std::to_string(year), kHeading);
+  PutText(kLeft + 8, kFigureRow, kSeries[s.series].name, kFrame);
+  console::PaintAttr(kBright, kNumberWidth, kFigureRow, kNumberColumn);
+  console::WriteNumber(Values(s)[s.marked], kNumberColumn, kFigureRow, kNumberWidth);
+  const uint8_t event = model::YearEvent[s.marked];
+  if (ShowsReportedCases(s)) {
+    PutText(kLeft + 8, kNoteRow, "Cases reported in the year", kFrame);
+    console::PaintAttr(kBright, kNumberWidth, kNoteRow, kNumberColumn);
+    console::WriteNumber(model::LoadReportedCases(year).InYear, kNumberColumn, kNoteRow,
+                         kNumberWidth);
+  } else if (event >= 1 && event < kMilestones.size()) {
+    Put(kLeft + 6, kNoteRow, kDiamond, kMilestone);
+    PutText(kLeft + 8, kNoteRow,
+            std::string("In ") + std::to_string(year) + " " + kMilestones[event], kFrame);
+  }
+}
+
+void DrawHints() {
+  // ←→ PgUp PgDn Home End year  ↑↓ F1-F6 series  L scale  ? help
+  const std::string hints =
+      "\x1B\x1A PgUp PgDn Home End year  \x18\x19 F1-F6 series  L scale  ? help";
+  PutText(static_cast<int16_t>((kLeft + kRight + 1 - static_cast<int>(hints.size())) / 2), kHintRow,
+          hints, kFrame);
+}
+
+void DrawChart(const ScreenState& s) {
+  const Scale scale = FitScale(Values(s), s.logarithmic);
+  DrawFrame();
+  DrawTitle(s, scale);
+  DrawValueAxis(scale);
+  DrawBars(s, scale);
+  DrawYearAxis(s);
+  DrawFigures(s);
+  DrawHints();
+}
+
+void DrawHelp() {
+  const int16_t bottom = static_cast<int16_t>(kHelpTop + kHelpLines.size() + 1);
+  const int16_t right = static_cast<int16_t>(kHelpLeft + kHelpWidth - 1);
+  for (int16_t row = kHelpTop; row <= bottom; ++row)
+    for (int16_t column = kHelpLeft; column <= right; ++column) Put(column, row, ' ', kHelpText);
+  for (int16_t column = kHelpLeft + 1; column < right; ++column) {
+    Put(column, kHelpTop, kDoubleHorizontal, kHelpFrame);
+    Put(column, bottom, kDoubleHorizontal, kHelpFrame);
+  }
+  for (int16_t row = kHelpTop + 1; row < bottom; ++row) {
+    Put(kHelpLeft, row, kDoubleVertical, kHelpFrame);
+    Put(right, row, kDoubleVertical, kHelpFrame);
+  }
+  Put(kHelpLeft, kHelpTop, kTopLeft, kHelpFrame);
+  Put(right, kHelpTop, kTopRight, kHelpFrame);
+  Put(kHelpLeft, bottom, kBottomLeft, kHelpFrame);
+  Put(right, bottom, kBottomRight, kHelpFrame);
+  const std::string title = " THE CHART ";
+  PutText(static_cast<int16_t>(kHelpLeft + (kHelpWidth - static_cast<int>(title.size())) / 2),
+          kHelpTop, title, kHelpFrame);
+  for (std::size_t k = 0; k < kHelpLines.size(); ++k) {
+    const uint8_t colour =
+        k >= kFirstWarningLine && k <= kLastWarningLine ? kHelpHighlight : kHelpText;
+    PutText(kHelpLeft + 1, static_cast<int16_t>(kHelpTop + 1 + k), kHelpLines[k], colour);
+  }
+}
+
+void ChooseSeries(ScreenState& s, int16_t series) {
+  s.series = std::clamp<int16_t>(series, 0, static_cast<int16_t>(kSeries.size() - 1));
+  s.logarithmic = FitsLogarithmic(Values(s));
+}
+
+void MoveMark(ScreenState& s, int step) {
+  s.marked = static_cast<int16_t>(std::clamp(s.marked + step, 0, int{model::kLastIndex}));
+}
+
+void Act(ScreenState& s, uint8_t code) {
+  switch (code) {
+    case console::kUp:
+    case console::kMouseUp:
+      ChooseSeries(s, static_cast<int16_t>(s.series - 1));
+      break;
+    case console::kDown:
+    case console::kMouseDown:
+      ChooseSeries(s, static_cast<int16_t>(s.series + 1));
+      break;
+    case console::kF1:
+    case console::kF2:
+    case console::kF3:
+    case console::kF4:
+    case console::kF5:
+    case console::kF6:
+      ChooseSeries(s, static_cast<int16_t>(code - console::kF1));
+      break;
+    case console::kLeft:
+    case console::kMouseLeft:
+      MoveMark(s, -1);
+      break;
+    case console::kRight:
+    case console::kMouseRight:
+      MoveMark(s, 1);
+      break;
+    case console::kPageUp:
+      MoveMark(s, -10);
+      break;
+    case console::kPageDown:
+      MoveMark(s, 10);
+      break;
+    case console::kHome:
+      s.marked = 0;
+      break;
+    case console::kEnd:
+      s.marked = model::kLastIndex;
+      break;
+    case 'L':
+    case 'l':
+      s.logarithmic = !s.logarithmic;
+      break;
+    case console::kHelp:
+      s.help_open = true;
+      break;
+    case console::kEnter:
+      s.chosen = true;
+      s.leave = true;
+      break;
+    case console::kEsc:
+      s.leave = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool ChartScreen() {
+  console::WholeScreen under{};
+  console::SaveWholeScreen(under);
+  ScreenState s;
+  s.marked = static_cast<int16_t>(
+      std::clamp(model::ResultYear - model::Year[0], 0, int{model::kLastIndex}));
+  ChooseSeries(s, 0);
+  DrawChart(s);
+  while (!s.leave) {
+    console::MouseMoveTo(40, 12);
+    console::LastKey = console::ReadInput();
+    if (s.help_open) {
+      // The key that closes the help window does nothing else: an Escape
+      // meant for the window must not close the chart too.
+      s.help_open = false;
+      DrawChart(s);
+      continue;
+    }
+    Act(s, console::LastKey);
+    if (s.leave) break;
+    DrawChart(s);
+    if (s.help_open) DrawHelp();
+  }
+  console::RestoreWholeScreen(under);
+  if (!s.chosen) {
+    console::LastKey = console::kEscapeTaken;
+    return false;
+  }
+  model::ResultYear = model::Year[s.marked];
+  return true;
+}
+
+}  // namespace screens

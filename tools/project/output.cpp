@@ -1,0 +1,152 @@
+#include "tools/project/output.h"
+
+#include <algorithm>
+
+namespace project {
+
+namespace {
+
+// Same order as model::RealSeries.
+constexpr std::array<SeriesLabel, model::kRealSeriesCount> kLabels = {{
+    {"Population", "Population", "people"},
+    {"ExcludedPop", "Population outside both transmission groups", "people"},
+    {"HighRiskPop", "Population of the high-risk group", "people"},
+    {"GeneralPop", "Population of the general group", "people"},
+    {"HighRiskNewInfections", "New infections in the year, high-risk group", "people"},
+    {"GeneralNewInfections", "New infections in the year, general group", "people"},
+    {"CaseInfections", "New infections passed on by people with AIDS", "people"},
+    {"HighRiskInfected", "People living with HIV, high-risk group", "people"},
+    {"GeneralInfected", "People living with HIV, general group", "people"},
+    {"HighRiskNewCases", "New AIDS cases in the year, high-risk group", "people"},
+    {"GeneralNewCases", "New AIDS cases in the year, general group", "people"},
+    {"HighRiskLivingCases", "People living with AIDS, high-risk group", "people"},
+    {"GeneralLivingCases", "People living with AIDS, general group", "people"},
+    {"HighRiskDeaths", "Deaths in the year, high-risk group", "people"},
+    {"GeneralDeaths", "Deaths in the year, general group", "people"},
+    {"TotalNewInfections", "New infections in the year", "people"},
+    {"TotalNewCases", "New AIDS cases in the year", "people"},
+    {"TotalLivingCases", "People living with AIDS", "people"},
+    {"TotalInfected", "People living with HIV", "people"},
+    {"TotalDeaths", "Deaths in the year", "people"},
+    {"CumulativeDeaths", "Deaths since the start of the projection", "people"},
+    {"CareCostPerCase", "Cost of care per case", "dollars"},
+    {"AnnualCareCost", "Cost of care in the year", "dollars"},
+    {"CumulativeCareCost", "Cost of care since the start of the projection", "dollars"},
+}};
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string Field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void Put(FILE* out, const std::string& text) { std::fputs(text.c_str(), out); }
+
+}  // namespace
+
+RunResult CaptureRun(const std::string& name) {
+  RunResult run;
+  run.name = name;
+  run.years = model::Year;
+  for (int k = 0; k < model::kRealSeriesCount; ++k) run.series[k] = *model::RealSeries[k].values;
+  run.events = model::YearEvent;
+  return run;
+}
+
+int FindSeries(const std::string& name) {
+  for (int k = 0; k < model::kRealSeriesCount; ++k) {
+    if (name == model::RealSeries[k].name) return k;
+  }
+  return -1;
+}
+
+const SeriesLabel& LabelOf(int series) { return kLabels[static_cast<std::size_t>(series)]; }
+
+std::string SeriesNames() {
+  std::string names;
+  for (const model::SeriesInfo& s : model::RealSeries)
+    names += (names.empty() ? "" : ", ") + std::string(s.name);
+  return names;
+}
+
+void WriteWide(const std::vector<RunResult>& runs, const std::vector<int>& series, FILE* out) {
+  const bool named = runs.size() > 1;
+  auto column = [&](const std::string& name, const RunResult& run) {
+    return "," + Field(named ? name + " (" + run.name + ")" : name);
+  };
+  std::string header = "Year";
+  for (int s : series)
+    for (const RunResult& run : runs) header += column(model::RealSeries[s].name, run);
+  for (const RunResult& run : runs) header += column("YearEvent", run);
+  Put(out, header + "\n");
+  for (int i = 0; i <= model::kLastIndex; ++i) {
+    std::fprintf(out, "%d", static_cast<int>(runs.front().years[i]));
+    for (int s : series)
+      for (const RunResult& run : runs) std::fprintf(out, ",%.17g", run.series[s][i]);
+    for (const RunResult& run : runs) std::fprintf(out, ",%d", static_cast<int>(run.events[i]));
+    std::fputc('\n', out);
+  }
+}
+
+void WriteLong(const std::vector<RunResult>& runs, const std::vector<int>& series, FILE* out) {
+  std::string header = "run,Year";
+  for (int s : series) header += std::string(",") + model::RealSeries[s].name;
+  Put(out, header + ",YearEvent\n");
+  for (const RunResult& run : runs) {
+    const std::string name = Field(run.name);
+    for (int i = 0; i <= model::kLastIndex; ++i) {
+      std::fprintf(out, "%s,%d", name.c_str(), static_cast<int>(run.years[i]));
+      for (int s : series) std::fprintf(out, ",%.17g", run.series[s][i]);
+      std::fprintf(out, ",%d\n", static_cast<int>(run.events[i]));
+    }
+  }
+}
+
+Plot BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& series, Scale scale,
+               const std::string& title, const std::vector<PlotMark>& reported_cases) {
+  Plot plot;
+  plot.scale = scale;
+  std::string units;
+  for (int s : series) {
+    const std::string unit = LabelOf(s).unit;
+    if (units.find(unit) == std::string::npos) units += (units.empty() ? "" : " and ") + unit;
+  }
+  plot.unit = units;
+  if (!title.empty()) {
+    plot.title = title;
+  } else if (series.size() == 1) {
+    plot.title = LabelOf(series.front()).label;
+  } else {
+    plot.title = "The projection, " + std::to_string(runs.front().years.front()) + " to " +
+                 std::to_string(runs.front().years.back());
+  }
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      PlotLine line;
+      const std::string label = LabelOf(series[k]).label;
+      line.label = runs.size() == 1     ? label
+                   : series.size() == 1 ? runs[r].name
+                                        : label + " (" + runs[r].name + ")";
+      // Several series of several runs: colour tells the series apart only
+      // together with the dash, which tells the run.
+      line.dash = series.size() > 1 && runs.size() > 1 ? static_cast<int>(r % 3) : 0;
+      line.years.assign(runs[r].years.begin(), runs[r].years.end());
+      line.values.assign(runs[r].series[series[k]].begin(), runs[r].series[series[k]].end());
+      plot.lines.push_back(std::move(line));
+    }
+  }
+  const int new_cases = FindSeries("TotalNewCases");
+  if (std::find(series.begin(), series.end(), new_cases) != series.end() &&
+      !reported_cases.empty()) {
+    plot.marks = reported_cases;
+    plot.marks_label = "Reported new AIDS cases";
+  }
+  return plot;
+}
+
+}  // namespace project

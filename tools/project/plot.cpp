@@ -1,0 +1,398 @@
+#include "tools/project/plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+namespace project {
+
+namespace {
+
+constexpr int kWidth = 1280;  // 16:9, the shape of a slide
+constexpr int kHeight = 720;
+constexpr double kPlotLeft = 140;
+constexpr double kPlotRight = kWidth - 40;
+constexpr double kPlotTop = 96;
+constexpr double kPlotBottom = kHeight - 84;
+constexpr int kLabelSize = 16;
+constexpr int kTitleSize = 28;
+// The widest a label character is drawn in either format: 8 pixels in the
+// PNG's console font, about 0.6 em in a browser's sans-serif.
+constexpr double kCharWidth = 0.6 * kLabelSize;
+
+constexpr Rgb kInk = {0x20, 0x20, 0x20};
+constexpr Rgb kAxis = {0x50, 0x50, 0x50};
+constexpr Rgb kGrid = {0xD8, 0xD8, 0xD8};
+constexpr Rgb kMinorGrid = {0xEE, 0xEE, 0xEE};
+constexpr Rgb kWhite = {0xFF, 0xFF, 0xFF};
+constexpr Rgb kMarkFill = {0x10, 0x10, 0x10};
+// Told apart by most readers with a colour vision deficiency too.
+constexpr Rgb kPalette[] = {{0x00, 0x5A, 0xB5}, {0xDC, 0x32, 0x20}, {0x1A, 0x85, 0x3A},
+                            {0xE6, 0x9F, 0x00}, {0x80, 0x3E, 0x9E}, {0x56, 0xB4, 0xE9},
+                            {0x8C, 0x56, 0x1F}, {0xCC, 0x79, 0xA7}};
+
+struct Range {
+  double low = 0;
+  double high = 1;
+  bool log = false;
+};
+
+bool Plottable(double v, const Range& r) {
+  if (!std::isfinite(v)) return false;
+  return r.log ? v >= r.low * (1 - 1e-12) : true;
+}
+
+double MapY(double v, const Range& r) {
+  const double t =
+      r.log ? (std::log10(v) - std::log10(r.low)) / (std::log10(r.high) - std::log10(r.low))
+            : (v - r.low) / (r.high - r.low);
+  return kPlotBottom - t * (kPlotBottom - kPlotTop);
+}
+
+double MapX(int year, int first, int last) {
+  return kPlotLeft + (year - first) * (kPlotRight - kPlotLeft) / std::max(1, last - first);
+}
+
+std::vector<double> AllValues(const Plot& plot) {
+  std::vector<double> all;
+  for (const PlotLine& line : plot.lines)
+    all.insert(all.end(), line.values.begin(), line.values.end());
+  for (const PlotMark& mark : plot.marks) all.push_back(mark.value);
+  return all;
+}
+
+double NiceStep(double span) {
+  const double raw = span / 6;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= raw) return m * power;
+  }
+  return 10 * power;
+}
+
+Range ChooseRange(const Plot& plot) {
+  const std::vector<double> all = AllValues(plot);
+  Range r;
+  r.log =
+      plot.scale == Scale::kLogarithmic || (plot.scale == Scale::kAuto && ChoosesLogarithmic(all));
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (double v : all) {
+    if (!std::isfinite(v) || (r.log && v <= 0)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (r.log) {
+    if (!(high > 0)) return {1, 10, true};
+    // Shares of a person far below one say nothing on a chart of millions.
+    low = std::max(low, high * 1e-12);
+    double a = std::floor(std::log10(low) + 1e-9);
+    double b = std::ceil(std::log10(high) - 1e-9);
+    if (b <= a) b = a + 1;
+    return {std::pow(10.0, a), std::pow(10.0, b), true};
+  }
+  if (!(high >= low)) return {0, 1, false};
+  low = std::min(low, 0.0);
+  if (high <= low) high = low + 1;
+  const double step = NiceStep(high - low);
+  return {std::floor(low / step) * step, std::ceil(high / step) * step, false};
+}
+
+Label Text(double x, double y, std::string text, Anchor anchor, int size = kLabelSize,
+           Rgb colour = kInk) {
+  return Label{{x, y}, std::move(text), anchor, size, colour};
+}
+
+Stroke Line(double x0, double y0, double x1, double y1, Rgb colour, double width = 1) {
+  return Stroke{{{x0, y0}, {x1, y1}}, colour, width, 0};
+}
+
+void AddValueAxis(Drawing& d, const Range& r) {
+  auto tick = [&](double v, bool labelled, bool minor) {
+    const double y = MapY(v, r);
+    d.shapes.push_back(Line(kPlotLeft, y, kPlotRight, y, minor ? kMinorGrid : kGrid));
+    if (!labelled) return;
+    d.shapes.push_back(Line(kPlotLeft - 6, y, kPlotLeft, y, kAxis));
+    d.shapes.push_back(Text(kPlotLeft - 10, y + 5, AxisNumber(v), Anchor::kEnd));
+  };
+  if (r.log) {
+    const int a = static_cast<int>(std::lround(std::log10(r.low)));
+    const int b = static_cast<int>(std::lround(std::log10(r.high)));
+    const int every = (b - a + 9) / 10;  // at most about ten labels
+    for (int k = a; k <= b; ++k) {
+      if (b - a <= 6 && k < b) {
+        for (int m = 2; m <= 9; ++m) tick(m * std::pow(10.0, k), false, true);
+      }
+      tick(std::pow(10.0, k), (k - a) % every == 0, false);
+    }
+  } else {
+    const double step = NiceStep(r.high - r.low);
+    const int count = static_cast<int>(std::lround((r.high - r.low) / step));
+    for (int k = 0; k <= count; ++k) tick(r.low + k * step, true, false);
+  }
+}
+
+void AddYearAxis(Drawing& d, int first, int last) {
+  std::vector<int> labelled;
+  for (int year = first; year <= last; ++year) {
+    if (year % 10 == 0) labelled.push_back(year);
+  }
+  // The first and last year are always named; a decade label too near
+  // one of them gives way.
+  for (int end : {first, last}) {
+    if (std::find(labelled.begin(), labelled.end(), end) != labelled.end()) continue;
+    labelled.erase(std::remove_if(labelled.begin(), labelled.end(),
+                                  [&](int y) { return std::abs(y - end) < 5; }),
+                   labelled.end());
+    labelled.push_back(end);
+  }
+  for (int year : labelled) {
+    const double x = MapX(year, first, last);
+    if (year % 10 == 0) d.shapes.push_back(Line(x, kPlotTop, x, kPlotBottom, kGrid));
+    d.shapes.push_back(Line(x, kPlotBottom, x, kPlotBottom + 6, kAxis));
+    d.shapes.push_back(Text(x, kPlotBottom + 26, std::to_string(year), Anchor::kMiddle));
+  }
+  d.shapes.push_back(Text((kPlotLeft + kPlotRight) / 2, kPlotBottom + 60, "Year", Anchor::kMiddle));
+}
+
+// The polyline of a series, broken where a value cannot be drawn (zero on
+// a logarithmic scale).
+void AddSeries(Drawing& d, const PlotLine& line, Rgb colour, const Range& r, int first, int last) {
+  Stroke piece{{}, colour, 3, line.dash};
+  auto flush = [&] {
+    if (piece.points.size() >= 2) d.shapes.push_back(piece);
+    piece.points.clear();
+  };
+  for (std::size_t i = 0; i < line.values.size() && i < line.years.size(); ++i) {
+    if (!Plottable(line.values[i], r)) {
+      flush();
+      continue;
+    }
+    piece.points.push_back({MapX(line.years[i], first, last), MapY(line.values[i], r)});
+  }
+  flush();
+}
+
+void AddLegend(Drawing& d, const Plot& plot) {
+  std::size_t longest = plot.marks.empty() ? 0 : plot.marks_label.size();
+  for (const PlotLine& line : plot.lines) longest = std::max(longest, line.label.size());
+  const std::size_t rows = plot.lines.size() + (plot.marks.empty() ? 0 : 1);
+  const double x = kPlotLeft + 16;
+  const double y = kPlotTop + 12;
+  const double row_height = 24;
+  d.shapes.push_back(Box{x, y, 16 + 36 + 10 + static_cast<double>(longest) * kCharWidth + 12,
+                         static_cast<double>(rows) * row_height + 12, kWhite, kGrid});
+  double row_y = y + 6 + row_height / 2;
+  for (std::size_t k = 0; k < plot.lines.size(); ++k) {
+    Stroke sample = Line(x + 12, row_y, x + 48, row_y, kPalette[k % std::size(kPalette)], 3);
+    sample.dash = plot.lines[k].dash;
+    d.shapes.push_back(sample);
+    d.shapes.push_back(Text(x + 58, row_y + 5, plot.lines[k].label, Anchor::kStart));
+    row_y += row_height;
+  }
+  if (!plot.marks.empty()) {
+    d.shapes.push_back(Dot{{x + 30, row_y}, 5, kMarkFill, kWhite});
+    d.shapes.push_back(Text(x + 58, row_y + 5, plot.marks_label, Anchor::kStart));
+  }
+}
+
+std::string Describe(const Plot& plot, const Range& r, int first, int last) {
+  std::string text = "Line chart: " + plot.title + ". The years " + std::to_string(first) + " to " +
+                     std::to_string(last) + " across, " +
+                     (plot.unit.empty() ? std::string("the values") : plot.unit) + " up on a " +
+                     (r.log ? "logarithmic" : "linear") + " scale.";
+  for (const PlotLine& line : plot.lines) {
+    if (line.values.empty()) continue;
+    const auto top = std::max_element(line.values.begin(), line.values.end());
+    const std::size_t at = static_cast<std::size_t>(top - line.values.begin());
+    text += " " + line.label + ": " + AxisNumber(line.values.front()) + " in " +
+            std::to_string(line.years.front()) + ", highest " + AxisNumber(*top) + " in " +
+            std::to_string(line.years[at]) + ", " + AxisNumber(line.values.back()) + " in " +
+            std::to_string(line.years.back()) + ".";
+  }
+  if (!plot.marks.empty()) {
+    text += " " + plot.marks_label + " shown as dots for " + std::to_string(plot.marks.size()) +
+            " years from " + std::to_string(plot.marks.front().year) + " to " +
+            std::to_string(plot.marks.back().year) + ".";
+  }
+  return text;
+}
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        // Control characters are not allowed in XML 1.0.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+std::string Colour(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+
+const char* Dashes(int dash) {
+  return dash == 1 ? " stroke-dasharray=\"12 8\"" : dash == 2 ? " stroke-dasharray=\"2 7\"" : "";
+}
+
+bool EndsWith(std::string path, const std::string& ending) {
+  std::transform(path.begin(), path.end(), path.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return path.size() >= ending.size() &&
+         path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+}  // namespace
+
+bool ChoosesLogarithmic(const std::vector<double>& values) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = 0;
+  for (double v : values) {
+    if (!std::isfinite(v) || v <= 0) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  return high > 0 && high / low > 100;
+}
+
+std::string AxisNumber(double value) {
+  if (!std::isfinite(value)) return "-";
+  const double magnitude = std::fabs(value);
+  if (magnitude > 0 && magnitude < 1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+  }
+  const bool millions = magnitude > 1e9;
+  const long long whole = std::llround(millions ? magnitude / 1e6 : magnitude);
+  std::string digits = std::to_string(whole);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return (value < 0 && whole != 0 ? "-" : "") + out + (millions ? "M" : "");
+}
+
+Drawing LayOut(const Plot& plot) {
+  Drawing d;
+  d.width = kWidth;
+  d.height = kHeight;
+  d.title = plot.title;
+  int first = std::numeric_limits<int>::max();
+  int last = std::numeric_limits<int>::min();
+  for (const PlotLine& line : plot.lines) {
+    if (line.years.empty()) continue;
+    first = std::min(first, line.years.front());
+    last = std::max(last, line.years.back());
+  }
+  if (first > last) first = last = 0;
+  Plot shown = plot;
+  std::erase_if(shown.marks, [&](const PlotMark& m) { return m.year < first || m.year > last; });
+  const Range r = ChooseRange(shown);
+  d.description = Describe(shown, r, first, last);
+
+  d.shapes.push_back(Box{0, 0, kWidth, kHeight, kWhite, kWhite});
+  d.shapes.push_back(Text(kWidth / 2.0, 52, plot.title, Anchor::kMiddle, kTitleSize));
+  std::string caption = plot.unit;
+  if (r.log) caption += caption.empty() ? "logarithmic scale" : ", logarithmic scale";
+  d.shapes.push_back(Text(kPlotLeft, kPlotTop - 14, caption, Anchor::kStart, kLabelSize, kAxis));
+  AddValueAxis(d, r);
+  AddYearAxis(d, first, last);
+  d.shapes.push_back(Line(kPlotLeft, kPlotTop, kPlotLeft, kPlotBottom, kAxis, 1.5));
+  d.shapes.push_back(Line(kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom, kAxis, 1.5));
+  for (std::size_t k = 0; k < plot.lines.size(); ++k) {
+    AddSeries(d, plot.lines[k], kPalette[k % std::size(kPalette)], r, first, last);
+  }
+  for (const PlotMark& mark : shown.marks) {
+    if (!Plottable(mark.value, r) || (r.log && mark.value <= 0)) continue;
+    d.shapes.push_back(
+        Dot{{MapX(mark.year, first, last), MapY(mark.value, r)}, 5, kMarkFill, kWhite});
+  }
+  AddLegend(d, shown);
+  return d;
+}
+
+std::string PlotSvg(const Plot& plot) {
+  const Drawing d = LayOut(plot);
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(d.width) +
+         "\" height=\"" + std::to_string(d.height) + "\" viewBox=\"0 0 " + std::to_string(d.width) +
+         " " + std::to_string(d.height) +
+         "\" role=\"img\" aria-labelledby=\"chart-title chart-desc\""
+         " font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
+  svg += "<title id=\"chart-title\">" + Escaped(d.title) + "</title>\n";
+  svg += "<desc id=\"chart-desc\">" + Escaped(d.description) + "</desc>\n";
+  for (const Shape& shape : d.shapes) {
+    if (shape.kind == Shape::Kind::kBox) {
+      const Box* b = &shape.box;
+      svg += "<rect x=\"" + Number(b->x) + "\" y=\"" + Number(b->y) + "\" width=\"" +
+             Number(b->width) + "\" height=\"" + Number(b->height) + "\" fill=\"" +
+             Colour(b->fill) + "\" stroke=\"" + Colour(b->edge) + "\"/>\n";
+    } else if (shape.kind == Shape::Kind::kStroke) {
+      const Stroke* s = &shape.stroke;
+      std::string points;
+      for (const Point& p : s->points)
+        points += (points.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
+      svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + Colour(s->colour) +
+             "\" stroke-width=\"" + Number(s->width) + "\" stroke-linejoin=\"round\"" +
+             Dashes(s->dash) + "/>\n";
+    } else if (shape.kind == Shape::Kind::kDot) {
+      const Dot* c = &shape.dot;
+      svg += "<circle cx=\"" + Number(c->at.x) + "\" cy=\"" + Number(c->at.y) + "\" r=\"" +
+             Number(c->radius) + "\" fill=\"" + Colour(c->fill) + "\" stroke=\"" + Colour(c->edge) +
+             "\"/>\n";
+    } else {
+      const Label* l = &shape.label;
+      const char* anchor = l->anchor == Anchor::kStart    ? "start"
+                           : l->anchor == Anchor::kMiddle ? "middle"
+                                                          : "end";
+      svg += "<text x=\"" + Number(l->at.x) + "\" y=\"" + Number(l->at.y) + "\" font-size=\"" +
+             std::to_string(l->size) + "\" text-anchor=\"" + anchor + "\" fill=\"" +
+             Colour(l->colour) + "\">" + Escaped(l->text) + "</text>\n";
+    }
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
+bool WritePlot(const Plot& plot, const std::string& path, std::string& error) {
+  if (EndsWith(path, ".png")) return WritePng(LayOut(plot), path, error);
+  const std::string svg = PlotSvg(plot);
+  std::ofstream out(path, std::ios::binary);
+  out << svg;
+  out.close();
+  if (!out) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace project
