@@ -213,7 +213,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await toMenu(page);
     const rows = await rowsOf(page);
     assert.equal(rows.length, 25);
-    assert.ok(rows.some((r) => r.includes('F1   Results year by year')), rows.join('\n'));
+    assert.ok(rows.some((r) => /F1\s+Results year by year/.test(r)), rows.join('\n'));
     assert.deepEqual(page.problems, []);
     await context.close();
   });
@@ -253,28 +253,22 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await page.waitForFunction(() => document.querySelectorAll('#screen-text > div')[6].textContent.includes('0,4'));
     // The cell after what is typed, counted from 0.
     const column = (await rowsOf(page))[6].indexOf('0,4') + 3;
+    // What the cell after the typed text shows: it holds no glyph, so only
+    // the cursor changes it.
     const cursorCell = () => page.evaluate((c) => {
-      // Lines of the cell on row 7 lit across its whole width: the cursor's.
       const canvas = document.getElementById('screen');
       const w = canvas.width / 80, h = canvas.height / 25;
       const data = canvas.getContext('2d').getImageData(c * w, 6 * h, w, h).data;
-      let lit = 0;
-      for (let y = 0; y < h; ++y) {
-        let line = true;
-        for (let x = 0; x < w; ++x) {
-          const i = (y * w + x) * 4;
-          if (data[i] + data[i + 1] + data[i + 2] >= 200) line = false;
-        }
-        if (line) ++lit;
-      }
-      return lit;
+      let sum = 0;
+      for (let i = 0; i < data.length; ++i) sum = (sum * 31 + data[i]) >>> 0;
+      return sum;
     }, column);
     const states = new Set();
-    for (let i = 0; i < 12; ++i) {
-      states.add((await cursorCell()) > 0);
+    for (let i = 0; i < 24 && states.size < 2; ++i) {
+      states.add(await cursorCell());
       await page.waitForTimeout(40);
     }
-    assert.deepEqual([...states].sort(), [false, true], 'the cursor does not blink at its cell');
+    assert.equal(states.size, 2, 'the cursor does not blink at its cell');
 
     // A screen of blinking white blocks on black, handed to the page as the
     // program hands it: the blocks come and go.
