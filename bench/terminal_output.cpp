@@ -37,12 +37,12 @@ Frame Menu(int bar) {
   for (int r = 6; r <= 18; ++r) Text(f, r, 24, "\xBA" + std::string(31, ' ') + "\xBA", 0x1F);
   Text(f, 19, 24, "\xC8" + std::string(31, '\xCD') + "\xBC", 0x1F);
   const char* items[] = {"Year by year results",
-                         "Population and cases",
-                         "Scenario parameters",
-                         "Doubling calculator",
-                         "Install on hard disk",
-                         "Copy for a friend",
-                         "Remove from hard disk",
+                         "Population & cases",
+                         "Set scenario parameters",
+                         "The doubling calculator",
+                         "Install on a hard disk",
+                         "Copy it for a friend",
+                         "Remove from a hard disk",
                          "Notice",
                          "Print read-me file",
                          "Information",

@@ -172,7 +172,7 @@ TEST_F(WebScreenTextOfTheProgram, TheMainMenuBarIsMarkedWhereverItIs) {
   io_->Type("t").Type("n").Code(console::kUp).Code(console::kUp);
   text = RunAndRead();
   ASSERT_GE(text.highlighted_row, 0) << io_->Dump();
-  EXPECT_NE(text.rows[static_cast<std::size_t>(text.highlighted_row)].find("Print the read-me"),
+  EXPECT_NE(text.rows[static_cast<std::size_t>(text.highlighted_row)].find("Print read-me file"),
             std::string::npos);
 }
 

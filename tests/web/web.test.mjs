@@ -463,11 +463,11 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     }
     await waitForHighlight(page, 'Notice');
     await page.mouse.wheel(0, 100);
-    await waitForHighlight(page, 'Print the read-me');
+    await waitForHighlight(page, 'Print read-me file');
     await page.mouse.wheel(0, -100);
     await waitForHighlight(page, 'Notice');
     await page.mouse.wheel(0, -100);
-    await waitForHighlight(page, 'Remove from hard disk');
+    await waitForHighlight(page, 'Remove from a hard disk');
 
     // A right click shows what the item does, until the next input.
     const remove = await cellCentre(page, 40, 14);
@@ -476,7 +476,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await waitForChange(page, before);
     assert.ok(!(await screenOf(page)).includes('Enter hard disk drive'), 'the item ran instead');
     await page.keyboard.press('x');
-    await waitForHighlight(page, 'Remove from hard disk');
+    await waitForHighlight(page, 'Remove from a hard disk');
     await page.mouse.wheel(0, 100);
     await waitForHighlight(page, 'Notice');
 

@@ -722,13 +722,12 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
       if (e != console::kCopyInsertDisk) CheckFieldsBeside(pictures, stack.under, window, report);
       // A help window in front of most of a screen leaves a column of label
       // starts beside it as any window over a table does; the small boxes
-      // and the working screens hide whole words or none. The installer's
-      // rectangle is fixed by its status texts, and the menu's item names
-      // cross its left wall whatever column they start at: its own colours
-      // set it apart instead.
+      // and the working screens hide whole words or none. (The installer's
+      // rectangle is fixed by its status texts: the menu's item names break
+      // between words at its left wall.)
       // The load-failure box stands over the loading screen's centred lines,
       // which no box of its one size leaves whole, before anything else is up.
-      if ((IsWorkingScreen(e) || window.width * window.height <= 600) && e != console::kInstaller &&
+      if ((IsWorkingScreen(e) || window.width * window.height <= 600) &&
           e != console::kSettingsLoadFailed)
         CheckWordsBeside(under, window, report);
       CheckDoubledWalls(under, window, report);
