@@ -284,7 +284,11 @@ void DrawFrame() {
 
 void DrawTitle(const ScreenState& s, const Scale& scale) {
   const ChartSeries& series = kSeries[s.series];
-  PutText(kLeft + 2, kTitleRow, "F" + std::to_string(s.series + 1), kHeading);
+  // Appended, not "F" + ...: GCC 12 at -O3 reports a false overlap for a
+  // literal + std::string (-Wrestrict, GCC bug 105329).
+  std::string key = "F";
+  key += std::to_string(s.series + 1);
+  PutText(kLeft + 2, kTitleRow, key, kHeading);
   PutText(kLeft + 5, kTitleRow, std::string(series.name) + ", " + series.unit, kBright);
   const std::string scale_text = scale.logarithmic ? "log scale" : "linear scale";
   PutText(static_cast<int16_t>(kRight - 1 - scale_text.size()), kTitleRow, scale_text, kPlain);

@@ -77,7 +77,11 @@ std::string SeriesNames() {
 void WriteWide(const std::vector<RunResult>& runs, const std::vector<int>& series, FILE* out) {
   const bool named = runs.size() > 1;
   auto column = [&](const std::string& name, const RunResult& run) {
-    return "," + Field(named ? name + " (" + run.name + ")" : name);
+    // Appended, not "," + ...: GCC 12 at -O3 reports a false overlap for a
+    // literal + std::string (-Wrestrict, GCC bug 105329).
+    std::string text = ",";
+    text += Field(named ? name + " (" + run.name + ")" : name);
+    return text;
   };
   std::string header = "Year";
   for (int s : series)

@@ -358,8 +358,14 @@ std::string PlotSvg(const Plot& plot) {
     } else if (shape.kind == Shape::Kind::kStroke) {
       const Stroke* s = &shape.stroke;
       std::string points;
-      for (const Point& p : s->points)
-        points += (points.empty() ? "" : " ") + Number(p.x) + "," + Number(p.y);
+      for (const Point& p : s->points) {
+        // Appended piece by piece: GCC 12 at -O3 reports a false overlap for
+        // a literal + std::string (-Wrestrict, GCC bug 105329).
+        if (!points.empty()) points += ' ';
+        points += Number(p.x);
+        points += ',';
+        points += Number(p.y);
+      }
       svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + Colour(s->colour) +
              "\" stroke-width=\"" + Number(s->width) + "\" stroke-linejoin=\"round\"" +
              Dashes(s->dash) + "/>\n";
