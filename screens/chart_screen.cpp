@@ -259,24 +259,33 @@ int16_t RowOfLevel(int16_t level) {
 
 int16_t ColumnOfIndex(int index) { return static_cast<int16_t>(kFirstBarColumn + index / 2); }
 
+// The chart's walls stand on the results frame's columns 8 and 72, where
+// the main menu's lines meet them from outside: each wall cell joins the
+// line outside it (if any) and the chart's own line inside it (if any), as
+// the results frame does, so no stray corner shows.
+uint8_t WallGlyph(bool left_wall, int16_t row) {
+  const uint8_t outside = console::Cell(left_wall ? kLeft - 1 : kRight + 1, row)[0];
+  const bool double_outside = outside == kDoubleHorizontal;
+  const bool single_outside = outside == kHorizontal;
+  if (row == 1) return double_outside ? 0xCB : (left_wall ? kTopLeft : kTopRight);         // ╦
+  if (row == 25) return double_outside ? 0xCA : (left_wall ? kBottomLeft : kBottomRight);  // ╩
+  if (row == 3) return single_outside ? 0xD7 : (left_wall ? kTeeLeft : kTeeRight);         // ╫
+  if (single_outside) return left_wall ? kTeeRight : kTeeLeft;  // ╢ ╟
+  if (double_outside) return left_wall ? 0xB9 : 0xCC;           // ╣ ╠
+  return kDoubleVertical;
+}
+
 void DrawFrame() {
-  for (int16_t row = 1; row <= 25; ++row)
-    for (int16_t column = kLeft; column <= kRight; ++column) Put(column, row, ' ', kFrame);
+  for (int16_t row = 1; row <= 25; ++row) {
+    Put(kLeft, row, WallGlyph(true, row), kFrame);
+    Put(kRight, row, WallGlyph(false, row), kFrame);
+    for (int16_t column = kLeft + 1; column < kRight; ++column) Put(column, row, ' ', kFrame);
+  }
   for (int16_t column = kLeft + 1; column < kRight; ++column) {
     Put(column, 1, kDoubleHorizontal, kFrame);
     Put(column, 3, kHorizontal, kFrame);
     Put(column, 25, kDoubleHorizontal, kFrame);
   }
-  for (int16_t row = 2; row < 25; ++row) {
-    Put(kLeft, row, kDoubleVertical, kFrame);
-    Put(kRight, row, kDoubleVertical, kFrame);
-  }
-  Put(kLeft, 1, kTopLeft, kFrame);
-  Put(kRight, 1, kTopRight, kFrame);
-  Put(kLeft, 3, kTeeLeft, kFrame);
-  Put(kRight, 3, kTeeRight, kFrame);
-  Put(kLeft, 25, kBottomLeft, kFrame);
-  Put(kRight, 25, kBottomRight, kFrame);
   const std::string bottom = " Enter: that year's results   Esc: back ";
   PutText(static_cast<int16_t>((kLeft + kRight + 1 - static_cast<int>(bottom.size())) / 2), 25,
           bottom, kFrame);

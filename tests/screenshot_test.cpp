@@ -187,4 +187,22 @@ TEST(Screenshot, NoFigureShowsBesideAnExplanationWindow) {
   }
 }
 
+// The chart stands on the results frame's walls: where the main menu's
+// lines meet them from outside, its wall cells join them as the frame's do.
+TEST(Screenshot, TheChartJoinsTheLinesThatMeetItsWalls) {
+  const auto results = TakeShot(VALM_RUN_DIR, "x x F1");
+  const auto chart = TakeShot(VALM_RUN_DIR, "x x F1 g");
+  ASSERT_TRUE(results.ok && chart.ok) << results.error << chart.error;
+  const auto glyph = [](const screen_tools::TextScreen& screen, int column, int row) {
+    return screen[static_cast<size_t>(((row - 1) * 80 + column - 1) * 2)];
+  };
+  for (int column : {8, 72}) {
+    for (int row = 1; row <= 25; ++row) {
+      if (row == 3 || row == 4) continue;  // each has a dividing line of its own there
+      EXPECT_EQ(glyph(chart.screen, column, row), glyph(results.screen, column, row))
+          << "column " << column << ", row " << row;
+    }
+  }
+}
+
 }  // namespace
