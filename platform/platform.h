@@ -3,7 +3,8 @@
 // key strokes, a mouse driver in its own units, DOS-style files and drives,
 // a printer and the program's end. Three backends implement it: the
 // terminal one (platform/terminal), the browser's (platform/web) and the
-// in-memory one used by the tests (platform/headless). Nothing above the platform knows which one runs.
+// in-memory one used by the tests (platform/headless). Nothing above the platform knows which one
+// runs.
 #pragma once
 
 #include <cstdint>
