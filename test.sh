@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test: once in a plain
+# Installs what is missing, checks the layout of every C++ file, builds, and runs every test: once in a plain
 # build, the browser edition in a real browser, a brief run of every fuzz
 # target, and once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 # A Release build and a clang++ build are only compiled.
@@ -7,6 +7,9 @@ set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh" web
 jobs=$(nproc)
+# Every C++ file as clang-format lays it out.
+find "$root" \( -path "$root/build*" -o -name node_modules -o -name .git \) -prune -o \
+  \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format --dry-run -Werror
 cmake -S "$root" -B "$root/build" -DVALM_TESTS=ON -DVALM_BENCHMARKS=ON -DVALM_WERROR=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
