@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what is missing, checks the layout of every C++ file, builds, and runs every test: once in a plain
-# build, the browser edition in a real browser, a brief run of every fuzz
-# target, and once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-# A Release build and a clang++ build are only compiled.
+# Installs what is missing, checks the layout of every C++ file, builds,
+# and runs every test: once in a plain build, the browser edition in a real
+# browser, a brief run of every fuzz target, and once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer. A Release build and a
+# clang++ build are only compiled.
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh" web
