@@ -159,6 +159,15 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
       {"note cutting a label of the results",
        [](Pictures& p) { p[console::kNoteDeaths53402].left = 21; },
        "entry 44: cuts the word \"care\" of the screen under it at column 18, row 20"},
+      {"explanation of the detail in a narrow shape, beside the labels' first letters",
+       [](Pictures& p) {
+         auto& w = p[console::kExplainExcluded];
+         w.width = 56;
+         w.height = 19;
+         w.left = 13;
+         w.top = 4;
+       },
+       "entry 67: cuts the word \"Size\" of the screen under it at column 10, row 6"},
       {"readme box cutting the menu's keys",
        [](Pictures& p) { p[console::kReadmeMissing].left = 25; },
        "entry 90: cuts the word \"F1\" of the screen under it at column 24, row 10"},
@@ -172,7 +181,7 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
       // The help series.
       {"one explanation a column right of its like",
        [](Pictures& p) { p[console::kExplainGroupPopulation].left = 14; },
-       "entry 9: is as wide as entry 10 of its series but sits at column 14, not 13"},
+       "entry 9: is as wide as entry 12 of its series but sits at column 14, not 13"},
       {"help off the series' centre line",
        [](Pictures& p) { p[console::kHelpExcludedShare].left = 9; },
        "entry 14: columns 9-78 are centred on column 43.5, more than a column from the other "

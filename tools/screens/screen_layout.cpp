@@ -391,6 +391,28 @@ bool IsWorkingScreen(int entry) {
          entry == console::kInstaller;
 }
 
+// Explanations narrower than the results' and the detail's table, labels
+// (from column 10) and figures (to column 68) together: no size of their
+// length is wider, or (12, 35) the wide one is too low for their text and
+// its margins. Centred as their series is, they leave the labels' first
+// letters beside them.
+bool IsNarrowerThanResultTable(int entry) {
+  switch (entry) {
+    case console::kExplainGroupPopulation:
+    case console::kExplainNewInfections:
+    case console::kExplainDeaths:
+    case console::kExplainTotalCost:
+    case console::kExplainReportedBefore:
+    case console::kExplainHighRiskInfected:
+    case console::kExplainCaseInfections:
+    case console::kExplainGeneralSize:
+    case console::kExplainGeneralDeaths:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A field of a picture under the window that the window holds in part: the
 // rest of the figure (or of the field's box) shows beside it.
 void CheckFieldsBeside(const std::array<Picture, kEntryCount>& pictures,
@@ -721,13 +743,17 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
       // has gone.
       if (e != console::kCopyInsertDisk) CheckFieldsBeside(pictures, stack.under, window, report);
       // A help window in front of most of a screen leaves a column of label
-      // starts beside it as any window over a table does; the small boxes
-      // and the working screens hide whole words or none. (The installer's
+      // starts beside it as any window over a table does; the small boxes,
+      // the working screens and the explanations over the results and the
+      // group detail hide whole words or none. (The installer's
       // rectangle is fixed by its status texts: the menu's item names break
       // between words at its left wall.)
       // The load-failure box stands over the loading screen's centred lines,
       // which no box of its one size leaves whole, before anything else is up.
-      if ((IsWorkingScreen(e) || window.width * window.height <= 600) &&
+      const bool over_results = std::find(stack.under.begin(), stack.under.end(),
+                                          console::kYearResultsScreen) != stack.under.end();
+      if ((IsWorkingScreen(e) || window.width * window.height <= 600 ||
+           (over_results && !IsNarrowerThanResultTable(e))) &&
           e != console::kSettingsLoadFailed)
         CheckWordsBeside(under, window, report);
       CheckDoubledWalls(under, window, report);
