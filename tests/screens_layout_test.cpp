@@ -181,7 +181,7 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
       // The help series.
       {"one explanation a column right of its like",
        [](Pictures& p) { p[console::kExplainGroupPopulation].left = 14; },
-       "entry 9: is as wide as entry 12 of its series but sits at column 14, not 13"},
+       "entry 9: is as wide as entry 43 of its series but sits at column 14, not 13"},
       {"help off the series' centre line",
        [](Pictures& p) { p[console::kHelpExcludedShare].left = 9; },
        "entry 14: columns 9-78 are centred on column 43.5, more than a column from the other "

@@ -393,14 +393,11 @@ bool IsWorkingScreen(int entry) {
 
 // Explanations narrower than the results' and the detail's table, labels
 // (from column 10) and figures (to column 68) together: no size of their
-// length is wider, or (12, 35) the wide one is too low for their text and
-// its margins. Centred as their series is, they leave the labels' first
+// length is wider. Centred as their series is, they leave the labels' first
 // letters beside them.
 bool IsNarrowerThanResultTable(int entry) {
   switch (entry) {
     case console::kExplainGroupPopulation:
-    case console::kExplainNewInfections:
-    case console::kExplainDeaths:
     case console::kExplainTotalCost:
     case console::kExplainReportedBefore:
     case console::kExplainHighRiskInfected:
