@@ -9,4 +9,4 @@ VALM_WERROR=ON VALM_HOST_BUILD="$root/build" "$root/tools/build-web.sh" "$root/b
 cd "$root/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
 VALM_WEB_SITE="$root/build-web/site" VALM_RUN_DIR="$root/build/run" \
-  node --test --test-concurrency=1 --test-reporter=spec web.test.mjs
+  node --test --test-concurrency=1 web.test.mjs

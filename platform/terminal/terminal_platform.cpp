@@ -10,17 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/input_queue.h"
 #include "platform/terminal/frame_writer.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/printer.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/tty_session.h"
-#include "platform/virtual_mouse.h"
 
 namespace platform {
 
@@ -87,40 +86,34 @@ class TerminalPlatform : public Platform {
   bool KeyWaiting() override {
     Flush();
     Pump();
-    return !keys_.empty();
+    return input_.HasKey();
   }
 
   KeyStroke ReadKey() override {
     Flush();
     Pump();
-    while (keys_.empty()) {
+    while (!input_.HasKey()) {
       Block();
       Flush();
       Pump();
     }
-    KeyStroke key = keys_.front();
-    keys_.pop_front();
-    // A DOS mouse driver keeps moving while the program waits for a key:
-    // what the mouse did meanwhile changes its state and is not replayed
-    // later as movements and clicks nobody meant for the next screen.
-    while (mouse_.Pending()) mouse_.Read();
-    return key;
+    return input_.TakeKey();
   }
 
-  void MouseReset() override { mouse_.Reset(); }
+  void MouseReset() override { input_.Mouse().Reset(); }
   void MouseShow() override {}
   void MouseHide() override {}
   MouseStatus MouseRead() override {
     Flush();
     Pump();
-    return mouse_.Read();
+    return input_.Mouse().Read();
   }
-  void MouseSetPosition(int16_t x, int16_t y) override { mouse_.SetPosition(x, y); }
+  void MouseSetPosition(int16_t x, int16_t y) override { input_.Mouse().SetPosition(x, y); }
 
   void WaitForInput() override {
     Flush();
     Pump();
-    if (!keys_.empty() || mouse_.Pending()) return;
+    if (input_.Pending()) return;
     Block();
     Pump();
   }
@@ -198,9 +191,9 @@ class TerminalPlatform : public Platform {
     decoder_.Expire(NowMs(), events);
     for (const terminal::InputEvent& e : events) {
       if (e.kind == terminal::InputEvent::kKey) {
-        if (keys_.size() < kMaxKeys) keys_.push_back(e.key);
+        input_.AddKey(e.key);
       } else {
-        mouse_.Report(e.mouse);
+        input_.AddMouse(e.mouse);
       }
     }
   }
@@ -224,7 +217,6 @@ class TerminalPlatform : public Platform {
   }
 
   enum class Shown { kNothing, kFrame, kMessage };
-  static constexpr std::size_t kMaxKeys = 256;
 
   int in_fd_;
   int out_fd_;
@@ -239,8 +231,7 @@ class TerminalPlatform : public Platform {
   Shown shown_ = Shown::kNothing;
   terminal::WindowSize size_;
   uint16_t shape_ = 0x0607;
-  std::deque<KeyStroke> keys_;
-  VirtualMouse mouse_;
+  InputQueue input_;
   terminal::PrintJob job_;
 };
 

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <string>
 
-#include "platform/virtual_mouse.h"
+#include "platform/input_queue.h"
 #include "platform/web/screen_text.h"
 
 // The page's side (page.js) keeps the events the user gives in a queue;
@@ -75,38 +74,33 @@ class WebPlatform : public Platform {
   bool KeyWaiting() override {
     Present();
     Pump();
-    return !keys_.empty();
+    return input_.HasKey();
   }
 
   KeyStroke ReadKey() override {
     Present();
     Pump();
-    while (keys_.empty()) {
+    while (!input_.HasKey()) {
       valm_wait_for_event();
       Pump();
     }
-    KeyStroke key = keys_.front();
-    keys_.pop_front();
-    // As a DOS mouse driver: what the mouse did while the program waited
-    // for a key changes its state and is not replayed on the next screen.
-    while (mouse_.Pending()) mouse_.Read();
-    return key;
+    return input_.TakeKey();
   }
 
-  void MouseReset() override { mouse_.Reset(); }
+  void MouseReset() override { input_.Mouse().Reset(); }
   void MouseShow() override {}
   void MouseHide() override {}
   MouseStatus MouseRead() override {
     Present();
     Pump();
-    return mouse_.Read();
+    return input_.Mouse().Read();
   }
-  void MouseSetPosition(int16_t x, int16_t y) override { mouse_.SetPosition(x, y); }
+  void MouseSetPosition(int16_t x, int16_t y) override { input_.Mouse().SetPosition(x, y); }
 
   void WaitForInput() override {
     Present();
     Pump();
-    if (!keys_.empty() || mouse_.Pending()) return;
+    if (input_.Pending()) return;
     valm_wait_for_event();
     Pump();
   }
@@ -163,21 +157,17 @@ class WebPlatform : public Platform {
     for (int i = 0; i < count; ++i) {
       const int32_t* e = &events[static_cast<std::size_t>(i) * 4];
       if (e[0] == 1) {
-        if (keys_.size() < kMaxKeys) {
-          keys_.push_back({static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])});
-        }
+        input_.AddKey({static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])});
       } else if (e[0] == 2) {
         MouseReport report;
         report.action = static_cast<MouseReport::Action>(e[1]);
         report.button = e[2];
         report.column = e[3] & 0xFF;
         report.row = e[3] >> 8;
-        mouse_.Report(report);
+        input_.AddMouse(report);
       }
     }
   }
-
-  static constexpr std::size_t kMaxKeys = 256;
 
   DosFiles files_;
   std::array<uint8_t, kScreenBytes> video_{};
@@ -187,8 +177,7 @@ class WebPlatform : public Platform {
   int shown_row_ = -1, shown_column_ = -1;
   uint16_t shown_shape_ = 0;
   bool shown_once_ = false;
-  std::deque<KeyStroke> keys_;
-  VirtualMouse mouse_;
+  InputQueue input_;
   std::string job_;
 };
 
