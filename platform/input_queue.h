@@ -17,11 +17,18 @@ class InputQueue {
   static constexpr std::size_t kMaxKeys = 256;
 
   void AddKey(KeyStroke key) {
+    mouse_.KeyPressed();
     if (keys_.size() < kMaxKeys) keys_.push_back(key);
   }
   void AddMouse(const MouseReport& report) { mouse_.Report(report); }
 
   bool HasKey() const { return !keys_.empty(); }
+  // For a wait for a key only: a left click there is Enter, so that a
+  // pointer or a finger can answer a prompt or leave the title.
+  bool HasKeyOrClick() {
+    if (keys_.empty() && mouse_.TakeClick()) keys_.push_back({13, 28});
+    return !keys_.empty();
+  }
   bool Pending() const { return !keys_.empty() || mouse_.Pending(); }
 
   // The first key waiting (there must be one). A DOS mouse driver keeps
@@ -31,7 +38,7 @@ class InputQueue {
   KeyStroke TakeKey() {
     KeyStroke key = keys_.front();
     keys_.pop_front();
-    while (mouse_.Pending()) mouse_.Read();
+    mouse_.DropQueued();
     return key;
   }
 

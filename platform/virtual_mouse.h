@@ -2,14 +2,28 @@
 // cell, as a terminal or the browser page gives them. Shared by those two
 // backends.
 //
-// The backend reports the pointer's cell; the driver's position
-// moves by the pointer's movement, 8 units per cell as in 80x25 text mode,
-// and is clamped to the driver's 640 x 200 range. A wheel notch moves it
-// 16 units up or down, more than the program's thresholds, so scrolling
-// steps a highlight. Reports are queued and each read applies at most one,
-// so a press and its release are seen on separate reads; movements in a
-// row are added up into one step, as a driver adds up mickeys between
-// reads.
+// The program reads the mouse as a relative device and parks its
+// reference on the highlighted item before each wait (column 40 and the
+// item's row, 4 units a cell). A visible pointer is absolute, so the
+// driver steers instead of measuring: while the pointer is over a row the
+// program did not park on, each read after a park moves the driver's
+// position one step (more than the program's threshold) toward the
+// pointer, and the program answers by moving its bar and parking again.
+// Steering ends when the parked row reaches the pointer's row, when a
+// step does not move it (the end of a list) or when it passes it (items
+// two rows apart). Columns are steered the same way where the program
+// parks on columns other than 40 (a grid of fields, each starting at its
+// parked column); where it parks on column 40 it steers by rows only, and
+// sideways movement stays relative, 8 units a cell, as it steps a row of
+// buttons it does not park on. Where the program does not park (after a reset), moving
+// the pointer gives nothing. Steering starts when the pointer moves or
+// presses and stops at a key or a wheel notch, so a pointer resting on the
+// screen does not pull back a bar the keyboard moved.
+//
+// Buttons and wheel notches are queued and each read applies at most one,
+// so a press and its release are seen on separate reads; a queued button
+// waits until steering has brought the bar under the pointer, so a click
+// runs the item it was made on.
 #pragma once
 
 #include <cstdint>
@@ -30,29 +44,64 @@ struct MouseReport {
 
 class VirtualMouse {
  public:
+  // The program's park: 4 units a cell; a step of more than its threshold
+  // of 10 units up or down and 20 sideways.
+  static constexpr int kParkUnitsPerCell = 4;
+  static constexpr int kRowStep = 11;
+  static constexpr int kColumnStep = 21;
+  static constexpr int kRowsOnlyColumn = 40;  // parked there, the program steers by rows only
   static constexpr int kUnitsPerCell = 8;
   static constexpr int kUnitsPerNotch = 16;
   static constexpr std::size_t kMaxQueued = 256;
 
   void Report(const MouseReport& report);
-  MouseStatus Read();  // applies at most one queued step
-  void Reset();        // centre, buttons up, nothing queued
+  MouseStatus Read();  // a steering step, or at most one queued step
+  void Reset();        // centre, buttons up, nothing queued, not parked
   void SetPosition(int16_t x, int16_t y);
-  bool Pending() const { return !queue_.empty(); }
+  bool Pending() const;
+  // What a wait for a key does with the mouse: a queued left click becomes
+  // true (the caller gives it as Enter); everything else queued is applied
+  // to the buttons and dropped, so it is not replayed on the next screen.
+  bool TakeClick();
+  void DropQueued();
+  void KeyPressed() { Disarm(); }
 
  private:
   struct Step {
-    int dx = 0, dy = 0;
+    int dy = 0;
     uint16_t buttons = 0;
-    bool motion_only = false;
   };
-  void Push(Step step);
+  // What is known around a parked place on one axis: the place a step
+  // away from it led to (or that it led nowhere).
+  struct Neighbour {
+    bool known = false;
+    int at = 0;         // the parked place this is about
+    bool none = false;  // a step from `at` did not move the park
+    int place = 0;      // where the step led
+  };
+  struct Axis {
+    Neighbour low, high;
+  };
+  int SteerDirection(const Axis& axis, int parked, int pointer, bool starts_at_park) const;
+  bool SteeringDue() const;
+  void Learn(Axis& axis, int from, int to, int direction);
+  void Disarm() {
+    armed_ = false;
+    pending_dx_ = 0;
+  }
 
   std::deque<Step> queue_;
   MouseStatus status_{0, 320, 96};
   uint16_t queued_buttons_ = 0;  // the buttons once every queued step is applied
   bool pointer_known_ = false;
   int pointer_column_ = 0, pointer_row_ = 0;
+  bool armed_ = false;  // the pointer moved or pressed since the last key or notch
+  int pending_dx_ = 0;  // sideways movement not yet given, in driver units
+  bool parked_ = false;
+  int parked_column_ = 0, parked_row_ = 0;
+  // The step given since the last park, on which axis and which way.
+  int stepped_rows_ = 0, stepped_columns_ = 0;
+  Axis rows_, columns_;
 };
 
 }  // namespace platform

@@ -92,7 +92,7 @@ class TerminalPlatform : public Platform {
   KeyStroke ReadKey() override {
     Flush();
     Pump();
-    while (!input_.HasKey()) {
+    while (!input_.HasKeyOrClick()) {
       Block();
       Flush();
       Pump();

@@ -80,7 +80,7 @@ class WebPlatform : public Platform {
   KeyStroke ReadKey() override {
     Present();
     Pump();
-    while (!input_.HasKey()) {
+    while (!input_.HasKeyOrClick()) {
       valm_wait_for_event();
       Pump();
     }

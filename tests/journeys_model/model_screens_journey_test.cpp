@@ -109,14 +109,14 @@ TEST_F(ModelScreensJourney, ScenarioInterventionsResultsAndDetailWithKeysAndMous
   t.Keys("Enter");
   ASSERT_TRUE(WaitForCells(t, 58, 7, "   0.400")) << t.Screen();
 
-  // The mouse: F1 left the bar on row 7; three movements of two rows each
-  // step it three rows down, to row 10, and a left click edits that row.
-  // The pauses keep the movements apart, as a hand would.
-  for (int row : {7, 9, 11, 13}) {
-    MouseMove(t, 40, row);
+  // The mouse: F1 left the bar on row 7; the pointer, taken down and
+  // sideways to row 10, brings the bar there, and a left click edits that
+  // row. The pauses keep the movements apart, as a hand would.
+  for (auto [column, row] : {std::pair{40, 7}, {60, 8}, {25, 9}, {45, 10}}) {
+    MouseMove(t, column, row);
     std::this_thread::sleep_for(120ms);
   }
-  Click(t, 0, 40, 13);
+  Click(t, 0, 45, 10);
   t.Literal("2.5");
   t.Keys("Enter");
   ASSERT_TRUE(WaitForCells(t, 58, 10, "   2.500")) << t.Screen();

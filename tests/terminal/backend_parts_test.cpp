@@ -33,18 +33,6 @@ std::string Show(MouseStatus m) {
   return std::to_string(m.x) + "," + std::to_string(m.y) + " b" + std::to_string(m.buttons);
 }
 
-TEST(VirtualMouse, MovesByThePointersMovementEightUnitsACell) {
-  VirtualMouse mouse;
-  mouse.Reset();
-  mouse.Report(At(MouseReport::kMotion, 50, 20));  // where the pointer is: no movement yet
-  EXPECT_EQ(Show(mouse.Read()), "320,96 b0");
-  mouse.Report(At(MouseReport::kMotion, 52, 19));
-  EXPECT_EQ(Show(mouse.Read()), "336,88 b0");
-  mouse.SetPosition(40, 40);
-  mouse.Report(At(MouseReport::kMotion, 52, 17));
-  EXPECT_EQ(Show(mouse.Read()), "40,24 b0");
-}
-
 TEST(VirtualMouse, EachReadAppliesOneStepSoPressAndReleaseAreSeenApart) {
   VirtualMouse mouse;
   mouse.Report(At(MouseReport::kPress, 10, 10, 0));
@@ -58,30 +46,23 @@ TEST(VirtualMouse, EachReadAppliesOneStepSoPressAndReleaseAreSeenApart) {
   EXPECT_FALSE(mouse.Pending());
 }
 
-TEST(VirtualMouse, MovementsInARowAddUpButWheelNotchesStaySteps) {
+TEST(VirtualMouse, WheelNotchesAreStepsThatStayInTheDriversRange) {
   VirtualMouse mouse;
   mouse.Report(At(MouseReport::kMotion, 10, 10));
-  for (int row = 11; row <= 14; ++row) mouse.Report(At(MouseReport::kMotion, 10, row));
-  EXPECT_EQ(Show(mouse.Read()), "320,128 b0") << "four cells down in one step";
-  mouse.Report(At(MouseReport::kWheelDown, 10, 14));
+  mouse.Report(At(MouseReport::kMotion, 10, 14));
+  EXPECT_EQ(Show(mouse.Read()), "320,96 b0") << "an unparked driver does not move";
   mouse.Report(At(MouseReport::kWheelDown, 10, 14));
   mouse.Report(At(MouseReport::kWheelUp, 10, 14));
   // Each notch moves more than the 10 units of a step up or down.
-  EXPECT_EQ(Show(mouse.Read()), "320,144 b0");
-  EXPECT_EQ(Show(mouse.Read()), "320,160 b0");
-  EXPECT_EQ(Show(mouse.Read()), "320,144 b0");
-}
-
-TEST(VirtualMouse, StaysInTheDriversRangeAndResetForgetsWhatIsQueued) {
-  VirtualMouse mouse;
-  mouse.Report(At(MouseReport::kMotion, 1, 1));
-  mouse.Report(At(MouseReport::kMotion, 200, 100));
-  EXPECT_EQ(Show(mouse.Read()), "639,199 b0");
-  mouse.Report(At(MouseReport::kMotion, 1, 1));
-  EXPECT_EQ(Show(mouse.Read()), "0,0 b0");
+  EXPECT_EQ(Show(mouse.Read()), "320,112 b0");
+  EXPECT_EQ(Show(mouse.Read()), "320,96 b0");
+  mouse.SetPosition(40, 4);
+  mouse.Report(At(MouseReport::kWheelUp, 10, 14));
+  EXPECT_EQ(Show(mouse.Read()), "40,0 b0");
   mouse.Report(At(MouseReport::kPress, 1, 1));
   mouse.Reset();
   EXPECT_EQ(Show(mouse.Read()), "320,96 b0");
+  EXPECT_FALSE(mouse.Pending());
 }
 
 TEST(TerminalCaps, TheColourModeFollowsTheEnvironmentAndTerminfo) {

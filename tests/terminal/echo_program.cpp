@@ -14,7 +14,10 @@
 // Ctrl+Q ends with exit code 0, Ctrl+E stops with a run-time error,
 // Ctrl+B aborts, Ctrl+T shows the cursor at row 10, column 5 (Ctrl+T again
 // hides it), Ctrl+R resets the mouse, Ctrl+P prints "PRINTED\r\n" and ends
-// the job.
+// the job. Ctrl+L makes rows 3 to 22 a list, as the program's menus keep
+// one: the mouse is parked on the selected row (shown on row 8 as
+// ROW <n>) and its movements of more than 10 units step the selection.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +54,21 @@ int main() {
   std::string history;
   platform::MouseStatus shown{0, 0, 0};
   bool cursor = false;
+  int list_row = 0;  // 0: no list
+  auto park = [&] {
+    io.MouseSetPosition(4 * 40, static_cast<int16_t>(4 * list_row));
+    shown.x = 4 * 40;
+    shown.y = static_cast<int16_t>(4 * list_row);
+    WriteRow(8, "ROW " + Number(list_row), 0x17);
+  };
   io.MouseReset();
   while (true) {
     platform::MouseStatus m = io.MouseRead();
+    if (list_row != 0 && (m.y > 4 * list_row + 10 || m.y < 4 * list_row - 10)) {
+      list_row = m.y > 4 * list_row ? std::min(list_row + 1, 22) : std::max(list_row - 1, 3);
+      park();
+      continue;
+    }
     if (m.x != shown.x || m.y != shown.y || m.buttons != shown.buttons) {
       shown = m;
       ++mouse_reads;
@@ -95,6 +110,10 @@ int main() {
       case 0x12:
         io.MouseReset();
         shown = io.MouseRead();
+        break;
+      case 0x0C:
+        list_row = 10;
+        park();
         break;
       case 0x10:
         for (const char* p = "PRINTED\r\n"; *p != 0; ++p) io.PrintChar(static_cast<uint8_t>(*p));

@@ -130,47 +130,44 @@ TEST_F(EchoOnPty, EscapeIsAnsweredAtOnceAndSplitSequencesAreNotMisread) {
   EXPECT_EQ(s->vt.Row(1).substr(0, 10), "KEY 0 141 ") << "Ctrl+Up, split in two";
 }
 
-TEST_F(EchoOnPty, MouseMovementBecomesDriverMovementAndClicksAreSeenSeparately) {
+TEST_F(EchoOnPty, ThePointerSteersAListAndClicksAreSeenSeparately) {
   auto s = Start();
-  // The first report only tells where the pointer is.
-  s->Send("\x1b[<35;10;10M");
-  s->Send("\x1b[<35;12;10M");
-  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 336 96 0")) << s->vt.Dump();
-  s->Send("\x1b[<35;12;7M");
-  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 336 72 0")) << s->vt.Dump();
-  ASSERT_TRUE(s->WaitForRow(5, "MOUSE READS 3")) << "the first read, then two moves";
+  // Without a park the pointer moves nothing.
+  s->Send("\x1b[<35;10;10M\x1b[<35;12;14M");
+  s->Settle(100);
+  EXPECT_EQ(s->vt.Row(4).substr(0, 13), "MOUSE READS 1") << "only the first read";
+  // A list parked on row 10 follows the pointer, row by row, to row 14.
+  s->Send("\x0c");
+  ASSERT_TRUE(s->WaitForRow(8, "ROW 10")) << s->vt.Dump();
+  s->Send("\x1b[<35;30;14M");
+  ASSERT_TRUE(s->WaitForRow(8, "ROW 14")) << s->vt.Dump();
+  s->Send("\x1b[<35;30;5M");
+  ASSERT_TRUE(s->WaitForRow(8, "ROW 5")) << s->vt.Dump();
   // Press and release in one write: two reads.
-  s->Send("\x1b[<0;12;7M\x1b[<0;12;7m");
-  ASSERT_TRUE(s->WaitForRow(5, "MOUSE READS 5")) << s->vt.Dump();
-  EXPECT_EQ(s->vt.Row(3).substr(0, 15), "MOUSE 336 72 0 ");
-  s->Send("\x1b[<2;12;7M");
-  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 336 72 2"));
-  s->Send("\x1b[<2;12;7m");
-  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 336 72 0"));
-  // A wheel notch: more than the 10 units of a step up or down.
-  s->Send("\x1b[<65;12;7M");
-  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 336 88 0")) << s->vt.Dump();
-  s->Send("\x1b[<64;12;7M\x1b[<64;12;7M");
-  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 336 56 0")) << s->vt.Dump();
-  // The older X10 encoding of a terminal without SGR reports.
-  s->Send("\x1b[M#-'");
-  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 344 56 0")) << s->vt.Dump();
+  s->Send("\x1b[<0;30;5M\x1b[<0;30;5m");
+  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 160 20 0")) << s->vt.Dump();
+  s->Send("\x1b[<2;30;5M");
+  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 160 20 2"));
+  s->Send("\x1b[<2;30;5m");
+  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 160 20 0"));
+  // A wheel notch: more than the 10 units of a step, so it steps the list.
+  s->Send("\x1b[<65;30;5M");
+  ASSERT_TRUE(s->WaitForRow(8, "ROW 6")) << s->vt.Dump();
+  // The older X10 encoding of a terminal without SGR reports: a press on
+  // row 9 steers the list there first.
+  s->Send("\x1b[M -)");
+  ASSERT_TRUE(s->WaitForRow(8, "ROW 9")) << s->vt.Dump();
+  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 160 36 1")) << s->vt.Dump();
 }
 
-TEST_F(EchoOnPty, MouseUsedDuringAKeyOnlyWaitIsNotReplayedAfterIt) {
+TEST_F(EchoOnPty, AClickInAKeyOnlyWaitIsEnterAndTheMouseIsNotReplayedAfterIt) {
   auto s = Start();
-  s->Send("\x1b[<35;10;10M");
-  ASSERT_TRUE(s->WaitForRow(5, "MOUSE READS 1")) << s->vt.Dump();
   ASSERT_TRUE(KeyRead(*s, "\x0b", 1));
   // While it waits for a key: a move, a click, another move.
   s->Send("\x1b[<35;12;10M\x1b[<0;12;10M\x1b[<0;12;10m\x1b[<35;14;10M");
+  ASSERT_TRUE(s->WaitForRow(7, "WAITED 13")) << s->vt.Dump();
   s->Settle(100);
-  s->Send("x");
-  ASSERT_TRUE(s->WaitForRow(7, "WAITED 120")) << s->vt.Dump();
-  // The driver is where the mouse went, in one read, with no click left.
-  ASSERT_TRUE(s->WaitForRow(4, "MOUSE 352 96 0")) << s->vt.Dump();
-  s->Settle(100);
-  EXPECT_EQ(s->vt.Row(4).substr(0, 13), "MOUSE READS 2") << s->vt.Dump();
+  EXPECT_EQ(s->vt.Row(4).substr(0, 13), "MOUSE READS 1") << s->vt.Dump();
 }
 
 TEST_F(EchoOnPty, ATooSmallWindowAsksForMoreAndTheProgramCarriesOn) {

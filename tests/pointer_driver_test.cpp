@@ -1,0 +1,221 @@
+// The mouse driver of the terminal and browser backends as the program
+// meets it: an absolute pointer steers the program's relative reads, so
+// the bar follows the pointer and a click runs the item under it. The
+// program's own input code (console::ReadInput, MouseMoveTo) runs on a
+// platform whose events arrive, as in a browser, only while it waits.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/input.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/input_queue.h"
+#include "shell/main_menu.h"
+#include "shell/program_state.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::InputQueue;
+using platform::MouseReport;
+
+// The headless platform with the backends' keyboard buffer and driver.
+// Each batch of events is given when the program waits with nothing left.
+class PointerPlatform : public platform::HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  using Batch = std::function<void(InputQueue&)>;
+
+  PointerPlatform& Then(Batch batch) {
+    batches_.push_back(std::move(batch));
+    return *this;
+  }
+  PointerPlatform& Move(int column, int row) {
+    return Then([=](InputQueue& q) { q.AddMouse({MouseReport::kMotion, 0, column, row}); });
+  }
+  PointerPlatform& Click(int column, int row, int button = 0) {
+    return Then([=](InputQueue& q) {
+      q.AddMouse({MouseReport::kMotion, 0, column, row});
+      q.AddMouse({MouseReport::kPress, button, column, row});
+      q.AddMouse({MouseReport::kRelease, button, column, row});
+    });
+  }
+  PointerPlatform& Press(uint8_t character, uint8_t scan = 0) {
+    return Then([=](InputQueue& q) { q.AddKey({character, scan}); });
+  }
+
+  bool KeyWaiting() override { return input_.HasKey(); }
+  platform::KeyStroke ReadKey() override {
+    while (!input_.HasKeyOrClick()) Deliver();
+    return input_.TakeKey();
+  }
+  void MouseReset() override { input_.Mouse().Reset(); }
+  platform::MouseStatus MouseRead() override { return input_.Mouse().Read(); }
+  void MouseSetPosition(int16_t x, int16_t y) override { input_.Mouse().SetPosition(x, y); }
+  void WaitForInput() override {
+    if (!input_.Pending()) Deliver();
+  }
+
+ private:
+  void Deliver() {
+    if (batches_.empty()) throw platform::ScriptExhausted();
+    Batch batch = std::move(batches_.front());
+    batches_.pop_front();
+    batch(input_);
+  }
+  InputQueue input_;
+  std::deque<Batch> batches_;
+};
+
+class PointerDriverTest : public ::testing::Test {
+ protected:
+  PointerDriverTest() { Fresh(); }
+  ~PointerDriverTest() override { platform::Install(nullptr); }
+
+  // A new run: a fresh platform and all the program's state reset.
+  PointerPlatform& Fresh() {
+    io_ = std::make_unique<PointerPlatform>(dir_.path());
+    platform::Install(io_.get());
+    shell::ResetAllState();
+    return *io_;
+  }
+
+  // A list as the program's screens keep one: items on these rows (and,
+  // for a grid, fields starting at these columns), the bar parked on the
+  // selected one before each read, moved by the movement codes and, as
+  // on the program's screens, held at the ends. Returns what a click or
+  // key ran: "row,column", or the key's code.
+  std::string RunList(const std::vector<int>& rows, const std::vector<int>& columns,
+                      std::size_t row = 0, std::size_t column = 0) {
+    console::MouseReset();
+    for (int reads = 0; reads < 200; ++reads) {
+      console::MouseMoveTo(static_cast<int16_t>(columns[column]), static_cast<int16_t>(rows[row]));
+      uint8_t code = 0;
+      try {
+        code = console::ReadInput();
+      } catch (const platform::ScriptExhausted&) {
+        return "waiting at " + std::to_string(rows[row]) + "," + std::to_string(columns[column]);
+      }
+      if (code == console::kMouseUp && row > 0) --row;
+      if (code == console::kMouseDown && row + 1 < rows.size()) ++row;
+      if (code == console::kMouseLeft && column > 0) --column;
+      if (code == console::kMouseRight && column + 1 < columns.size()) ++column;
+      if (code == console::kUp && row > 0) --row;
+      if (code == console::kDown && row + 1 < rows.size()) ++row;
+      if (code == console::kEnter || code == console::kHelp) {
+        return std::to_string(rows[row]) + "," + std::to_string(columns[column]) +
+               (code == console::kHelp ? " help" : "");
+      }
+    }
+    return "no end";
+  }
+
+  valm_test::TempDir dir_;
+  std::unique_ptr<PointerPlatform> io_;
+};
+
+TEST_F(PointerDriverTest, AClickRunsTheItemUnderThePointerHoweverItIsApproached) {
+  const std::vector<int> menu = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  const std::vector<int> two_apart = {6, 8, 10, 12, 14};
+  const std::vector<int> menu_column = {40};
+  struct Case {
+    const char* what;
+    const std::vector<int>& rows;
+    std::size_t start;
+    std::vector<std::pair<int, int>> path;  // pointer cells, the click at the last
+    const char* ran;
+  };
+  const Case cases[] = {
+      {"straight up from the last item", menu, 10, {{35, 10}}, "10,40"},
+      {"diagonally, with sideways jitter",
+       menu,
+       10,
+       {{60, 19}, {20, 17}, {70, 14}, {33, 11}},
+       "11,40"},
+      {"down from the first", menu, 0, {{40, 16}}, "16,40"},
+      {"below the list: its last item", menu, 3, {{40, 24}}, "20,40"},
+      {"above the list: its first item", menu, 8, {{40, 2}}, "10,40"},
+      {"on its own row", menu, 4, {{40, 14}}, "14,40"},
+      {"rows two apart, on an item", two_apart, 0, {{40, 12}}, "12,40"},
+      {"rows two apart, between two, from above", two_apart, 0, {{40, 9}}, "10,40"},
+      {"rows two apart, between two, from below", two_apart, 4, {{40, 9}}, "8,40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PointerPlatform& io = Fresh();
+    for (std::size_t i = 0; i + 1 < c.path.size(); ++i) io.Move(c.path[i].first, c.path[i].second);
+    io.Click(c.path.back().first, c.path.back().second);
+    EXPECT_EQ(RunList(c.rows, menu_column, c.start), c.ran);
+  }
+}
+
+TEST_F(PointerDriverTest, AGridOfFieldsIsSteeredByColumnsToTheFieldThePointerIsIn) {
+  // Three fields a row, starting at columns 34, 47 and 60, as the
+  // intervention table has them.
+  const std::vector<int> rows = {8, 9, 10, 11, 12};
+  const std::vector<int> columns = {34, 47, 60};
+  struct Case {
+    int column, row;
+    const char* ran;
+  };
+  const Case cases[] = {
+      {36, 8, "8,34"}, {47, 12, "12,47"}, {51, 10, "10,47"}, {63, 9, "9,60"}, {75, 11, "11,60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ran);
+    Fresh().Click(c.column, c.row);
+    EXPECT_EQ(RunList(rows, columns, 4, 0), c.ran);
+  }
+}
+
+TEST_F(PointerDriverTest, KeysAndTheWheelAreNotUndoneByAPointerAtRest) {
+  const std::vector<int> menu = {10, 11, 12, 13, 14};
+  // The bar follows the pointer to row 11; three keys then move it to 14
+  // and Enter runs it there.
+  io_->Move(40, 11).Press(0, 80).Press(0, 80).Press(0, 80).Press(13, 28);
+  EXPECT_EQ(RunList(menu, {40}, 0), "14,40");
+
+  Fresh().Move(40, 11).Then([](InputQueue& q) {
+    q.AddMouse({MouseReport::kWheelDown, 0, 40, 11});
+    q.AddMouse({MouseReport::kWheelDown, 0, 40, 11});
+  });
+  io_->Press(13, 28);
+  EXPECT_EQ(RunList(menu, {40}, 0), "13,40");
+}
+
+TEST_F(PointerDriverTest, WithoutAParkThePointerGivesNothingAndARightClickIsHelp) {
+  io_->Move(10, 3).Move(70, 22).Press('x');
+  console::MouseReset();
+  EXPECT_EQ(console::ReadInput(), 'x') << "a screen that does not park sees no movement";
+
+  Fresh().Click(40, 12, 2);
+  EXPECT_EQ(RunList({10, 11, 12, 13}, {40}, 0), "12,40 help");
+}
+
+TEST_F(PointerDriverTest, AClickWhereTheProgramWaitsForAKeyIsEnter) {
+  io_->Move(5, 5).Click(30, 12).Press('y');
+  EXPECT_EQ(console::ReadKey(), console::kEnter);
+  EXPECT_EQ(console::ReadKey(), 'y');
+}
+
+// The program itself: past the title with a tap, the notice down with a
+// click, then a click on the row of item 0, approached diagonally from the
+// bar's place on the last item, runs the year results, not Quit.
+TEST_F(PointerDriverTest, TheMainMenuRunsTheItemClicked) {
+  for (const char* name : {"VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR", "VALMREAD.ME"}) {
+    std::filesystem::copy_file(std::filesystem::path(VALM_RUN_DIR) / name, dir_.path() / name);
+  }
+  io_->Click(40, 12).Click(60, 22).Move(50, 18).Move(30, 13).Click(35, 10);
+  try {
+    shell::ProgramMain();
+  } catch (const platform::ScriptExhausted&) {
+  } catch (const platform::ProgramExit&) {
+    FAIL() << "the program ended:\n" << io_->Dump();
+  }
+  EXPECT_NE(io_->Dump().find("1993"), std::string::npos) << io_->Dump();
+}
+
+}  // namespace
