@@ -119,29 +119,89 @@ struct Screen {
   }
 };
 
-TEST(WebScreenText, RowsAreTheGlyphsAsUnicodeWithoutTrailingBlanks) {
+TEST(WebScreenText, RowsAreTheWordsAsUnicodeWithoutFrameLinesOrTrailingBlanks) {
   Screen screen(0x07);
-  screen.Write(0, 0, "\xC9\xCD\xBB", 0x07);        // ╔═╗
-  screen.Write(1, 2, "caf\x82 \x01\xB0  ", 0x07);  // café ☺░ and blanks
-  screen.video[2 * 80 * 2] = 0;                    // byte 0 shows blank
+  screen.Write(0, 0, "\xC9\xCD\xCD\xBB", 0x07);                // a frame's top: nothing
+  screen.Write(1, 0, "\xBA caf\x82 \x01\xB0\xDB\xB1 ", 0x07);  // café ☺, a shade and a block
+  screen.video[2 * 80 * 2] = 0;                                // byte 0 shows blank
+  screen.Write(3, 0, "\xCC\xCD Total \xCD\xB9", 0x07);
   platform::web::ScreenText text = platform::web::ReadScreenText(screen.video.data());
-  EXPECT_EQ(text.rows[0], "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97");
-  EXPECT_EQ(text.rows[1], "  caf\xC3\xA9 \xE2\x98\xBA\xE2\x96\x91");
+  EXPECT_EQ(text.rows[0], "");
+  EXPECT_EQ(text.rows[1], "  caf\xC3\xA9 \xE2\x98\xBA");
   EXPECT_EQ(text.rows[2], "");
+  EXPECT_EQ(text.rows[3], "   Total") << "the words keep their columns";
   EXPECT_EQ(text.highlighted_row, -1);
 }
 
-TEST(WebScreenText, ABarIsFoundBesideItsItemsButNotAColouredHeading) {
-  Screen screen(0x1E);
-  screen.Write(3, 30, "      MAIN MENU       ", 0x1F);  // another foreground only
-  screen.Write(5, 30, "  First item          ", 0x1E);
-  screen.Write(6, 30, "  Second item         ", 0x3F);
-  screen.Write(7, 30, "  Third item          ", 0x1E);
-  EXPECT_EQ(platform::web::ReadScreenText(screen.video.data()).highlighted_row, 6);
-
-  // The same colours on two rows are no selection: a table's stripes.
-  screen.Write(9, 30, "  Fourth item         ", 0x3F);
-  EXPECT_EQ(platform::web::ReadScreenText(screen.video.data()).highlighted_row, -1);
+TEST(WebScreenText, ABarIsFoundBesideItsItemsAndNothingElseIsABar) {
+  struct Line {
+    int row, column;
+    std::string text;
+    uint8_t attr;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    int row;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"between two items",
+       {{5, 30, "  First item      ", 0x1E},
+        {6, 30, "  Second item     ", 0x3F},
+        {7, 30, "  Third item      ", 0x1E}},
+       6,
+       "Second item"},
+      {"the first item, its only neighbour below it",
+       {{3, 30, "    MAIN MENU     ", 0x1F},
+        {5, 30, "  First item      ", 0x3F},
+        {6, 30, "  Second item     ", 0x1E},
+        {7, 30, "  Third item      ", 0x1E}},
+       5,
+       "First item"},
+      {"items two rows apart",
+       {{14, 15, "  F1  Population   ", 0x5B},
+        {16, 15, "  F2  Cases        ", 0x5B},
+        {18, 15, "  Esc Return       ", 0x70},
+        {16, 50, "1993  ", 0x70}},
+       18,
+       "Esc Return"},
+      {"a button of two rows among others",
+       {{20, 10, " Previous ", 0x30},
+        {21, 10, " year PgUp", 0x30},
+        {20, 22, "  Next    ", 0x6E},
+        {21, 22, " year PgDn", 0x6E},
+        {20, 34, "  Leave   ", 0x30},
+        {21, 34, "   Esc    ", 0x30}},
+       20,
+       "Next year PgDn"},
+      {"a coloured heading alone",
+       {{3, 30, "      MAIN MENU       ", 0x1F}, {5, 30, "  Only text here     ", 0x1E}},
+       -1,
+       ""},
+      {"a table's stripes",
+       {{5, 30, "  First item      ", 0x1E},
+        {6, 30, "  Second item     ", 0x3F},
+        {7, 30, "  Third item      ", 0x1E},
+        {9, 30, "  Fourth item     ", 0x3F}},
+       -1,
+       ""},
+      {"a window's title in its frame over text",
+       {{3, 20, "\xC9\xCD\xCD ", 0x3F},
+        {3, 24, " HELP ON THIS ", 0x3E},
+        {3, 38, " \xCD\xCD\xBB", 0x3F},
+        {4, 20, "\xBA  The next key closes   \xBA", 0x30}},
+       -1,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen screen(0x17);
+    for (const Line& line : c.lines) screen.Write(line.row, line.column, line.text, line.attr);
+    platform::web::ScreenText text = platform::web::ReadScreenText(screen.video.data());
+    EXPECT_EQ(text.highlighted_row, c.row);
+    EXPECT_EQ(text.highlighted_text, c.words);
+  }
 }
 
 class WebScreenTextOfTheProgram : public valm_test::ProgramTest {
@@ -161,19 +221,59 @@ class WebScreenTextOfTheProgram : public valm_test::ProgramTest {
   }
 };
 
-TEST_F(WebScreenTextOfTheProgram, TheMainMenuBarIsMarkedWhereverItIs) {
-  io_->Type("t").Type("n");
-  platform::web::ScreenText text = RunAndRead();
-  ASSERT_GE(text.highlighted_row, 0) << io_->Dump();
-  EXPECT_NE(text.rows[static_cast<std::size_t>(text.highlighted_row)].find("Quit the program"),
-            std::string::npos);
-
-  Restart();
-  io_->Type("t").Type("n").Code(console::kUp).Code(console::kUp);
-  text = RunAndRead();
-  ASSERT_GE(text.highlighted_row, 0) << io_->Dump();
-  EXPECT_NE(text.rows[static_cast<std::size_t>(text.highlighted_row)].find("Print read-me file"),
-            std::string::npos);
+TEST_F(WebScreenTextOfTheProgram, EveryScreensBarIsMarkedAndAHelpWindowHasNone) {
+  using console::kDown;
+  using console::kEnter;
+  using console::kHelp;
+  using console::kPageDown;
+  using console::kRight;
+  using console::kUp;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> codes;  // after the title and the notice
+    const char* bar;             // "" for none
+    const char* title;
+  };
+  const Case cases[] = {
+      {"main menu", {}, "Quit the program", "MAIN MENU"},
+      {"main menu, moved", {kUp, kUp}, "Print read-me file", "MAIN MENU"},
+      {"a help window over it", {kUp, kUp, kUp, kUp, kHelp}, "", "F7 REMOVE FROM HARD DISK"},
+      {"year results, a table row",
+       {console::kF1, kUp, kUp},
+       "Cost of care in the year",
+       "PROJECTION OF THE EPIDEMIC years 1960 to 2060"},
+      {"year results, the button bar",
+       {console::kF1, kPageDown, 'x'},
+       "Next year PgDn",
+       "PROJECTION OF THE EPIDEMIC years 1960 to 2060"},
+      {"year detail",
+       {console::kF1, kPageDown, 'x', kRight, kRight, kEnter},
+       "Population outside both groups",
+       "THE GROUPS IN DETAIL for the year 1994"},
+      {"entry screen",
+       {console::kF2},
+       "Esc Return to the main menu",
+       "POPULATION AND REPORTED CASES"},
+      {"scenario screen", {console::kF3}, "Esc Return to the main menu", "SCENARIO PARAMETERS"},
+      {"reader's topics",
+       {console::kF10, kDown},
+       "Esc Return to the main menu",
+       "INFORMATION TOPICS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    io_->Type("t").Type("n");
+    for (uint8_t code : c.codes) io_->Code(code);
+    platform::web::ScreenText text = RunAndRead();
+    EXPECT_EQ(text.highlighted_text, c.bar) << io_->Dump();
+    EXPECT_EQ(text.title, c.title);
+    if (text.highlighted_row >= 0) {
+      EXPECT_NE(text.rows[static_cast<std::size_t>(text.highlighted_row)].find(
+                    std::string(c.bar).substr(0, std::string(c.bar).find(' '))),
+                std::string::npos);
+    }
+  }
 }
 
 TEST_F(WebScreenTextOfTheProgram, TheTitleHasNoBar) { EXPECT_EQ(RunAndRead().highlighted_row, -1); }

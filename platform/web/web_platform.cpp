@@ -24,6 +24,8 @@ EM_JS(int, valm_take_events, (int32_t * out, int max),
 // first.
 EM_ASYNC_JS(void, valm_wait_for_event, (), { await Module.valmPage.nextEvent(); });
 
+// The screen's text comes as its rows, the bar's words and the title,
+// each ending in a line feed.
 EM_JS(void, valm_present,
       (const uint8_t* video, int cursor_row, int cursor_column, int cursor_shape, const char* text,
        int highlighted_row),
@@ -142,6 +144,7 @@ class WebPlatform : public Platform {
       joined += row;
       joined += '\n';
     }
+    joined += text.highlighted_text + '\n' + text.title + '\n';
     valm_present(video_.data(), cursor_row_, cursor_column_, shape_, joined.c_str(),
                  text.highlighted_row);
     shown_ = video_;
