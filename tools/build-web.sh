@@ -1,15 +1,27 @@
 #!/bin/sh
 # Builds the browser edition into OUT_DIR: index.html, the page's script
-# and style, the program as WebAssembly and the files it ships. Any static
-# web server can serve OUT_DIR as it is.
+# and style, the program as WebAssembly and the files it ships, the app
+# manifest and icons, and the service worker that keeps them offline. Any
+# static web server can serve OUT_DIR as it is.
 #   tools/build-web.sh OUT_DIR
+# With --single-file, the same edition as one HTML file that runs opened
+# from a disk, with no server:
+#   tools/build-web.sh --single-file FILE.html
 set -eu
-if [ $# -ne 1 ]; then
-  echo "usage: tools/build-web.sh OUT_DIR" >&2
+single=
+if [ $# -eq 2 ] && [ "$1" = --single-file ]; then
+  single=$2
+elif [ $# -ne 1 ] || [ "${1#-}" != "$1" ]; then
+  echo "usage: tools/build-web.sh OUT_DIR | --single-file FILE.html" >&2
   exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$1
+if [ -n "$single" ]; then
+  case $single in /*) ;; *) single="$PWD/$single" ;; esac
+  out="$root/build-web/single-site"
+else
+  out=$1
+fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 "$root/tools/install-deps.sh" web
@@ -46,6 +58,20 @@ cmake --build "$root/build-web" -j "$jobs" --target valm_web_program
 mkdir -p "$out"
 web="$root/build-web/platform/web"
 cp "$web/valm.js" "$web/valm.wasm" "$web/valm.data" "$out/"
-cp "$root/platform/web/site/index.html" "$root/platform/web/site/page.js" \
-  "$root/platform/web/site/page.css" "$out/"
-echo "The site is in $out ($(du -cb "$out"/* | tail -1 | cut -f1) bytes)."
+cp "$root"/platform/web/site/* "$out/"
+python3 "$root/tools/web_icons.py" "$root/data/fonts/vga-8x16.txt" "$out" 192 512
+
+# The service worker keeps every file of this build, under a version made
+# from their contents, so that a new build replaces the old cache.
+files=$(cd "$out" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
+version=$(cd "$out" && echo "$files" | xargs sha256sum | sha256sum | cut -c1-16)
+list=$(echo "$files" | sed "s/.*/'&'/" | paste -sd, -)
+sed -i -e "s|^const VERSION = .*|const VERSION = '$version';|" \
+  -e "s|^const FILES = .*|const FILES = ['./', $list];|" "$out/sw.js"
+
+if [ -n "$single" ]; then
+  python3 "$root/tools/web_single_file.py" "$out" "$single"
+  echo "The single file is $single ($(stat -c %s "$single") bytes)."
+else
+  echo "The site is in $out ($(du -cb "$out"/* | tail -1 | cut -f1) bytes)."
+fi

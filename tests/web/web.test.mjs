@@ -185,10 +185,10 @@ class TerminalProgram {
     return this.tmux('capture-pane', '-p').split('\n').slice(0, 25).map((r) => r.replace(/\s+$/, ''));
   }
   // Waits until the terminal shows these rows; returns what it shows.
-  async waitFor(expected, timeout = 5000) {
+  async waitFor(expected, timeout = 5000, seen = (rows) => rows) {
     const end = Date.now() + timeout;
     let shown = this.rows();
-    while (Date.now() < end && shown.join('\n') !== expected.join('\n')) {
+    while (Date.now() < end && seen(shown).join('\n') !== expected.join('\n')) {
       await new Promise((r) => setTimeout(r, 50));
       shown = this.rows();
     }
@@ -201,6 +201,9 @@ class TerminalProgram {
 }
 
 const trimmed = (rows) => rows.map((r) => r.replace(/\s+$/, ''));
+// The terminal's rows as the page gives them to a screen reader: frame
+// lines, blocks and shades as blanks.
+const withoutFrames = (rows) => trimmed(rows.map((r) => r.replace(/[\u2500-\u259f]/g, ' ')));
 
 // ---- tests -------------------------------------------------------------
 
@@ -318,13 +321,13 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       await waitForCells(page, 51, 3, '1993');
       terminal.keys('F1');
       const web1993 = trimmed(await rowsOf(page));
-      assert.deepEqual(await terminal.waitFor(web1993), web1993);
+      assert.deepEqual(withoutFrames(await terminal.waitFor(web1993, 5000, withoutFrames)), web1993);
 
       await page.keyboard.press('PageDown');
       await waitForCells(page, 51, 3, '1994');
       terminal.keys('NPage');
       const web1994 = trimmed(await rowsOf(page));
-      assert.deepEqual(await terminal.waitFor(web1994), web1994);
+      assert.deepEqual(withoutFrames(await terminal.waitFor(web1994, 5000, withoutFrames)), web1994);
       assert.notDeepEqual(web1994, web1993);
     } finally {
       terminal.close();
@@ -451,40 +454,78 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
-  test('the mouse steps the bar, the wheel steps it, a left click runs, a right click explains', async () => {
+  test('a click runs the item under the pointer however it came there; the wheel steps the bar; a right click explains', async () => {
     const context = await freshContext();
     const page = await openPage(context);
     await toMenu(page);
-    // Movements of two rows up, one read apart, each step the bar once.
-    for (const row of [20, 18, 16, 14]) {
-      const p = await cellCentre(page, 40, row);
-      await page.mouse.move(p.x, p.y);
-      await page.waitForTimeout(150);
+    // From the bar on Quit (row 20), diagonally and with sideways jitter,
+    // to the row of the year results (row 10).
+    for (const [column, row] of [[60, 19], [20, 17], [70, 14], [33, 11], [45, 10]]) {
+      const p = await cellCentre(page, column, row);
+      await page.mouse.move(p.x, p.y, { steps: 3 });
     }
-    await waitForHighlight(page, 'Notice');
-    await page.mouse.wheel(0, 100);
-    await waitForHighlight(page, 'Print read-me file');
-    await page.mouse.wheel(0, -100);
-    await waitForHighlight(page, 'Notice');
-    await page.mouse.wheel(0, -100);
-    await waitForHighlight(page, 'Remove from a hard disk');
-
-    // A right click shows what the item does, until the next input.
-    const remove = await cellCentre(page, 40, 14);
-    const before = await screenOf(page);
-    await page.mouse.click(remove.x, remove.y, { button: 'right' });
-    await waitForChange(page, before);
-    assert.ok(!(await screenOf(page)).includes('Enter hard disk drive'), 'the item ran instead');
-    await page.keyboard.press('x');
-    await waitForHighlight(page, 'Remove from a hard disk');
-    await page.mouse.wheel(0, 100);
-    await waitForHighlight(page, 'Notice');
-
-    const p = await cellCentre(page, 40, 14);
-    await page.mouse.click(p.x, p.y);
-    await waitForText(page, 'NOTICE');
+    const results = await cellCentre(page, 45, 10);
+    await page.mouse.click(results.x, results.y);
+    await waitForCells(page, 51, 3, '1993');
     await page.keyboard.press('Escape');
     await waitForText(page, 'MAIN MENU');
+
+    // The wheel steps the bar away from a pointer at rest; the keyboard too.
+    await waitForHighlight(page, 'Results year by year');
+    await page.mouse.wheel(0, 100);
+    await waitForHighlight(page, 'Population & cases');
+    await page.keyboard.press('ArrowDown');
+    await waitForHighlight(page, 'Set scenario parameters');
+
+    // A right click on a row shows what that item does, until the next input.
+    const remove = await cellCentre(page, 40, 16);
+    await page.mouse.click(remove.x, remove.y, { button: 'right' });
+    await waitForText(page, 'REMOVE FROM HARD DISK');
+    await page.keyboard.press('x');
+    await waitForHighlight(page, 'Remove from a hard disk');
+    await context.close();
+  });
+
+  test('a finger starts the program and runs the row it taps; touch typing gives figures', async () => {
+    const context = await freshContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+                                         isMobile: true, hasTouch: true });
+    const page = await openPage(context);
+    const tap = async (column, row) => {
+      const p = await cellCentre(page, column, row);
+      await page.touchscreen.tap(p.x, p.y);
+    };
+    await tap(40, 12);
+    await waitForText(page, 'WELCOME');
+    await tap(40, 12);  // the notice goes; the bar comes to the finger
+    await waitForHighlight(page, 'Set scenario parameters');
+    await tap(40, 12);
+    await waitForCells(page, 58, 7, '   0.010');
+
+    // The first parameter's field: a tap on its row brings up the device's
+    // keyboard, and what is typed there reaches the field.
+    await page.click('#keys button[data-key="F1"]');
+    await page.focus('#typing');
+    await page.keyboard.insertText('0,4');
+    await page.click('#keys button[data-key="Enter"]');
+    await waitForCells(page, 58, 7, '   0.400');
+    assert.equal(await page.inputValue('#typing'), '');
+
+    // Every key is at least 44 px each way; the screen takes the width.
+    for (const box of await page.locator('#keys button').evaluateAll(
+      (buttons) => buttons.map((b) => b.getBoundingClientRect()))) {
+      assert.ok(box.width >= 44 && box.height >= 44, `a key of ${box.width}x${box.height}`);
+    }
+    const screen = await page.locator('#screen').boundingBox();
+    assert.ok(screen.width >= 0.8 * 390, `the screen is ${screen.width} px wide`);
+
+    // On its side, the keys go beside the screen.
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForTimeout(100);
+    const side = await page.locator('#screen').boundingBox();
+    const keys = await page.locator('#keys').boundingBox();
+    assert.ok(keys.x >= side.x + side.width - 1, 'the keys are not beside the screen');
+    assert.ok(side.width >= 0.45 * 844, `the screen is ${side.width} px of 844`);
+    assert.deepEqual(page.problems, []);
     await context.close();
   });
 
@@ -499,12 +540,20 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await page.click('#keys button[data-key="Escape"]');
     await waitForText(page, 'MAIN MENU');
 
-    // F5 is the program's (its copy item), not the browser's reload.
-    await page.evaluate(() => { window.stillHere = true; });
+    // F5 and Backspace are the program's, not the browser's reload and
+    // back; Tab is the browser's, to leave the screen.
+    await page.evaluate(() => {
+      window.defaults = {};
+      window.addEventListener('keydown', (e) => { window.defaults[e.key] = e.defaultPrevented; });
+    });
     const menu = await screenOf(page);
     await page.keyboard.press('F5');
     await waitForChange(page, menu);
-    assert.equal(await page.evaluate(() => window.stillHere), true);
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await page.evaluate(() => window.defaults), { F5: true, Escape: true, Backspace: true, Tab: false });
     await context.close();
   });
 
@@ -605,9 +654,8 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     const context = await freshContext({ hasTouch: true });
     const page = await openPage(context);
     await toMenu(page);
-    // A tap is a click where the pointer is: Enter on the bar, which
-    // stands on "Quit the program".
-    const p = await cellCentre(page, 40, 5);
+    // A tap on "Quit the program".
+    const p = await cellCentre(page, 40, 20);
     await page.touchscreen.tap(p.x, p.y);
     await page.waitForSelector('#ended:not([hidden])');
     assert.match(await page.textContent('#ended'), /The program has ended/);

@@ -6,6 +6,49 @@
 'use strict';
 
 (function () {
+  // Every word the page itself shows, by language: the program's screen
+  // is the program's own.
+  const words = {
+    en: {
+      loading: 'Loading the program\u2026',
+      screenLabel: 'The program\u2019s screen. With the focus here the keyboard is the ' +
+                   'program\u2019s: F1 to F10, the arrows, Page Up and Page Down, Home, End, ' +
+                   'Enter, Escape and the question mark. Tab leaves it. Its text follows; ' +
+                   'the highlighted item is announced when it changes.',
+      screenText: 'Screen text',
+      keys: 'Keys',
+      left: 'Left', up: 'Up', down: 'Down', right: 'Right',
+      home: 'Home', end: 'End', pageUp: 'PgUp', pageDown: 'PgDn', backspace: 'Backspace',
+      type: 'Type', typing: 'Letters and figures for the program',
+      settingsDownload: 'Download my settings',
+      settingsLoad: 'Load a settings file\u2026',
+      settingsRestore: 'Restore the distributed settings',
+      endedTitle: 'The program has ended',
+      restart: 'Start again',
+      noStorage: 'This browser gives the page no storage: nothing you change is kept after you leave.',
+      otherTab: 'The program is open in another tab of this browser. It starts here as soon ' +
+                'as that tab is closed, with everything saved there.',
+      noSettingsYet: 'There is no settings file yet.',
+      settingsRefused: (problem) => problem + ' Your settings are unchanged.',
+      settingsLoaded: 'Settings loaded; the program starts again with them.',
+      confirmRestore: 'Replace your settings (scenarios, reported cases, reader colour) with the distributed ones?',
+      settingsRestored: 'The distributed settings are back; the program starts again with them.',
+      printedOpened: 'The printed text opened in a new page.',
+      printedReady: 'The printed text is ready:',
+      printedLink: 'open it to print or save it',
+      internalError: 'The program stopped on an internal error. Reload the page to start it again.',
+    },
+  };
+  const language = 'en';
+  const say = words[language];
+
+  for (const element of document.querySelectorAll('[data-words]')) {
+    element.textContent = say[element.dataset.words];
+  }
+  for (const element of document.querySelectorAll('[data-words-label]')) {
+    element.setAttribute('aria-label', say[element.dataset.wordsLabel]);
+  }
+
   const COLUMNS = 80;
   const ROWS = 25;
   const GLYPH_WIDTH = 8;
@@ -13,8 +56,6 @@
   // A VGA text screen is 640 x 400 pixels shown on a 4:3 tube: a cell is
   // 2.4 times as high as it is wide.
   const CELL_ASPECT = 2.4;
-  // Widths whose height rounds to within 1.5 % of the 4:3 shape.
-  const CELL_WIDTHS = [40, 32, 30, 25, 24, 20, 16, 15, 12, 10, 8, 5];
   // VGA blinks the cursor every 8 frames and blinking text every 16, at
   // 70 frames a second.
   const CURSOR_BLINK_MS = 114;
@@ -28,11 +69,20 @@
   const DRIVES = '/drives';
   const SETTINGS = '/drives/A/VALMOR.DTA';
   const SHIPPED_SETTINGS = '/shipped/VALMOR.DTA';
+  // Each copy of the site (a folder of its host) keeps drives of its own.
+  const folder = location.pathname.replace(/[^/]*$/, '').replace(/\/$/, '');
+  const DRIVES_DATABASE = folder + DRIVES;
+  const still = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px)');
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const screenText = document.getElementById('screen-text');
   const notice = document.getElementById('notice');
+  const announcer = document.getElementById('announce');
+  const typing = document.getElementById('typing');
+  const typeButton = document.getElementById('type');
+  const pad = document.getElementById('pad');
   const root = document.documentElement;
   const loadingNotice = notice.textContent;
 
@@ -67,46 +117,53 @@
 
   // ---- screen --------------------------------------------------------
 
+  // A cell width whose height rounds to within 1.5 % of the 4:3 shape,
+  // the largest that fits: beside the keys on a phone on its side, above
+  // them otherwise.
   function chooseCellWidth() {
     const ratio = window.devicePixelRatio || 1;
-    const below = document.getElementById('keys').offsetHeight +
-                  document.getElementById('settings').offsetHeight + notice.offsetHeight + 48;
-    const width = (document.documentElement.clientWidth - 16) * ratio;
-    const height = (window.innerHeight - below) * ratio;
-    for (const w of CELL_WIDTHS) {
-      if (COLUMNS * w <= width && ROWS * Math.round(w * CELL_ASPECT) <= height) return w;
+    const width = document.documentElement.clientWidth;
+    let room = { width: width - 16, height: window.innerHeight - pad.offsetHeight - notice.offsetHeight - 40 };
+    if (sideways.matches) room = { width: width - Math.max(180, width * 0.3) - 20, height: window.innerHeight - 12 };
+    for (let w = 40; w > 5; --w) {
+      const h = Math.round(w * CELL_ASPECT);
+      if (Math.abs(h - w * CELL_ASPECT) > w * CELL_ASPECT * 0.015) continue;
+      if (COLUMNS * w <= room.width * ratio && ROWS * h <= room.height * ratio) return w;
     }
-    return CELL_WIDTHS[CELL_WIDTHS.length - 1];
+    return 5;
   }
 
-  // Each glyph pixel becomes whole device pixels (nearest neighbour), so
-  // the screen stays sharp at every size.
+  // The canvas gets its size at once, before the first paint, so nothing
+  // moves when the program's first frame arrives. Each glyph pixel then
+  // becomes whole device pixels (nearest neighbour), so the screen stays
+  // sharp at every size.
   function layout() {
-    if (!font) return;
     const w = chooseCellWidth();
     const ratio = window.devicePixelRatio || 1;
     if (w !== cellWidth) {
       cellWidth = w;
       cellHeight = Math.round(w * CELL_ASPECT);
+      masks = null;
       canvas.width = COLUMNS * cellWidth;
       canvas.height = ROWS * cellHeight;
-      masks = new Uint8Array(256 * cellWidth * cellHeight);
-      for (let glyph = 0; glyph < 256; ++glyph) {
-        for (let y = 0; y < cellHeight; ++y) {
-          const bits = font[glyph * GLYPH_HEIGHT + Math.floor(y * GLYPH_HEIGHT / cellHeight)];
-          for (let x = 0; x < cellWidth; ++x) {
-            const bit = 0x80 >> Math.floor(x * GLYPH_WIDTH / cellWidth);
-            masks[(glyph * cellHeight + y) * cellWidth + x] = bits & bit ? 1 : 0;
-          }
-        }
-      }
-      image = context.createImageData(canvas.width, canvas.height);
-      pixels = new Uint32Array(image.data.buffer);
-      everDrawn = false;
     }
     canvas.style.width = canvas.width / ratio + 'px';
     canvas.style.height = canvas.height / ratio + 'px';
-    if (!everDrawn && frames > 0) draw();
+    if (!font || masks) return;
+    masks = new Uint8Array(256 * cellWidth * cellHeight);
+    for (let glyph = 0; glyph < 256; ++glyph) {
+      for (let y = 0; y < cellHeight; ++y) {
+        const bits = font[glyph * GLYPH_HEIGHT + Math.floor(y * GLYPH_HEIGHT / cellHeight)];
+        for (let x = 0; x < cellWidth; ++x) {
+          const bit = 0x80 >> Math.floor(x * GLYPH_WIDTH / cellWidth);
+          masks[(glyph * cellHeight + y) * cellWidth + x] = bits & bit ? 1 : 0;
+        }
+      }
+    }
+    image = context.createImageData(canvas.width, canvas.height);
+    pixels = new Uint32Array(image.data.buffer);
+    everDrawn = false;
+    if (frames > 0) draw();
   }
 
   function drawCell(index) {
@@ -160,18 +217,24 @@
   }
 
   function cursorIndex() { return cursor.row * COLUMNS + cursor.column; }
+  const allCells = Array.from({ length: COLUMNS * ROWS }, (_, i) => i);
 
   // The blink timer runs only while something blinks: idle at a menu
-  // without a cursor, the page does nothing at all.
+  // without a cursor, the page does nothing at all. Where the user asks
+  // for less motion, the cursor is steady and blinking text stays shown.
   function updateBlinkTimer() {
     let blinking = cursor.first <= cursor.last;
     for (let i = 1; !blinking && i < cells.length; i += 2) blinking = (cells[i] & 0x80) !== 0;
-    const wanted = blinking && !document.hidden && !ended;
+    const wanted = blinking && !document.hidden && !ended && !still.matches;
     if (wanted && !blinkTimer) {
       blinkTimer = setInterval(blink, CURSOR_BLINK_MS);
     } else if (!wanted && blinkTimer) {
       clearInterval(blinkTimer);
       blinkTimer = 0;
+    }
+    if (!wanted && (!cursorOn || !blinkOn)) {
+      cursorOn = blinkOn = true;
+      draw(allCells);
     }
   }
 
@@ -199,8 +262,13 @@
     return { first: Math.min(first, 15), last: Math.min(last, 15) };
   }
 
+  let shownTitle = null, shownBar = null;
+
+  // The rows for reading, the bar marked; a new screen is announced by its
+  // title and its bar, a moved bar by its words.
   function showText(text, highlighted) {
     const lines = text.split('\n');
+    const bar = lines[ROWS] || '', title = lines[ROWS + 1] || '';
     if (rowElements.length === 0) {
       for (let row = 0; row < ROWS; ++row) {
         const div = document.createElement('div');
@@ -218,6 +286,15 @@
         div.removeAttribute('aria-current');
       }
     }
+    let said = '';
+    if (title !== shownTitle) {
+      said = [title, bar].filter(Boolean).join('. ');
+    } else if (bar !== shownBar) {
+      said = bar;
+    }
+    shownTitle = title;
+    shownBar = bar;
+    if (said) announcer.textContent = said;
   }
 
   function present(video, row, column, shape, text, highlighted) {
@@ -234,11 +311,14 @@
     }
     showText(text, highlighted);
     updateBlinkTimer();
+    // A field waits for typing: the touch keyboard is offered.
+    typeButton.setAttribute('aria-pressed', String(lines.first <= lines.last));
     if (++frames === 1) {
       if (notice.textContent === loadingNotice) setNotice('');
       requestAnimationFrame(() => {
         window.valmFirstFrame = performance.now();
         root.dataset.running = 'true';
+        offerOffline();
       });
       canvas.focus({ preventScroll: true });
     }
@@ -248,6 +328,8 @@
 
   const queue = [];
   let wake = null;
+  let ready = false;    // the program's key table can be asked
+  const early = [];     // keys given while the program loads
 
   function push(kind, a, b, c) {
     if (ended) return;
@@ -276,7 +358,6 @@
   // The PC key a browser key stands for, or -1: the table is the
   // program's own (platform/web/web_keys.cpp).
   function pcKey(key, code, mods) {
-    if (!Module._valm_key_from_browser) return -1;
     if (!keyBuffer) {
       keyBuffer = Module._malloc(64);
       codeBuffer = Module._malloc(64);
@@ -287,7 +368,16 @@
     return Module._valm_key_from_browser(keyBuffer, codeBuffer, mods);
   }
 
+  // Keys the program reads, as the page can tell them before the program
+  // has started: those are kept for it, and the rest left to the browser.
+  const PROGRAM_KEY = /^(.|F([1-9]|1[0-2])|Arrow(Up|Down|Left|Right)|Page(Up|Down)|Home|End|Enter|Escape|Backspace|Insert|Delete)$/u;
+
   function sendKey(key, code, mods) {
+    if (!ready) {
+      if (!PROGRAM_KEY.test(key) || (mods & 10)) return false;
+      early.push([key, code, mods]);
+      return true;
+    }
     const stroke = pcKey(key, code, mods);
     if (stroke < 0) return false;
     push(KEY_EVENT, stroke & 0xff, stroke >> 8, 0);
@@ -297,7 +387,10 @@
   window.addEventListener('keydown', (e) => {
     if (ended || e.isComposing) return;
     const target = e.target;
-    if (target instanceof HTMLInputElement) return;
+    // The touch keyboard's field gives its characters through its input
+    // events; a real keyboard's named keys there are the program's.
+    if (target === typing && (e.key === 'Unidentified' || e.key === 'Process' || e.key === 'Tab')) return;
+    if (target instanceof HTMLInputElement && target !== typing) return;
     if ((target instanceof HTMLButtonElement || target instanceof HTMLAnchorElement) &&
         (e.key === 'Enter' || e.key === ' ')) {
       return;
@@ -309,15 +402,43 @@
     if (sendKey(e.key, e.code, mods)) e.preventDefault();
   });
 
-  for (const button of document.querySelectorAll('#keys button')) {
+  for (const button of document.querySelectorAll('#keys button[data-key]')) {
     button.addEventListener('click', () => sendKey(button.dataset.key, '', 0));
   }
 
-  // The mouse as the PC mouse driver: the pointer's cell is reported, and
-  // the program's driver turns its movements into relative steps.
-  let lastCell = null;       // the cell last reported
-  let touchStart = null;     // where a finger went down, and the cell then reported
-  let touchMoved = false;
+  // A touch screen types through the device's own keyboard, which opens
+  // for a focused text field: what is typed there is passed on key by key
+  // and the field kept empty.
+  function typeText(text) {
+    for (const character of text) sendKey(character === '\n' ? 'Enter' : character, '', 0);
+  }
+  typing.addEventListener('beforeinput', (e) => {
+    if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') {
+      if (e.data) typeText(e.data);
+    } else if (e.inputType === 'deleteContentBackward') {
+      sendKey('Backspace', '', 0);
+    } else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+      sendKey('Enter', '', 0);
+    } else {
+      return;  // composing: the text comes at its end
+    }
+    e.preventDefault();
+  });
+  typing.addEventListener('input', (e) => {
+    if (e.isComposing || !typing.value) return;
+    typeText(typing.value);
+    typing.value = '';
+  });
+  typing.addEventListener('compositionend', () => {
+    typeText(typing.value);
+    typing.value = '';
+  });
+  typeButton.addEventListener('click', () => typing.focus({ preventScroll: true }));
+
+  // The pointer as the PC mouse driver sees it: the page reports the
+  // cell under it, and the program's driver moves the bar there.
+  let lastCell = null;   // the cell last reported
+  let touch = null;      // where a finger went down, until it lifts
 
   function cellAt(e) {
     const rect = canvas.getBoundingClientRect();
@@ -337,48 +458,40 @@
   const sameCell = (a, b) => a && b && a.column === b.column && a.row === b.row;
 
   canvas.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'touch' && !touch) return;
     const cell = cellAt(e);
-    if (e.pointerType === 'touch') {
-      if (!touchStart) return;
-      // A finger moves the pointer from where it was, not to the finger.
-      const moved = {
-        column: Math.min(COLUMNS, Math.max(1, touchStart.from.column + cell.column - touchStart.cell.column)),
-        row: Math.min(ROWS, Math.max(1, touchStart.from.row + cell.row - touchStart.cell.row)),
-      };
-      if (!sameCell(moved, lastCell)) {
-        touchMoved = true;
-        report(MOTION, 0, moved);
-      }
-      return;
-    }
+    if (touch && cell.row !== touch.row) touch.moved = true;
     if (!sameCell(cell, lastCell)) report(MOTION, 0, cell);
   });
 
   canvas.addEventListener('pointerdown', (e) => {
     canvas.focus({ preventScroll: true });
+    const cell = cellAt(e);
     if (e.pointerType === 'touch') {
-      touchStart = { cell: cellAt(e), from: lastCell || cellAt(e) };
-      if (!lastCell) lastCell = touchStart.from;
-      touchMoved = false;
+      // The bar follows the finger; lifting it where it went down is a tap.
+      touch = { row: cell.row, moved: false };
+      report(MOTION, 0, cell);
       return;
     }
-    report(PRESS, e.button, cellAt(e));
+    report(PRESS, e.button, cell);
   });
 
   canvas.addEventListener('pointerup', (e) => {
+    const cell = cellAt(e);
     if (e.pointerType === 'touch') {
-      // A tap is a click where the pointer is.
-      if (touchStart && !touchMoved) {
-        report(PRESS, 0, lastCell);
-        report(RELEASE, 0, lastCell);
+      if (touch && !touch.moved) {
+        report(PRESS, 0, cell);
+        report(RELEASE, 0, cell);
+        // A field waits: the tap brings up the device's keyboard.
+        if (cursor.first <= cursor.last) typing.focus({ preventScroll: true });
       }
-      touchStart = null;
+      touch = null;
       return;
     }
-    report(RELEASE, e.button, cellAt(e));
+    report(RELEASE, e.button, cell);
   });
 
-  canvas.addEventListener('pointercancel', () => { touchStart = null; });
+  canvas.addEventListener('pointercancel', () => { touch = null; });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   canvas.addEventListener('wheel', (e) => {
     e.preventDefault();
@@ -421,23 +534,70 @@
 
   function noStorage() {
     storageWorks = false;
-    setNotice('This browser gives the page no storage: nothing you change is kept after you leave.');
+    setNotice(say.noStorage);
   }
 
-  // The drives live in memory and are kept in IndexedDB; without it (some
-  // private windows) they are in memory only.
+  // One tab at a time has the drives: a second one waits until the first
+  // is closed (its writes made at every wait for input), so that no tab
+  // writes over what another saved. The lock is held for the page's life.
+  function ownDrives() {
+    if (!navigator.locks) return Promise.resolve();
+    const name = 'valm-drives:' + DRIVES_DATABASE;
+    const forever = () => new Promise(() => {});
+    return new Promise((resolve) => {
+      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+        if (lock) {
+          resolve();
+          return forever();
+        }
+        setNotice(say.otherTab);
+        root.dataset.waitingForTab = 'true';
+        navigator.locks.request(name, () => {
+          delete root.dataset.waitingForTab;
+          setNotice(loadingNotice);
+          resolve();
+          return forever();
+        });
+        return undefined;
+      });
+    });
+  }
+
+  // The drives live in memory and are kept in IndexedDB, in a database of
+  // this copy of the site; without it (some private windows) they are in
+  // memory only.
   function mountDrives() {
     FS.mkdir(DRIVES);
-    if (!window.indexedDB) {
+    let databases = null;
+    try {
+      databases = window.indexedDB;
+    } catch (error) {
+      // a file:// page where the browser gives no storage
+    }
+    if (!databases) {
       noStorage();
       return;
     }
+    const openDatabase = IDBFS.getDB;
+    IDBFS.getDB = (name, callback) => openDatabase(folder + name, callback);
     FS.mount(IDBFS, {}, DRIVES);
     addRunDependency('valm-drives');
-    FS.syncfs(true, (error) => {
-      if (error) noStorage();
-      removeRunDependency('valm-drives');
+    ownDrives().then(() => {
+      FS.syncfs(true, (error) => {
+        if (error) noStorage();
+        removeRunDependency('valm-drives');
+      });
     });
+  }
+
+  // Drives are written at every wait; a tab being closed writes once more.
+  window.addEventListener('pagehide', () => { if (frames > 0 && !ended) persist(); });
+
+  // Offline use: the service worker keeps this build's files, once the
+  // program runs (so it does not compete with the first frame).
+  function offerOffline() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
   // ---- settings, printing, the end -------------------------------------
@@ -451,7 +611,7 @@
     try {
       bytes = FS.readFile(SETTINGS);
     } catch (error) {
-      setNotice('There is no settings file yet.');
+      setNotice(say.noSettingsYet);
       return;
     }
     const a = document.createElement('a');
@@ -475,23 +635,22 @@
     const problem = Module.UTF8ToString(Module._valm_settings_file_problem(buffer, bytes.length));
     Module._free(buffer);
     if (problem) {
-      setNotice(problem + ' Your settings are unchanged.');
+      setNotice(say.settingsRefused(problem));
       return;
     }
     FS.writeFile(SETTINGS, bytes);
     await persistNow();
-    setNotice('Settings loaded; the program starts again with them.');
+    setNotice(say.settingsLoaded);
     restart();
   });
 
   document.getElementById('settings-restore').addEventListener('click', async () => {
-    if (!window.confirm('Replace your settings (scenarios, reported cases, reader colour) ' +
-                        'with the distributed ones?')) {
+    if (!window.confirm(say.confirmRestore)) {
       return;
     }
     FS.writeFile(SETTINGS, FS.readFile(SHIPPED_SETTINGS));
     await persistNow();
-    setNotice('The distributed settings are back; the program starts again with them.');
+    setNotice(say.settingsRestored);
     restart();
   });
 
@@ -499,8 +658,8 @@
     const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
     window.valmLastPrint = text;
     const opened = window.open(url, '_blank');
-    setNotice(opened ? 'The printed text opened in a new page.' : 'The printed text is ready:',
-              opened ? null : { href: url, text: 'open it to print or save it' });
+    setNotice(opened ? say.printedOpened : say.printedReady,
+              opened ? null : { href: url, text: say.printedLink });
   }
 
   async function programEnded(code, message) {
@@ -517,6 +676,8 @@
   document.getElementById('restart').addEventListener('click', restart);
   window.addEventListener('resize', layout);
   document.addEventListener('visibilitychange', updateBlinkTimer);
+  still.addEventListener('change', updateBlinkTimer);
+  layout();
 
   window.Module = {
     preRun: [mountDrives],
@@ -524,12 +685,22 @@
       const glyphs = Module._valm_font_glyphs();
       font = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
       layout();
+      ready = true;
+      for (const [key, code, mods] of early.splice(0)) sendKey(key, code, mods);
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onAbort: () => setNotice('The program stopped on an internal error. Reload the page to start it again.'),
+    onAbort: () => setNotice(say.internalError),
     valmPage: { takeEvents, nextEvent, present, printed, ended: programEnded },
   };
+  // The one-file edition carries the program and its files in the page.
+  const embedded = window.valmEmbedded;
+  if (embedded) {
+    const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    Module.wasmBinary = bytes(embedded.wasm);
+    Module.getPreloadedPackage = () => bytes(embedded.data).buffer;
+    delete window.valmEmbedded;
+  }
   // For the tests: wait until the drives are written.
   window.valmPage = { persistNow };
 })();

@@ -1,0 +1,32 @@
+// Keeps this build's files of the site for use offline: the page works
+// from the cache first, so a reload without a connection still starts the
+// program. A new build has another version, so its worker replaces the
+// old cache when it takes over. tools/build-web.sh fills in the version
+// and the file list.
+'use strict';
+
+const VERSION = 'development';
+const FILES = ['./'];
+// Copies of the site in different folders of one host keep their own.
+const CACHE_PREFIX = 'valm:' + self.registration.scope + ':';
+const CACHE = CACHE_PREFIX + VERSION;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names
+      .filter((name) => name.startsWith(CACHE_PREFIX) && name !== CACHE)
+      .map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((cached) => cached || fetch(request)));
+});
