@@ -160,6 +160,34 @@ async function toMenu(page) {
   await waitForHighlight(page, 'Quit the program');
 }
 
+// Scenario 3's first parameter set to 0.4 and saved, back at the menu.
+async function saveScenarioParameter(page) {
+  await page.keyboard.press('F3');
+  await waitForCells(page, 58, 7, '   0.010');
+  await page.keyboard.type('p3');
+  await page.keyboard.press('Enter');
+  await waitForCells(page, 61, 21, '    3');
+  await page.keyboard.press('F1');
+  await page.keyboard.type('0,4');
+  await page.keyboard.press('Enter');
+  await waitForCells(page, 58, 7, '   0.400');
+  await page.keyboard.type('s');
+  await page.keyboard.press('Escape');
+  await waitForText(page, 'MAIN MENU');
+}
+
+// Scenario 3's first parameter, as the scenario screen shows it.
+async function scenarioParameter(page) {
+  await page.keyboard.press('F3');
+  await page.keyboard.type('p3');
+  await page.keyboard.press('Enter');
+  await waitForCells(page, 61, 21, '    3');
+  const value = (await rowsOf(page))[6].padEnd(80).substr(57, 8);
+  await page.keyboard.press('Escape');
+  await waitForText(page, 'MAIN MENU');
+  return value;
+}
+
 // The centre of a screen cell in page coordinates.
 async function cellCentre(page, column, row) {
   const box = await page.locator('#screen').boundingBox();
@@ -351,7 +379,8 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await page.keyboard.type('s');
     await page.keyboard.press('Escape');
     await waitForText(page, 'MAIN MENU');
-    assert.equal(await page.evaluate(() => window.valmPage.persistNow()), true);
+    // The page keeps the drives by itself, at the program's next wait.
+    await page.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
 
     await page.reload();
     await waitForText(page, 'Press any key to begin');
@@ -526,6 +555,188 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     assert.ok(keys.x >= side.x + side.width - 1, 'the keys are not beside the screen');
     assert.ok(side.width >= 0.45 * 844, `the screen is ${side.width} px of 844`);
     assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+
+  test('a screen reader hears the words, the bar and each new screen, not the frame', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return { role: c.getAttribute('role'), label: c.getAttribute('aria-label'),
+               live: document.getElementById('screen-text').getAttribute('aria-live') };
+    });
+    assert.equal(canvas.role, 'application');
+    assert.match(canvas.label, /F1 to F10.*Tab leaves/);
+    assert.equal(canvas.live, null, 'the whole screen would be read at every change');
+    await toMenu(page);
+    const text = await screenOf(page);
+    assert.ok(!/[\u2500-\u259f]/.test(text), `frame lines in the screen text:\n${text}`);
+    const announced = () => page.textContent('#announce');
+    await page.keyboard.press('ArrowUp');
+    await waitForHighlight(page, 'Information: ten topics');
+    await page.waitForFunction(() => /^(F10 )?Information: ten topics$/.test(document.getElementById('announce').textContent));
+
+    // A new screen: its title first, then its bar, the button bar's.
+    await page.keyboard.press('F1');
+    await waitForCells(page, 51, 3, '1993');
+    assert.match(await announced(), /^PROJECTION OF THE EPIDEMIC.*\. Leave Esc$/);
+    await waitForHighlight(page, 'Leave');
+    await page.keyboard.press('ArrowUp');
+    await waitForHighlight(page, 'Cost of care so far');
+    await page.keyboard.press('Escape');
+
+    // The entry screen's bar; a help window's title is no bar.
+    await page.keyboard.press('F2');
+    await waitForText(page, 'POPULATION AND REPORTED CASES');
+    await waitForHighlight(page, 'Return to the main menu');
+    await page.keyboard.press('Escape');
+    await waitForText(page, 'MAIN MENU');
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowDown');
+    await waitForHighlight(page, 'Remove from a hard disk');
+    await page.keyboard.press('?');
+    await waitForText(page, 'REMOVE FROM HARD DISK');
+    assert.equal(await highlighted(page), null);
+    await context.close();
+  });
+
+  test('keys pressed while the page loads are taken or left, never an error', async () => {
+    const context = await freshContext();
+    await context.route('**/valm.wasm', async (route) => {
+      await new Promise((r) => setTimeout(r, 700));
+      await route.continue();
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.goto(origin + '/', { waitUntil: 'commit' });
+    for (let i = 0; i < 40; ++i) {
+      await page.keyboard.press(['x', 'F1', 'ArrowDown', 'Enter'][i % 4]);
+      await page.waitForTimeout(15);
+    }
+    await page.waitForFunction(() => document.documentElement.dataset.running === 'true', null, { timeout: 10000 });
+    await page.waitForTimeout(300);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('with less motion asked for, the cursor is steady, and it moves on the canvas where no cell changes', async () => {
+    const context = await freshContext({ reducedMotion: 'reduce' });
+    const page = await openPage(context);
+    await toMenu(page);
+    // The interventions grid: the cursor on the first field of its last line.
+    await page.keyboard.press('F3');
+    await page.keyboard.type('p3');
+    await page.keyboard.press('Enter');
+    await waitForCells(page, 61, 21, '    3');
+    await page.keyboard.type('a');
+    await waitForCells(page, 34, 24, '0000');
+    // A hash of the pixels of one cell (column and row counted from 1).
+    const cell = (column, row) => page.evaluate(([c, r]) => {
+      const canvas = document.getElementById('screen');
+      const w = canvas.width / 80, h = canvas.height / 25;
+      const data = canvas.getContext('2d').getImageData((c - 1) * w, (r - 1) * h, w, h).data;
+      let sum = 0;
+      for (let i = 0; i < data.length; ++i) sum = (sum * 31 + data[i]) >>> 0;
+      return sum;
+    }, [column, row]);
+    const states = new Set();
+    for (let i = 0; i < 10; ++i) {
+      states.add(await cell(34, 24));
+      await page.waitForTimeout(40);
+    }
+    assert.equal(states.size, 1, 'the cursor blinks');
+    // Right moves the cursor to the next field; no cell changes.
+    const next = await cell(47, 24);
+    const text = await screenOf(page);
+    await page.keyboard.press('ArrowRight');
+    try {
+      await page.waitForFunction(async ([before]) => {
+        const canvas = document.getElementById('screen');
+        const w = canvas.width / 80, h = canvas.height / 25;
+        const data = canvas.getContext('2d').getImageData(46 * w, 23 * h, w, h).data;
+        let sum = 0;
+        for (let i = 0; i < data.length; ++i) sum = (sum * 31 + data[i]) >>> 0;
+        return sum !== before;
+      }, [next], { timeout: 3000 });
+    } catch {
+      assert.fail('the cursor did not reach its new cell on the canvas');
+    }
+    assert.notEqual(await cell(34, 24), [...states][0], 'the cursor is still drawn where it was');
+    assert.equal(await screenOf(page), text, 'a cell changed');
+    await context.close();
+  });
+
+  test('nothing moves when the program\'s first frame arrives, on a phone or a desktop', async () => {
+    for (const options of [{ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+                           { viewport: { width: 1100, height: 900 } }]) {
+      const context = await freshContext(options);
+      await context.addInitScript(() => {
+        window.layoutShift = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      const page = await openPage(context);
+      await page.waitForTimeout(300);
+      const shift = await page.evaluate(() => window.layoutShift);
+      assert.ok(shift < 0.02, `layout shift ${shift} at ${options.viewport.width}x${options.viewport.height}`);
+      await context.close();
+    }
+  });
+
+  test('a second tab waits for the first, and no save is undone by it', async () => {
+    const context = await freshContext();
+    const first = await openPage(context);
+    await toMenu(first);
+    const second = await context.newPage();
+    const problems = [];
+    second.on('pageerror', (e) => problems.push(e.message));
+    await second.goto(origin + '/');
+    await second.waitForFunction(() => document.documentElement.dataset.waitingForTab === 'true');
+    assert.match(await second.textContent('#notice'), /open in another tab/);
+    await saveScenarioParameter(first);
+    await first.keyboard.press('ArrowUp');
+    await first.close();
+    await waitForText(second, 'Press any key to begin');
+    await toMenu(second);
+    assert.equal(await scenarioParameter(second), '   0.400');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('a reload without a connection starts the program from the offline copy', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await page.waitForFunction(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      const names = await caches.keys();
+      if (!registration.active || names.length === 0) return false;
+      const cache = await caches.open(names[0]);
+      return (await cache.keys()).length >= 8;
+    }, null, { timeout: 10000 });
+    const manifest = await (await page.request.get(origin + '/manifest.webmanifest')).json();
+    assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
+    await context.setOffline(true);
+    await page.reload();
+    await waitForText(page, 'Press any key to begin');
+    await toMenu(page);
+    await context.close();
+  });
+
+  test('the one-file edition runs opened from the disk', { skip: !process.env.VALM_WEB_SINGLE && 'no single file built' }, async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    page.on('request', (r) => { if (!/^(file|data|blob):/.test(r.url())) problems.push(`request: ${r.url()}`); });
+    await page.goto('file://' + path.resolve(process.env.VALM_WEB_SINGLE));
+    await waitForText(page, 'Press any key to begin', 10000);
+    await toMenu(page);
+    await page.keyboard.press('F1');
+    await waitForCells(page, 51, 3, '1993');
+    assert.deepEqual(problems, []);
     await context.close();
   });
 

@@ -149,6 +149,7 @@
     }
     canvas.style.width = canvas.width / ratio + 'px';
     canvas.style.height = canvas.height / ratio + 'px';
+    root.classList.remove('sizing');
     if (!font || masks) return;
     masks = new Uint8Array(256 * cellWidth * cellHeight);
     for (let glyph = 0; glyph < 256; ++glyph) {
