@@ -304,8 +304,16 @@ void CheckFieldsBeside(const std::array<Picture, kEntryCount>& pictures,
   for (const LayoutRule& rule : LayoutRules()) {
     if (rule.kind != RuleKind::Uniform) continue;
     if (rule.input && !IsWorkingScreen(window.entry)) continue;
-    if (std::find(under.begin(), under.end(), rule.entry) == under.end()) continue;
+    const auto owner_at = std::find(under.begin(), under.end(), rule.entry);
+    if (owner_at == under.end()) continue;
     const Span& s = rule.span;
+    // A field that a later picture of the stack hides shows nothing beside
+    // the window.
+    const bool hidden = std::any_of(owner_at + 1, under.end(), [&](int e) {
+      const Picture& p = pictures[static_cast<size_t>(e)];
+      return p.Holds(s.first, s.row) && p.Holds(s.last, s.row);
+    });
+    if (hidden) continue;
     // An empty input field drawn in its screen's background shows nothing.
     const Picture& owner = pictures[static_cast<size_t>(rule.entry)];
     if (rule.input && owner.Holds(s.first - 1, s.row) &&
