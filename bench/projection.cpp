@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "model/model_data.h"
 
 namespace {

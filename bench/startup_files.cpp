@@ -7,7 +7,7 @@
 
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "platform/platform.h"
 
 namespace documents {

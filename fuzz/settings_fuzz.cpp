@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/input.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "model/model_data.h"
 #include "model/projection.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/input.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "reader/information_reader.h"
 

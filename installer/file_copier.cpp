@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "console/text_screen.h"
 #include "formats/topic_file.h"
 #include "installer/installer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 
 namespace model {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "console/number_fields.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"

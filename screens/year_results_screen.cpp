@@ -10,7 +10,7 @@
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"

@@ -7,7 +7,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 

@@ -16,7 +16,7 @@
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "screens/year_results_screen.h"

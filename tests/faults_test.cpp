@@ -24,7 +24,7 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "documents/documents.h"
 #include "formats/topic_file.h"
 #include "installer/file_copier.h"

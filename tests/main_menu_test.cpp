@@ -7,7 +7,7 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "model/model_data.h"
 #include "tests/library_fixture.h"
 #include "tests/test_support.h"

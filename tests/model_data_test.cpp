@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "tests/test_support.h"
 
 namespace {

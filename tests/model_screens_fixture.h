@@ -20,7 +20,7 @@
 
 #include "console/input.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "platform/headless/headless_platform.h"

@@ -7,7 +7,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
 #include "reader/information_reader.h"

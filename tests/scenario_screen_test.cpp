@@ -13,7 +13,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "model/model_data.h"
 #include "platform/platform.h"
 #include "screens/scenario_form.h"

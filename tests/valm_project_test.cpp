@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "model/model_data.h"
 #include "tests/test_support.h"
 

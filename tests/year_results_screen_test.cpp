@@ -12,7 +12,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 
 namespace platform::web {
 

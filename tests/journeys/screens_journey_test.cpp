@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "tools/project/output.h"

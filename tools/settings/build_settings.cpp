@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "model/model_data.h"
 #include "tools/data_file.h"
 
