@@ -4,15 +4,12 @@
 #include <cstring>
 #include <limits>
 
-#include "console/input.h"
-#include "console/screen_entries.h"
-#include "console/screen_library.h"
 #include "platform/platform.h"
 
-namespace console {
+namespace settings {
 
-std::array<uint8_t, kSettingsBytes> SettingsBlock{};
-CritErrInfo CritErrRecord{};
+Block SettingsBlock{};
+platform::CriticalError CritErrRecord{};
 
 namespace {
 
@@ -27,10 +24,7 @@ int guard_depth = 0;
 bool critical_error_seen = false;
 
 void RecordCriticalError(const platform::CriticalError& error) {
-  CritErrRecord.flags_and_drive = error.flags_and_drive;
-  CritErrRecord.error_code = error.error_code;
-  CritErrRecord.device_segment = error.device_segment;
-  CritErrRecord.device_offset = error.device_offset;
+  CritErrRecord = error;
   critical_error_seen = true;
   // Returning is the answer "ignore": the failing call comes back to the
   // program as a failure.
@@ -93,6 +87,12 @@ void EncodeReal48(double value, uint8_t* bytes) {
   }
 }
 
+double AsStored(double value) {
+  uint8_t bytes[kRealBytes];
+  EncodeReal48(value, bytes);
+  return DecodeReal48(bytes);
+}
+
 double GetReal(std::size_t offset) { return DecodeReal48(&SettingsBlock[offset]); }
 void SetReal(std::size_t offset, double value) { EncodeReal48(value, &SettingsBlock[offset]); }
 
@@ -116,7 +116,7 @@ void GuardOn() {
   if (guard_depth < kGuardDepth) saved_handlers[guard_depth] = files.GetCriticalErrorHandler();
   ++guard_depth;
   files.SetCriticalErrorHandler(&RecordCriticalError);
-  CritErrRecord = CritErrInfo{};
+  CritErrRecord = platform::CriticalError{};
   critical_error_seen = false;
 }
 
@@ -147,50 +147,118 @@ platform::FileHandle GuardedOpen(const std::string& name, FileMode mode) {
   return file;
 }
 
-bool LoadSettings() {
-  platform::DosFiles& files = platform::Files();
-  while (true) {
-    const platform::FileHandle file = GuardedOpen(kSettingsFile, FileMode::Open);
-    bool loaded = false;
-    if (file != platform::kNoFile) {
-      const int records = files.ReadRecords(file, SettingsBlock.data(), 128, kSettingsRecords);
-      loaded = records == kSettingsRecords;
-      files.Close(file);
-    }
-    if (loaded) return true;
-    console::ShowScreen(kSettingsLoadFailed, console::Show);
-    uint8_t code = 0;
-    do {
-      code = ReadInput();
-    } while (code != kEsc && code != kEnter);
-    console::ShowScreen(kSettingsLoadFailed, console::Hide);
-    if (code == kEsc) return false;
+namespace {
+
+// The reals of the block that the projection multiplies into counts must
+// keep them counts: shares of a population, and rates, years and growth
+// factors that are not negative (the ones a run divides by or scales time
+// with, above zero).
+std::string ScenarioProblem(const uint8_t* block, int16_t scenario) {
+  const uint8_t* record =
+      block + kScenariosOffset + static_cast<std::size_t>(scenario) * kScenarioBytes;
+  auto real = [&](int16_t field) { return DecodeReal48(record + field * kRealBytes); };
+  const std::string which = "scenario " + std::to_string(scenario);
+  const double high_risk = real(kHighRiskShare);
+  const double excluded = real(kExcludedShare);
+  if (high_risk < 0 || excluded < 0 || high_risk + excluded > 1) {
+    return which + " divides its population into shares of more than the whole.";
   }
+  for (int16_t field = kHighRiskRate; field < kScenarioFieldCount; ++field) {
+    const bool divides = field == kIncubationYears || field == kSurvivalYears ||
+                         field == kDelayGrowth || field == kCareCostGrowth;
+    const double value = real(field);
+    if (value < 0 || (divides && value == 0)) {
+      return which + " holds a rate or a length of time below zero.";
+    }
+  }
+  const uint8_t* table =
+      block + kInterventionsOffset + static_cast<std::size_t>(scenario) * kInterventionTableBytes;
+  for (int entry = 0; entry < kGroupCount * kEntriesPerGroup; ++entry) {
+    const uint8_t* at = table + static_cast<std::size_t>(entry) * kInterventionBytes;
+    const bool empty = (at[0] | at[1]) == 0;
+    if (!empty && DecodeReal48(at + kFactorOffset) < 0) {
+      return which + " holds an intervention with a factor below zero.";
+    }
+  }
+  return "";
 }
 
-void SaveSettings() {
+// A number the population and case entry screen could have stored.
+bool Enterable(double value) { return value >= 0 && value <= AsStored(kMostEnteredNumber); }
+
+std::string BlockProblem(const uint8_t* block) {
+  constexpr char kDamaged[] = "This settings file is damaged: ";
+  const auto year = static_cast<int16_t>(block[kDefaultResultYearOffset] |
+                                         block[kDefaultResultYearOffset + 1] << 8);
+  if (year < kFirstResultYear || year > kLastResultYear) {
+    return kDamaged + std::string("the year the results open at is ") + std::to_string(year) + ".";
+  }
+  for (int16_t decade = 0; decade < kDecadeCount; ++decade) {
+    if (!Enterable(DecodeReal48(block + kDecadeTableOffset + decade * kRealBytes))) {
+      return kDamaged + std::string("the population of the decade of ") +
+             std::to_string(kFirstDecadeYear + 10 * decade) + " is not a number of people.";
+    }
+  }
+  for (int16_t year_index = 0; year_index < kReportedYearCount; ++year_index) {
+    const uint8_t* record = block + kReportedCasesOffset + year_index * kReportedCaseBytes;
+    if (!Enterable(DecodeReal48(record)) || !Enterable(DecodeReal48(record + kRealBytes))) {
+      return kDamaged + std::string("the cases reported for ") +
+             std::to_string(kFirstReportedYear + year_index) + " are not a number of cases.";
+    }
+  }
+  for (int16_t scenario = 0; scenario < kScenarioCount; ++scenario) {
+    if (std::string problem = ScenarioProblem(block, scenario); !problem.empty()) {
+      return kDamaged + problem;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string SettingsFileProblem(const uint8_t* bytes, std::size_t size) {
+  if (size < kShortestSettingsFile) {
+    return "This is not a settings file: it has " + std::to_string(size) +
+           " bytes, a settings file has " + std::to_string(kSettingsBytes) + ".";
+  }
+  if (size >= kSettingsBytes) return BlockProblem(bytes);
+  Block block{};  // the missing end of the last record reads as zero bytes
+  std::memcpy(block.data(), bytes, size);
+  return BlockProblem(block.data());
+}
+
+LoadResult ReadSettingsFile() {
+  platform::DosFiles& files = platform::Files();
+  const platform::FileHandle file = GuardedOpen(kSettingsFile, FileMode::Open);
+  if (file == platform::kNoFile) return {false, "The settings file cannot be opened."};
+  Block read{};
+  const int records = files.ReadRecords(file, read.data(), kRecordBytes, kSettingsRecords);
+  files.Close(file);
+  if (records != kSettingsRecords) {
+    return {false, "The settings file is too short or cannot be read."};
+  }
+  std::string problem = BlockProblem(read.data());
+  if (!problem.empty()) return {false, problem};
+  SettingsBlock = read;
+  return {true, ""};
+}
+
+SaveResult WriteSettingsFile() {
   platform::DosFiles& files = platform::Files();
   const platform::FileHandle file = GuardedOpen(kSettingsFile, FileMode::Create);
-  bool failed = file == platform::kNoFile;
-  if (!failed) {
-    // The new file replaces the old one only once it is complete, so a
-    // full disk never leaves a damaged settings file behind; a write that
-    // fails is reported like a file that cannot be created.
-    failed = !files.Write(file, SettingsBlock.data(), SettingsBlock.size());
-    failed = !files.Close(file) || failed;
-  }
-  if (failed) {
-    console::ShowScreen(kSettingsSaveFailed, console::Show);
-    ReadKey();
-    console::ShowScreen(kSettingsSaveFailed, console::Hide);
-  }
+  if (file == platform::kNoFile) return SaveResult::kCannotCreate;
+  // The new file replaces the old one only once it is complete, so a full
+  // disk never leaves a damaged settings file behind.
+  bool written = files.Write(file, SettingsBlock.data(), SettingsBlock.size());
+  written = files.Close(file) && written;
+  return written ? SaveResult::kSaved : SaveResult::kCannotWrite;
 }
 
 void ResetSettingsState() {
   SettingsBlock.fill(0);
-  CritErrRecord = CritErrInfo{};
+  CritErrRecord = platform::CriticalError{};
   critical_error_seen = false;
   guard_depth = 0;
 }
 
-}  // namespace console
+}  // namespace settings
