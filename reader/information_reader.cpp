@@ -10,10 +10,11 @@
 #include "console/screen_entries.h"
 #include "console/screen_layouts.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "formats/topic_file.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace reader {
 
@@ -59,7 +60,7 @@ uint8_t* Cell(Screen& screen, int row, int column) {
 uint8_t DimmedColour(uint8_t colour) { return (colour & 0x0F) > 8 ? colour - 8 : colour; }
 
 void BuildPageFrame() {
-  const uint8_t colour = console::ReaderColour();
+  const uint8_t colour = settings::ReaderColour();
   for (std::size_t i = 0; i < PageFrame.size(); i += 2) {
     PageFrame[i] = ' ';
     PageFrame[i + 1] = colour;
@@ -116,7 +117,7 @@ bool ValidColour(const std::string& text, uint8_t& colour) {
 void ChangeColour(OpenTopic& open) {
   console::ShowScreen(console::kReaderColour, console::Paint);
   console::SetCursorShape(console::SavedCursorShape);
-  const std::string shown = std::to_string(console::ReaderColour());
+  const std::string shown = std::to_string(settings::ReaderColour());
   console::WriteAt(
       std::string(static_cast<std::size_t>(kColourShown.Width()) - shown.size(), ' ') + shown,
       kColourShown.first, kColourShown.row);
@@ -125,7 +126,7 @@ void ChangeColour(OpenTopic& open) {
   uint8_t colour = 0;
   if (console::EditField(text, kColourField.Width(), kColourField.first, kColourField.row) &&
       ValidColour(text, colour)) {
-    console::SetReaderColour(colour);
+    settings::SetReaderColour(colour);
     console::SaveSettings();
     BuildPageFrame();
     open.requested = open.current;
@@ -140,7 +141,7 @@ void ReadTopic(int16_t item) {
   open.topic = &formats::kTopics[static_cast<std::size_t>(item)];
 
   platform::DosFiles& files = platform::Files();
-  open.file = console::GuardedOpen(kTopicFile, console::FileMode::Open);
+  open.file = settings::GuardedOpen(kTopicFile, settings::FileMode::Open);
   if (open.file == platform::kNoFile) {
     console::ShowScreen(console::kTopicFileMissing, console::Show);
     console::WriteAt(kTopicFile, kTopicFileName.first, kTopicFileName.row);

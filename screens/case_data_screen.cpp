@@ -11,10 +11,11 @@
 #include "console/screen_entries.h"
 #include "console/screen_layouts.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace screens {
 

@@ -7,7 +7,7 @@
 #include "console/screen_entries.h"
 #include "console/screen_layouts.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "documents/documents.h"
 #include "installer/installer.h"
@@ -18,6 +18,7 @@
 #include "screens/growth_calculator.h"
 #include "screens/scenario_screen.h"
 #include "screens/year_results_screen.h"
+#include "settings/settings.h"
 
 namespace shell {
 
@@ -158,8 +159,8 @@ void ProgramMain() {
   if (!console::LoadSettings()) EndProgram();
   // Scenario 0 always starts from its defaults, whatever the file held.
   model::SetScenarioDefaults(0, 0);
-  model::ResultYear = console::DefaultResultYear();
-  if (console::ReaderColour() < 3) console::SetReaderColour(11);
+  model::ResultYear = settings::DefaultResultYear();
+  if (settings::ReaderColour() < 3) settings::SetReaderColour(11);
 
   ShowScreen(console::kTitlePrompt, Paint);
   console::ReadKey();
