@@ -238,12 +238,7 @@ std::string AxisLabel(double value) {
   }
   const bool millions = value >= 1e7;
   const long long whole = std::llround(millions ? value / 1e6 : value);
-  const std::string digits = std::to_string(whole);
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
+  std::string text = console::GroupThousands(std::to_string(whole));
   if (value > 0 && value < 10 && value != std::floor(value)) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.2g", value);

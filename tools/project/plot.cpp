@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include "console/number_fields.h"
+
 namespace project {
 
 namespace {
@@ -291,12 +293,7 @@ std::string AxisNumber(double value) {
   }
   const bool millions = magnitude > 1e9;
   const long long whole = std::llround(millions ? magnitude / 1e6 : magnitude);
-  std::string digits = std::to_string(whole);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
+  const std::string out = console::GroupThousands(std::to_string(whole));
   return (value < 0 && whole != 0 ? "-" : "") + out + (millions ? "M" : "");
 }
 
