@@ -1,6 +1,9 @@
 #include "platform/terminal/frame_writer.h"
 
+#include <array>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -20,9 +23,13 @@ struct Pen {
   int row = -1, column = -1;  // -1: cursor position unknown
 };
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
 
-void AppendColour(std::string& out, bool background, int dos_colour, ColourMode mode) {
+std::string ColourCode(bool background, int dos_colour, ColourMode mode) {
+  std::string out;
   switch (mode) {
     case ColourMode::kTrueColour: {
       Rgb c = VgaColour(dos_colour);
@@ -32,22 +39,46 @@ void AppendColour(std::string& out, bool background, int dos_colour, ColourMode 
       AppendNumber(out, c.g);
       out += ';';
       AppendNumber(out, c.b);
-      return;
+      break;
     }
     case ColourMode::kPalette256:
       out += background ? "48;5;" : "38;5;";
       AppendNumber(out, Nearest256(dos_colour));
-      return;
+      break;
     case ColourMode::kAnsi16: {
       int ansi = AnsiColour(dos_colour);
       AppendNumber(out,
                    ansi < 8 ? (background ? 40 : 30) + ansi : (background ? 100 : 90) + ansi - 8);
-      return;
+      break;
     }
     case ColourMode::kAnsi8:
       AppendNumber(out, (background ? 40 : 30) + AnsiColour(dos_colour & 7));
-      return;
+      break;
   }
+  return out;
+}
+
+// The SGR parameters of the sixteen foregrounds and eight backgrounds in
+// each mode, made once: a frame sets colours thousands of times.
+struct ColourCodes {
+  std::array<std::string, 16> fg;
+  std::array<std::string, 8> bg;
+};
+constexpr ColourMode kModes[] = {ColourMode::kTrueColour, ColourMode::kPalette256,
+                                 ColourMode::kAnsi16, ColourMode::kAnsi8};
+
+static_assert(static_cast<int>(ColourMode::kAnsi8) == 3, "kModes follows ColourMode's order");
+
+const ColourCodes& CodesOf(ColourMode mode) {
+  static const std::array<ColourCodes, std::size(kModes)> codes = [] {
+    std::array<ColourCodes, std::size(kModes)> all;
+    for (std::size_t m = 0; m < std::size(kModes); ++m) {
+      for (int c = 0; c < 16; ++c) all[m].fg[c] = ColourCode(false, c, kModes[m]);
+      for (int c = 0; c < 8; ++c) all[m].bg[c] = ColourCode(true, c, kModes[m]);
+    }
+    return all;
+  }();
+  return codes[static_cast<std::size_t>(mode)];
 }
 
 // Sends only what differs from the pen; everything after a reset.
@@ -57,32 +88,23 @@ void SetAttribute(std::string& out, Pen& pen, uint8_t attr, const TerminalCaps& 
   bool blink = (attr & 0x80) != 0;
   bool bold = caps.colour == ColourMode::kAnsi8 && fg >= 8;
   if (caps.colour == ColourMode::kAnsi8) fg &= 7;
-  std::string params;
-  auto add = [&params](std::string_view p) {
-    if (!params.empty()) params += ';';
-    params += p;
+  if (pen.known && fg == pen.fg && bg == pen.bg && blink == pen.blink && bold == pen.bold) return;
+  const ColourCodes& codes = CodesOf(caps.colour);
+  const std::size_t start = out.size();
+  out += "\x1b[";
+  auto add = [&](std::string_view p) {
+    if (out.size() > start + 2) out += ';';
+    out += p;
   };
   if (!pen.known) {
     add("0");
     pen.blink = pen.bold = false;
   }
-  if (!pen.known || fg != pen.fg) {
-    std::string p;
-    AppendColour(p, false, fg, caps.colour);
-    add(p);
-  }
-  if (!pen.known || bg != pen.bg) {
-    std::string p;
-    AppendColour(p, true, bg, caps.colour);
-    add(p);
-  }
+  if (!pen.known || fg != pen.fg) add(codes.fg[fg]);
+  if (!pen.known || bg != pen.bg) add(codes.bg[bg]);
   if (blink != pen.blink) add(blink ? "5" : "25");
   if (bold != pen.bold) add(bold ? "1" : "22");
-  if (!params.empty()) {
-    out += "\x1b[";
-    out += params;
-    out += 'm';
-  }
+  out += 'm';
   pen.known = true;
   pen.fg = fg;
   pen.bg = bg;
@@ -150,21 +172,58 @@ bool RowDiffers(const Frame* last, const Frame& next, int row) {
   return std::memcmp(&last->cells[at], &next.cells[at], kColumns * 2) != 0;
 }
 
+// A blank whose cell an erase leaves as it is shown: no blink, and no bold
+// standing in for a bright foreground.
+bool Erasable(uint8_t ch, uint8_t attr, const TerminalCaps& caps) {
+  return ch == ' ' && (attr & 0x80) == 0 && !(caps.colour == ColourMode::kAnsi8 && (attr & 8));
+}
+
+// How many blanks from `column` can be erased at once (ECH): the run of
+// equal erasable blanks, when erasing it and moving past it is shorter
+// than painting it; 0 otherwise.
+int ErasableRun(const Frame& next, int row, int column, const TerminalCaps& caps) {
+  if (!caps.erase_blanks) return 0;
+  const int at = (row * kColumns + column) * 2;
+  const uint8_t attr = next.cells[at + 1];
+  if (!Erasable(next.cells[at], attr, caps)) return 0;
+  int end = column + 1;
+  while (end < kColumns && next.cells[(row * kColumns + end) * 2] == ' ' &&
+         next.cells[(row * kColumns + end) * 2 + 1] == attr)
+    ++end;
+  const int run = end - column;
+  const int sequence = run < 10 ? 4 : 5;  // ESC [ n X, and ESC [ n C past it
+  const int cost = end == kColumns ? sequence : 2 * sequence;
+  return cost < run ? run : 0;
+}
+
 void WriteRow(std::string& out, Pen& pen, const Frame* last, const Frame& next, int row,
               const TerminalCaps& caps) {
   int column = 0;
   while (column < kColumns && !CellDiffers(last, next, row, column)) ++column;
   while (column < kColumns) {
     MoveTo(out, pen, row, column);
-    PutCell(out, pen, next, row, column, caps);
-    int following = column + 1;
+    int following;
+    if (const int run = ErasableRun(next, row, column, caps); run > 0) {
+      SetAttribute(out, pen, next.cells[(row * kColumns + column) * 2 + 1], caps);
+      out += "\x1b[";
+      AppendNumber(out, run);
+      out += 'X';  // the cursor stays where it is
+      following = column + run;
+    } else {
+      PutCell(out, pen, next, row, column, caps);
+      following = column + 1;
+    }
     while (following < kColumns && !CellDiffers(last, next, row, following)) ++following;
     if (following >= kColumns) break;
+    if (pen.column == following || pen.column < 0) {
+      column = following;
+      continue;
+    }
     // Repaint the unchanged cells in between when that is no longer than
     // jumping over them.
     Pen painted = pen;
     std::string repaint;
-    for (int c = column + 1; c < following; ++c) PutCell(repaint, painted, next, row, c, caps);
+    for (int c = pen.column; c < following; ++c) PutCell(repaint, painted, next, row, c, caps);
     Pen jumped = pen;
     std::string jump;
     MoveTo(jump, jumped, row, following);
