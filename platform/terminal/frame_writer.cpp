@@ -205,17 +205,31 @@ inline void PutCell(Out& out, Pen& pen, const Frame& frame, int row, int column,
 
 constexpr int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 
-// The length of the move from the pen to a cell: CUF along the row when
-// the pen is left of it there, else CUP (0 when the pen is on the cell).
-int MoveLength(const Pen& pen, int row, int column) {
-  if (pen.row == row && pen.column == column) return 0;
-  const int cup = 3 + Digits(row + 1) + (column > 0 ? 1 + Digits(column + 1) : 0);
+// The ways the cursor is moved to a cell, and how many bytes each takes.
+enum class MoveKind { kNone, kAlong, kNextRow, kAbsolute };
+struct Move {
+  MoveKind kind = MoveKind::kNone;
+  int length = 0;
+};
+
+int AlongLength(int distance) { return 3 + (distance > 1 ? Digits(distance) : 0); }  // CUF
+
+// The shortest move from the pen to a cell: CUF along the row when the
+// pen is left of it there; CR LF to the next row (and CUF along it), which
+// never scrolls as the next row is on the screen, whatever column the pen
+// was at; else CUP.
+Move ShortestMove(const Pen& pen, int row, int column) {
+  if (pen.row == row && pen.column == column) return {};
+  Move best{MoveKind::kAbsolute, 3 + Digits(row + 1) + (column > 0 ? 1 + Digits(column + 1) : 0)};
   if (pen.row == row && pen.column >= 0 && pen.column < column) {
-    const int distance = column - pen.column;
-    const int cuf = 3 + (distance > 1 ? Digits(distance) : 0);
-    if (cuf < cup) return -cuf;  // negative: along the row
+    const int along = AlongLength(column - pen.column);
+    if (along < best.length) best = {MoveKind::kAlong, along};
   }
-  return cup;
+  if (pen.row >= 0 && pen.row + 1 == row) {
+    const int next_row = 2 + (column > 0 ? AlongLength(column) : 0);
+    if (next_row < best.length) best = {MoveKind::kNextRow, next_row};
+  }
+  return best;
 }
 
 void MoveFromElsewhere(Out& out, Pen& pen, int row, int column);
@@ -225,12 +239,17 @@ inline void MoveTo(Out& out, Pen& pen, int row, int column) {
 }
 
 void MoveFromElsewhere(Out& out, Pen& pen, int row, int column) {
-  const int length = MoveLength(pen, row, column);
-  out.Put("\x1b[");
-  if (length < 0) {
+  const Move move = ShortestMove(pen, row, column);
+  if (move.kind == MoveKind::kNextRow) {
+    out.Put("\r\n");
+    pen.column = 0;
+  }
+  if (move.kind == MoveKind::kAlong || (move.kind == MoveKind::kNextRow && column > 0)) {
+    out.Put("\x1b[");
     if (column - pen.column > 1) out.Number(column - pen.column);
     out.Put('C');
-  } else {
+  } else if (move.kind == MoveKind::kAbsolute) {
+    out.Put("\x1b[");
     out.Number(row + 1);
     if (column > 0) {
       out.Put(';');
@@ -282,8 +301,8 @@ int BlankRun(const Frame& next, int row, int column, const TerminalCaps& caps, i
          next.cells[(row * kColumns + end) * 2 + 1] == attr)
     ++end;
   const int run = end - column;
-  const int sequence = 3 + Digits(run);  // ESC [ n X, and ESC [ n C past it
-  const int cost = end == kColumns ? sequence : 2 * sequence;
+  // ESC [ K to the row's end; else ESC [ n X, and ESC [ n C past it.
+  const int cost = end == kColumns ? 3 : 2 * (3 + Digits(run));
   if (cost < run) return run;
   // A shorter run inside it costs no less, but for a run of ten, whose
   // nine from the next cell take a digit less.
@@ -294,9 +313,14 @@ int BlankRun(const Frame& next, int row, int column, const TerminalCaps& caps, i
 void EraseRun(Out& out, Pen& pen, const Frame& next, int row, int column, int run,
               const TerminalCaps& caps) {
   SetAttribute(out, pen, next.cells[(row * kColumns + column) * 2 + 1], caps);
-  out.Put("\x1b[");
-  out.Number(run);
-  out.Put('X');  // the cursor stays where it is
+  // The cursor stays where it is.
+  if (column + run == kColumns) {
+    out.Put("\x1b[K");
+  } else {
+    out.Put("\x1b[");
+    out.Number(run);
+    out.Put('X');
+  }
 }
 
 // A row of a terminal whose contents are unknown: every cell is sent.
@@ -345,7 +369,7 @@ void WriteRow(Out& out, Pen& pen, const Frame* last, const Frame& next, int row,
     }
     // Repaint the unchanged cells in between when that is no longer than
     // jumping over them; else take the repaint back.
-    const int jump = std::abs(MoveLength(pen, row, following));
+    const int jump = ShortestMove(pen, row, following).length;
     char* before = out.Mark();
     const Pen jumped = pen;
     for (int c = pen.column; c < following; ++c) PutCell(out, pen, next, row, c, caps);

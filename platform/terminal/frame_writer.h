@@ -37,8 +37,9 @@ struct TerminalCaps {
   std::array<char, 128> acs{};
   std::string enter_acs;
   std::string exit_acs;
-  // The terminal erases characters (ech) in the current background (bce):
-  // a long run of equal blanks is erased rather than painted.
+  // The terminal erases characters (ech) and to the end of a line (el) in
+  // the current background (bce): a long run of equal blanks is erased
+  // rather than painted.
   bool erase_blanks = false;
 };
 

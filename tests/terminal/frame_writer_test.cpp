@@ -247,32 +247,39 @@ TEST(FrameWriter, BlanksArePaintedNotErased) {
   EXPECT_EQ(bytes.find('b'), std::string::npos);  // REP
 }
 
-// Only ech with bce erases: without bce an erase would leave the
+// Only ech and el with bce erase: without bce an erase would leave the
 // terminal's default background. A terminal's entry that claims no REP
 // never sees one, nor does any other (the writer never repeats).
-TEST(FrameWriter, BlanksAreErasedOnlyWhereTheEntryHasEchAndBce) {
+TEST(FrameWriter, BlanksAreErasedOnlyWhereTheEntryHasEchElAndBce) {
   struct Case {
     const char* ech;
+    const char* el;
     bool bce;
     bool erased;
   };
   const Case cases[] = {
-      {"\x1b[%p1%dX", true, true},
-      {"\x1b[%p1%dX", false, false},
-      {"", true, false},
-      {"\x1b[%p1%dY", true, false},
+      {"\x1b[%p1%dX", "\x1b[K", true, true},
+      {"\x1b[%p1%dX", "\x1b[K", false, false},
+      {"", "\x1b[K", true, false},
+      {"\x1b[%p1%dX", "", true, false},
+      {"\x1b[%p1%dY", "\x1b[K", true, false},
   };
   Frame frame;
   for (int i = 0; i < 2000; ++i) Put(frame, i, ' ', 0x17);
+  // A run of blanks inside a row, and one to its end.
+  for (int i : {85, 110}) Put(frame, i, 'a', 0x17);
   for (const Case& c : cases) {
     platform::terminal::TerminfoFacts facts;
     facts.found = true;
     facts.colours = 256;
     facts.ech = c.ech;
+    facts.el = c.el;
     facts.bce = c.bce;
     const std::string bytes =
         WriteFrame(nullptr, frame, platform::terminal::MakeCaps(facts, "", true));
-    EXPECT_EQ(bytes.find("X") != std::string::npos, c.erased) << c.ech << " " << c.bce;
+    const bool erased =
+        bytes.find("X") != std::string::npos && bytes.find("\x1b[K") != std::string::npos;
+    EXPECT_EQ(erased, c.erased) << c.ech << " " << c.el << " " << c.bce;
     EXPECT_EQ(bytes.find('b'), std::string::npos);
     if (c.erased) {
       EXPECT_LT(bytes.size(), 400u);
