@@ -384,7 +384,7 @@ TEST_F(ChartScreenTest, FiguresNoScaleHoldsAreLeftOutAndNamed) {
   };
   for (const Case& c : cases) {
     Restart();
-    std::copy(std::begin(damaged), std::end(damaged), console::SettingsBlock.begin() + 1640);
+    std::copy(std::begin(damaged), std::end(damaged), settings::SettingsBlock.begin() + 1640);
     model::CurrentScenario = 1;
     OpenChart();
     for (uint8_t key : c.keys) Script().Code(key);
