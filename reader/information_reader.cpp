@@ -9,10 +9,11 @@
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "formats/topic_file.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace reader {
 
@@ -65,7 +66,7 @@ uint8_t* Cell(Screen& screen, int row, int column) {
 uint8_t DimmedColour(uint8_t colour) { return (colour & 0x0F) > 8 ? colour - 8 : colour; }
 
 void BuildPageFrame() {
-  const uint8_t colour = console::ReaderColour();
+  const uint8_t colour = settings::ReaderColour();
   for (std::size_t i = 0; i < PageFrame.size(); i += 2) {
     PageFrame[i] = ' ';
     PageFrame[i + 1] = colour;
@@ -122,13 +123,13 @@ bool ValidColour(const std::string& text, uint8_t& colour) {
 void ChangeColour(OpenTopic& open) {
   console::ShowScreen(console::kReaderColour, console::Paint);
   console::SetCursorShape(console::SavedCursorShape);
-  const std::string shown = std::to_string(console::ReaderColour());
+  const std::string shown = std::to_string(settings::ReaderColour());
   console::WriteAt(std::string(3 - shown.size(), ' ') + shown, kColourShownColumn, kColourRow);
 
   std::string text;
   uint8_t colour = 0;
   if (console::EditField(text, 3, kColourFieldColumn, kColourRow) && ValidColour(text, colour)) {
-    console::SetReaderColour(colour);
+    settings::SetReaderColour(colour);
     console::SaveSettings();
     BuildPageFrame();
     open.requested = open.current;
@@ -143,7 +144,7 @@ void ReadTopic(int16_t item) {
   open.topic = &formats::kTopics[static_cast<std::size_t>(item)];
 
   platform::DosFiles& files = platform::Files();
-  open.file = console::GuardedOpen(kTopicFile, console::FileMode::Open);
+  open.file = settings::GuardedOpen(kTopicFile, settings::FileMode::Open);
   if (open.file == platform::kNoFile) {
     console::ShowScreen(console::kTopicFileMissing, console::Show);
     console::WriteAt(kTopicFile, 46, 2);

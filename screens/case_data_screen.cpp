@@ -10,10 +10,11 @@
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace screens {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "console/number_fields.h"
-#include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace screens {
 
@@ -115,7 +115,7 @@ void ShowScenarioValues() {
       console::WriteAt(text, column, kParameterRows[i]);
     }
   }
-  ShowWhole(console::DefaultResultYear(), kYearRow);
+  ShowWhole(settings::DefaultResultYear(), kYearRow);
   ShowWhole(scenario, kScenarioRow);
 }
 
@@ -159,7 +159,7 @@ void EditDefaultResultYear() {
     // not support is projected from the nearest one it does.
     int16_t first = model::ProjectionStartYear(model::ScenarioStartYear(model::CurrentScenario));
     int16_t year = WholeWithin(text, first, std::min(first + 100, 32767));
-    console::SetDefaultResultYear(year);
+    settings::SetDefaultResultYear(year);
     ShowEdited(std::to_string(year), kYearRow);
   }
   console::SetCursorShape(platform::kHiddenCursor);

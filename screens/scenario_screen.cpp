@@ -7,11 +7,12 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "screens/intervention_screen.h"
 #include "screens/scenario_form.h"
+#include "settings/settings.h"
 
 namespace screens {
 

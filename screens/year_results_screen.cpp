@@ -10,7 +10,6 @@
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
@@ -18,6 +17,7 @@
 #include "screens/chart_screen.h"
 #include "screens/result_tables.h"
 #include "screens/year_detail_screen.h"
+#include "settings/settings.h"
 
 namespace screens {
 
@@ -263,7 +263,7 @@ void YearResultsScreen() {
   MoveDown(s);
   console::MouseReset();
   model::RunProjection();
-  model::ResultYear = std::clamp<int16_t>(console::DefaultResultYear(), FirstYear(), LastYear());
+  model::ResultYear = std::clamp<int16_t>(settings::DefaultResultYear(), FirstYear(), LastYear());
   ShowTheYear();
   while (!s.leave) {
     ParkMouse(s);

@@ -6,7 +6,7 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "documents/documents.h"
 #include "installer/installer.h"
@@ -17,6 +17,7 @@
 #include "screens/growth_calculator.h"
 #include "screens/scenario_screen.h"
 #include "screens/year_results_screen.h"
+#include "settings/settings.h"
 
 namespace shell {
 
@@ -180,8 +181,8 @@ void ProgramMain() {
   if (!console::LoadSettings()) EndProgram();
   // Scenario 0 always starts from its defaults, whatever the file held.
   model::SetScenarioDefaults(0, 0);
-  model::ResultYear = console::DefaultResultYear();
-  if (console::ReaderColour() < 3) console::SetReaderColour(11);
+  model::ResultYear = settings::DefaultResultYear();
+  if (settings::ReaderColour() < 3) settings::SetReaderColour(11);
 
   ShowScreen(console::kTitlePrompt, Paint);
   console::ReadKey();

@@ -7,7 +7,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 
@@ -20,7 +20,7 @@ constexpr std::size_t kDecadeOffset(int decade) {
   return static_cast<std::size_t>(decade - 194) * 6;
 }
 constexpr std::size_t kTotalBefore(int year) {
-  return console::kReportedCasesOffset + static_cast<std::size_t>(year - 1940) * 12;
+  return settings::kReportedCasesOffset + static_cast<std::size_t>(year - 1940) * 12;
 }
 constexpr std::size_t kInYear(int year) { return kTotalBefore(year) + 6; }
 
@@ -32,7 +32,7 @@ class CaseDataTest : public valm_test::ProgramTest {
   // The real at an offset of the settings file as written.
   double SavedReal(std::size_t offset) {
     const std::string bytes = dir_.Read(io_->Files().HostPath("VALMOR.DTA")->filename().string());
-    return console::DecodeReal48(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
+    return settings::DecodeReal48(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
   }
   // Runs the screen until the scripted input runs out, leaving the screen
   // as it was at that moment.
@@ -95,7 +95,7 @@ TEST_P(CaseDataYears, YearIsBroughtIntoRangeShownAndStoredAndSaved) {
   RunUntilInputEnds();
   EXPECT_EQ(io_->Text(47, c.row, 4), c.shown) << Dump();
   EXPECT_EQ(io_->Text(54, c.row, 13), "      150,000");
-  EXPECT_EQ(console::GetReal(c.offset), 150000);
+  EXPECT_EQ(settings::GetReal(c.offset), 150000);
 
   io_->Code(c.key).Type(c.typed).Code(kEnter).Type("150,000").Code(kEnter).Code(kEsc);
   screens::CaseDataScreen();
@@ -116,29 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
                       YearCase{console::kF3, "2,01", 18, "1940", kTotalBefore(1940)}));
 
 TEST_F(CaseDataTest, EscapeInTheYearStoresNothingButStillSavesOnLeaving) {
-  const auto block_before = console::SettingsBlock;
+  const auto block_before = settings::SettingsBlock;
   io_->Code(console::kF2).Type("19").Code(kEsc).Code(kEsc);
   screens::CaseDataScreen();
-  EXPECT_EQ(console::SettingsBlock, block_before);
+  EXPECT_EQ(settings::SettingsBlock, block_before);
   EXPECT_TRUE(SettingsWritten());
 }
 
 TEST_F(CaseDataTest, CancelledValueKeepsTheYearOnScreenAndStoresNothing) {
-  const auto block_before = console::SettingsBlock;
+  const auto block_before = settings::SettingsBlock;
   io_->Code(console::kF3).Type("1988").Code(kEnter).Type("77").Code(kEsc);
   RunUntilInputEnds();
   EXPECT_EQ(io_->Text(47, 18, 4), "1988");
-  EXPECT_EQ(console::SettingsBlock, block_before);
+  EXPECT_EQ(settings::SettingsBlock, block_before);
 }
 
 TEST_F(CaseDataTest, EnterOnARowStartsItsEntryAndFieldsStartBlank) {
-  console::SetReal(kInYear(1990), 5);
+  settings::SetReal(kInYear(1990), 5);
   // Up three times from the leave row: row 0; Down: row 1 (in a year).
   io_->Code(console::kUp).Code(console::kUp).Code(console::kUp).Code(console::kDown);
   io_->Code(kEnter).Type("1990").Code(kEnter).Type("12").Code(kEnter);
   io_->Code(kEnter).Type("1990").Code(kEnter);
   RunUntilInputEnds();
-  EXPECT_EQ(console::GetReal(kInYear(1990)), 12);
+  EXPECT_EQ(settings::GetReal(kInYear(1990)), 12);
   EXPECT_EQ(io_->Text(54, 16, 13), std::string(13, ' ')) << "the old figure is shown again";
 }
 
@@ -211,7 +211,7 @@ TEST_F(CaseDataTest, LargeValuesAreShownInMillionsAndStoredWhole) {
   io_->Code(console::kF1).Type("1960").Code(kEnter).Type("2,500,000,000").Code(kEnter);
   RunUntilInputEnds();
   EXPECT_EQ(io_->Text(54, 14, 13), "       2,500M");
-  EXPECT_EQ(console::GetReal(kDecadeOffset(196)), 2500000000.0);
+  EXPECT_EQ(settings::GetReal(kDecadeOffset(196)), 2500000000.0);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "screens/year_results_screen.h"
+#include "settings/settings.h"
 #include "tests/model_screens_fixture.h"
 
 namespace {
@@ -51,11 +51,11 @@ std::string Trimmed(const std::string& text) {
 
 class ChartScreenTest : public valm_test::ModelScreenTest {
  protected:
-  ChartScreenTest() { console::SetDefaultResultYear(1993); }
+  ChartScreenTest() { settings::SetDefaultResultYear(1993); }
 
   void Restart() {
     ModelScreenTest::Restart();
-    console::SetDefaultResultYear(1993);
+    settings::SetDefaultResultYear(1993);
   }
   bool RunResults() { return Run(screens::YearResultsScreen); }
   // The results screen with the chart opened on it.
@@ -191,7 +191,7 @@ TEST_F(ChartScreenTest, TheMarkMovesByYearsAndDecadesAndStopsAtTheEnds) {
 // Enter leaves the results screen exactly as if it had been opened on the
 // marked year; a click is Enter.
 TEST_F(ChartScreenTest, EnterAndAClickReturnToTheResultsOfTheMarkedYear) {
-  console::SetDefaultResultYear(1996);
+  settings::SetDefaultResultYear(1996);
   ASSERT_FALSE(RunResults());
   const auto on_1996 = Snapshot();
 

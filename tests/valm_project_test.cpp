@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/settings.h"
 #include "model/model_data.h"
+#include "settings/settings.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -252,13 +252,14 @@ TEST_F(ValmProjectTest, PrintsTheSeriesNamesAndOneRowPerYear) {
 
 TEST_F(ValmProjectTest, ReadsTheScenariosOfTheSettingsFileItIsGiven) {
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   ASSERT_EQ(in.gcount(), 4096);
   model::SetScenarioValue(3, model::kHighRiskRate, 2.5);
   model::StoreIntervention(3, 1, 0, {1970, 0.5, 1975});
   model::SetScenarioValue(0, model::kGeneralRate, 3);  // scenario 0 is reset on loading
   const std::string file = (dir_.path() / "MINE.DTA").string();
-  dir_.Write("MINE.DTA", std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
+  dir_.Write("MINE.DTA",
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
 
   const Outcome mine = Execute(kTool + " --scenario 3 --settings " + file, dir_);
   const Outcome same = Execute(
@@ -324,23 +325,24 @@ TEST_F(ValmProjectTest, AWholeStartYearMayBeWrittenWithAPoint) {
   EXPECT_EQ(point.out, Execute(kTool + " --set StartYear=1979", dir_).out);
 }
 
-// A damaged settings file: each stored parameter outside the scenario
-// form's range is named on one line of its own; --strict refuses the file.
+// A settings file with parameters the scenario form would not take (but
+// that keep the counts sound): each is named on one line of its own;
+// --strict refuses the file.
 TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   ASSERT_EQ(in.gcount(), 4096);
-  model::SetScenarioValue(4, model::kHighRiskShare, 1e30);
-  model::SetScenarioValue(4, model::kGeneralRate, -5);
+  model::SetScenarioValue(4, model::kHighRiskShare, 0.45);
+  model::SetScenarioValue(4, model::kGeneralRate, 6);
   model::SetScenarioValue(4, model::kCaseRate, 0);
   model::SetScenarioValue(4, model::kCareCostBase, 12345.5);
   model::SetScenarioStartYear(4, 1900);
   model::StoreIntervention(4, 2, 3, {1970, 20, 2100});
   const std::string file = (dir_.path() / "DAMAGED.DTA").string();
   dir_.Write("DAMAGED.DTA",
-             std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
-  const std::vector<std::string> named = {"HighRiskShare is 1e+30, outside 0.005 .. 0.4",
-                                          "GeneralRate is -5, outside 0.1 .. 5",
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
+  const std::vector<std::string> named = {"HighRiskShare is 0.45, outside 0.005 .. 0.4",
+                                          "GeneralRate is 6, outside 0.1 .. 5",
                                           "CaseRate is 0, outside 0.01 .. 1",
                                           "CareCostBase is 12345.5, outside 10000 .. 250000",
                                           "StartYear is 1900, outside 1940 .. 1979",
@@ -395,14 +397,27 @@ TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
   }
 }
 
+// The tool refuses what the program refuses, with the program's reason.
 TEST_F(ValmProjectTest, AnUnreadableSettingsFileIsReported) {
   dir_.Write("SHORT.DTA", std::string(3968, '\0'));
-  for (const std::string& file :
-       {(dir_.path() / "MISSING.DTA").string(), (dir_.path() / "SHORT.DTA").string()}) {
+  std::string damaged = valm_test::DistributedBytes("VALMOR.DTA");
+  settings::EncodeReal48(-5, reinterpret_cast<uint8_t*>(damaged.data()) +
+                                 settings::kScenariosOffset + settings::kScenarioBytes * 7 +
+                                 settings::kRealBytes * model::kGeneralRate);
+  dir_.Write("DAMAGED.DTA", damaged);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"MISSING.DTA", "cannot open"},
+               {"SHORT.DTA", "3968 bytes"},
+               {"DAMAGED.DTA", "damaged: scenario 7"}};
+  for (const auto& c : cases) {
+    const std::string file = (dir_.path() / c.name).string();
     const Outcome out = Execute(kTool + " --settings " + file, dir_);
     EXPECT_EQ(out.code, 1) << file;
     EXPECT_EQ(out.out, "");
     EXPECT_NE(out.err.find(file), std::string::npos) << out.err;
+    EXPECT_NE(out.err.find(c.reason), std::string::npos) << out.err;
   }
   // A directory is named as one, not as a file of no bytes.
   const Outcome out = Execute(kTool + " --settings " + dir_.path().string(), dir_);
@@ -622,12 +637,12 @@ TEST_F(ValmProjectTest, ReportedCasesAreMarkedWithNewCasesOnly) {
 
   // A settings file without reported cases has no marks and no legend row.
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   for (int16_t year = model::kFirstReportedYear; year <= model::kLastReportedYear; ++year) {
     model::StoreReportedCases(year, {0, 0});
   }
   dir_.Write("EMPTY.DTA",
-             std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
   ASSERT_EQ(Execute(kTool + " --settings " + (dir_.path() / "EMPTY.DTA").string() + " --plot " +
                         svg + " --series TotalNewCases",
                     dir_)
