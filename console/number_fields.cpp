@@ -8,6 +8,7 @@
 
 #include "console/input.h"
 #include "console/text_screen.h"
+#include "numbers/grouping.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -35,7 +36,7 @@ std::string FormatNumber(double value) {
   // A double has at most 309 digits before the point.
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.0f", whole);
-  text = GroupThousands(buffer);
+  text = numbers::GroupThousands(buffer);
   if (millions) text.push_back('M');
   if (text.size() < kFormatWidth) text.insert(0, kFormatWidth - text.size(), ' ');
   return text;
@@ -85,17 +86,6 @@ bool IsDecimalNumber(const std::string& text) {
 }
 
 }  // namespace
-
-std::string GroupThousands(std::string_view whole) {
-  const std::size_t sign = !whole.empty() && whole.front() == '-' ? 1 : 0;
-  std::string text(whole.substr(0, sign));
-  const std::string_view digits = whole.substr(sign);
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
-    text.push_back(digits[i]);
-  }
-  return text;
-}
 
 void WriteNumber(double value, int16_t column, int16_t row, int16_t width) {
   std::string text = FormatNumber(value);

@@ -3,15 +3,11 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "console/screen_library.h"
 
 namespace console {
 
-// A whole number's digits (a "-" first for a negative one) with a comma
-// between each group of three: "-1234567" is "-1,234,567".
-std::string GroupThousands(std::string_view whole);
 // Writes value as a whole number with thousands separators (millions with
 // an "M" above one billion), right-aligned in width cells at (row, column).
 void WriteNumber(double value, int16_t column, int16_t row, int16_t width);

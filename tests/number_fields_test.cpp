@@ -11,6 +11,7 @@
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
+#include "numbers/grouping.h"
 #include "platform/platform.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
@@ -84,7 +85,7 @@ TEST(GroupThousands, PutsACommaBetweenGroupsOfThreeAfterTheSign) {
       {"1234567890123456789012", "1,234,567,890,123,456,789,012"},
   };
   for (const auto& [digits, grouped] : cases)
-    EXPECT_EQ(console::GroupThousands(digits), grouped) << digits;
+    EXPECT_EQ(numbers::GroupThousands(digits), grouped) << digits;
 }
 
 TEST_F(NumberFieldsTest, WriteNumberWritesInTheColourOfTheFirstCell) {

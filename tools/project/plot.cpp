@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "charts/scale.h"
-#include "console/number_fields.h"
+#include "numbers/grouping.h"
 
 namespace project {
 
@@ -249,7 +249,7 @@ std::string AxisNumber(double value) {
   }
   const bool millions = magnitude > 1e9;
   const long long whole = std::llround(millions ? magnitude / 1e6 : magnitude);
-  const std::string out = console::GroupThousands(std::to_string(whole));
+  const std::string out = numbers::GroupThousands(std::to_string(whole));
   return (value < 0 && whole != 0 ? "-" : "") + out + (millions ? "M" : "");
 }
 
