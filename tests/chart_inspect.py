@@ -2,7 +2,8 @@
 """Reads a chart valm-project drew, as a browser or an image viewer would,
 and prints what it holds, one fact a line: for an SVG, whether it parses as
 XML, its title and description, its texts and its lines and dots; for a
-PNG, its size, its text chunks and how many pixels have each line colour.
+PNG, its size, its text chunks, how many pixels have each line colour and
+where the title's ink lies across.
 Exits 1 when the file is not a well-formed SVG or PNG."""
 import struct
 import sys
@@ -10,6 +11,7 @@ import xml.etree.ElementTree as ET
 import zlib
 
 SVG = "{http://www.w3.org/2000/svg}"
+TITLE_BAND = 66  # rows of a PNG chart that hold only the title
 
 
 def svg(path):
@@ -55,7 +57,7 @@ def png(path):
     if len(raw) != height * (stride + 1):
         sys.exit("wrong amount of pixel data")
     print("size=%dx%d" % (width, height))
-    counts, previous = {}, bytearray(stride)
+    counts, previous, ink = {}, bytearray(stride), []
     for y in range(height):
         kind = raw[y * (stride + 1)]
         row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
@@ -76,7 +78,12 @@ def png(path):
         for x in range(0, stride, 3):
             colour = "#%02x%02x%02x" % (row[x], row[x + 1], row[x + 2])
             counts[colour] = counts.get(colour, 0) + 1
+            # The title's band, above the caption of the value axis.
+            if y < TITLE_BAND and colour != "#ffffff":
+                ink.append(x // 3)
         previous = row
+    if ink:
+        print("title-ink=%d %d" % (min(ink), max(ink)))
     for colour, n in sorted(counts.items()):
         if n >= 50:
             print("pixels=%s %d" % (colour, n))
