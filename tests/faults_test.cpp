@@ -24,12 +24,13 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "documents/documents.h"
 #include "formats/topic_file.h"
 #include "installer/file_copier.h"
 #include "installer/installer.h"
 #include "reader/information_reader.h"
+#include "settings/settings.h"
 #include "shell/program_state.h"
 #include "tests/library_fixture.h"
 #include "tests/placed_library.h"
@@ -206,7 +207,7 @@ class SaveFaults : public valm_test::ProgramTest {
     platform::Install(&io);
     shell::ResetAllState();
     valm_test::InstallPlacedLibrary();
-    console::SettingsBlock.fill(0x5A);
+    settings::SettingsBlock.fill(0x5A);
     try {
       console::SaveSettings();  // no key is scripted: a box waits in vain
     } catch (const platform::ScriptExhausted&) {
@@ -296,12 +297,12 @@ TEST_F(SaveFaults, AfterTheBoxTheScreenAndTheBlockGoOn) {
     shell::ResetAllState();
     valm_test::InstallPlacedLibrary();
     const std::string row = io.Row(1);
-    console::SettingsBlock.fill(0x33);
+    settings::SettingsBlock.fill(0x33);
     io.Key('k');
     console::SaveSettings();
     const bool ok = io.ScriptEmpty() && io.Row(1) == row &&
                     console::ScreenShown[console::kSettingsSaveFailed] == 0 &&
-                    console::SettingsBlock[4095] == 0x33;
+                    settings::SettingsBlock[4095] == 0x33;
     return ok ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
@@ -345,7 +346,7 @@ TEST_F(NotReadyFaults, SettingsLoadShowsBoxFortyAndEscGivesUp) {
   MapDrives(false);
   io_->Code(kEnter).Code(kEsc);  // one retry, then give up
   EXPECT_FALSE(console::LoadSettings());
-  EXPECT_TRUE(console::CriticalErrorHappened());
+  EXPECT_TRUE(settings::CriticalErrorHappened());
   ExpectGuardUndone();
 }
 
@@ -353,7 +354,7 @@ TEST_F(NotReadyFaults, SettingsSaveShowsBoxNinetyFour) {
   MapDrives(false);
   io_->Key('k');
   console::SaveSettings();
-  EXPECT_TRUE(console::CriticalErrorHappened());
+  EXPECT_TRUE(settings::CriticalErrorHappened());
   EXPECT_EQ(console::ScreenShown[console::kSettingsSaveFailed], 0);
   ExpectGuardUndone();
 }
@@ -362,7 +363,7 @@ TEST_F(NotReadyFaults, TopicFileShowsBoxThirtyOne) {
   MapDrives(false);
   io_->Code(console::kF1).Code(kEsc);  // the box's key is Esc: out of the menu too
   reader::InformationReader();
-  EXPECT_TRUE(console::CriticalErrorHappened());
+  EXPECT_TRUE(settings::CriticalErrorHappened());
   ExpectGuardUndone();
 }
 
@@ -370,7 +371,7 @@ TEST_F(NotReadyFaults, ReadMeShowsBoxNinetyAndPrintsNothing) {
   MapDrives(false);
   io_->Key('k');
   documents::PrintReadMe();
-  EXPECT_TRUE(console::CriticalErrorHappened());
+  EXPECT_TRUE(settings::CriticalErrorHappened());
   EXPECT_TRUE(io_->Printed().empty());
   ExpectGuardUndone();
 }
@@ -686,7 +687,7 @@ class KillFaults : public valm_test::ProgramTest {
           if (!installer::InstallOk) _exit(2);
         } else {
           const std::string block = n % 2 == 0 ? New() : Old();
-          std::copy(block.begin(), block.end(), console::SettingsBlock.begin());
+          std::copy(block.begin(), block.end(), settings::SettingsBlock.begin());
           console::SaveSettings();  // box 94 would wait for a key: none comes
         }
       }

@@ -18,9 +18,9 @@
 #include <system_error>
 #include <vector>
 
-#include "console/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "settings/settings.h"
 #include "tools/project/output.h"
 #include "tools/project/plot.h"
 
@@ -30,7 +30,6 @@ constexpr int kBadArguments = 2;
 constexpr int kUnreadableSettings = 1;
 constexpr int kCannotWrite = 1;
 // Like the program's own load: a short last record is completed with zeros.
-constexpr std::size_t kShortestSettingsFile = console::kSettingsBytes - 127;
 
 constexpr const char* kUsage =
     "usage: valm-project [--settings FILE] [--scenario N]... [--set FIELD=VALUE]...\n"
@@ -320,23 +319,25 @@ void LoadSettingsFile(const std::filesystem::path& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure{kUnreadableSettings, "cannot open settings file " + path.string()};
-  console::SettingsBlock.fill(0);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()),
-          static_cast<std::streamsize>(console::SettingsBlock.size()));
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (in.bad() || got < kShortestSettingsFile) {
-    throw Failure{kUnreadableSettings, "settings file " + path.string() + " is too short (" +
-                                           std::to_string(got) + " bytes, at least " +
-                                           std::to_string(kShortestSettingsFile) + " needed)"};
+  settings::Block read{};
+  in.read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(read.size()));
+  if (in.bad()) throw Failure{kUnreadableSettings, "cannot read settings file " + path.string()};
+  // The program's own test of a usable settings file, so that the tool
+  // runs what the program would.
+  const std::string problem =
+      settings::SettingsFileProblem(read.data(), static_cast<std::size_t>(in.gcount()));
+  if (!problem.empty()) {
+    throw Failure{kUnreadableSettings, "settings file " + path.string() + ": " + problem};
   }
+  settings::SettingsBlock = read;
 }
 
 // A bound as the settings file's 48-bit format holds it: a value typed at
 // the bound is stored rounded, possibly just past it.
 double AsStored(double bound) {
   uint8_t bytes[6] = {};
-  console::EncodeReal48(bound, bytes);
-  return console::DecodeReal48(bytes);
+  settings::EncodeReal48(bound, bytes);
+  return settings::DecodeReal48(bytes);
 }
 
 bool Within(double value, double lower, double upper) {
@@ -580,11 +581,13 @@ void WriteOutput(const Options& options, const std::vector<project::RunResult>& 
     const std::vector<int> series =
         options.series.empty() ? std::vector<int>{project::FindSeries("TotalNewInfections")}
                                : options.series;
+    const project::Plot plot =
+        project::BuildPlot(results, series, options.scale, options.title, reported);
     std::string error;
-    if (!project::WritePlot(
-            project::BuildPlot(results, series, options.scale, options.title, reported),
-            *options.plot, error)) {
-      throw Failure{kCannotWrite, error};
+    if (!project::WritePlot(plot, *options.plot, error)) throw Failure{kCannotWrite, error};
+    const std::string not_drawn = project::NotDrawn(plot);
+    if (!not_drawn.empty()) {
+      std::fprintf(stderr, "valm-project: warning: not drawn: %s\n", not_drawn.c_str());
     }
     return;
   }
@@ -621,10 +624,10 @@ int main(int argc, char** argv) {
     LoadSettingsFile(options.settings ? std::filesystem::path(*options.settings)
                                       : DefaultSettingsFile());
     // Each run starts from the settings file as it was read.
-    const auto as_read = console::SettingsBlock;
+    const auto as_read = settings::SettingsBlock;
     std::vector<project::RunResult> results;
     for (const RunRequest& run : runs) {
-      console::SettingsBlock = as_read;
+      settings::SettingsBlock = as_read;
       results.push_back(Project(run, options.strict));
     }
     WriteOutput(options, results, ReportedNewCases());
