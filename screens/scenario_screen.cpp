@@ -6,48 +6,22 @@
 #include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "screens/intervention_screen.h"
 #include "screens/scenario_form.h"
+#include "settings/settings.h"
 
 namespace screens {
 
 namespace {
 
-constexpr int16_t kLastIndex = 16;
-
-// Index -> screen row.
-constexpr std::array<int16_t, 17> kRows = {7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                           16, 18, 19, 20, 21, 22, 23, 24};
-// Index -> help pop-up; the last row has none.
-constexpr std::array<int16_t, 17> kHelp = {console::kHelpHighRiskShare,
-                                           console::kHelpExcludedShare,
-                                           console::kHelpHighRiskRate,
-                                           console::kHelpGeneralRate,
-                                           console::kHelpCaseRate,
-                                           console::kHelpIncubation,
-                                           console::kHelpSurvival,
-                                           console::kHelpDelayGrowth,
-                                           console::kHelpCareCost,
-                                           console::kHelpCareCostGrowth,
-                                           console::kHelpInterventions,
-                                           console::kHelpResultsYear,
-                                           console::kHelpReset,
-                                           console::kHelpScenarioNumber,
-                                           console::kHelpSave,
-                                           console::kHelpScenarioScreen,
-                                           console::kNoEntry};
-// The order in which Close help takes the pop-ups down.
-constexpr std::array<int16_t, 16> kHelpCloseOrder = {
-    console::kHelpHighRiskShare,  console::kHelpExcludedShare, console::kHelpHighRiskRate,
-    console::kHelpGeneralRate,    console::kHelpIncubation,    console::kHelpSurvival,
-    console::kHelpDelayGrowth,    console::kHelpCareCost,      console::kHelpCareCostGrowth,
-    console::kHelpInterventions,  console::kHelpResultsYear,   console::kHelpReset,
-    console::kHelpScenarioNumber, console::kHelpSave,          console::kHelpScenarioScreen,
-    console::kHelpCaseRate};
+constexpr const console::ScreenLayout& kLayout = console::kScenarioLayout;
+constexpr const console::HighlightBar& kBar = kLayout.bar;
+constexpr auto kLastIndex = static_cast<int16_t>(console::kScenarioRows.size() - 1);
 
 constexpr int16_t kInterventionsIndex = 10;
 constexpr int16_t kYearIndex = 11;
@@ -55,35 +29,22 @@ constexpr int16_t kResetIndex = 12;
 constexpr int16_t kScenarioIndex = 13;
 constexpr int16_t kSaveIndex = 14;
 
-constexpr uint16_t kSelected = 0x7B;
-constexpr uint16_t kUnselected = 0x4B;
-constexpr int16_t kBarColumn = 19;
-constexpr int16_t kBarWidth = 37;
-constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
+// A mouse step past either end does nothing; the arrows repaint the bar in
+// place.
+constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kStay,
+                                         console::MouseAtEnds::kIgnore};
 
-struct ScreenState {
-  int16_t index = kLastIndex;  // the highlighted row
-  bool leave = false;
-};
+using ScreenState = console::ListState;
 
-void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::HideOverScreen); }
+void CloseHelp() { console::HideScreens(kLayout.close_order, console::HideOverScreen); }
 
-void MoveUp(ScreenState& s) {
-  CloseHelp();
-  console::MoveBar(kBar, s.index, s.index > 0 ? static_cast<int16_t>(s.index - 1) : s.index);
-  console::ParkMouse(kBar, s.index);
-}
-
-void MoveDown(ScreenState& s) {
-  CloseHelp();
-  console::MoveBar(kBar, s.index,
-                   s.index < kLastIndex ? static_cast<int16_t>(s.index + 1) : s.index);
-  console::ParkMouse(kBar, s.index);
+void Step(ScreenState& s, int step, console::StepBy by) {
+  console::StepBar(kBar, s.selection, step, by, kPolicy, CloseHelp);
 }
 
 void GoToRow(ScreenState& s, int16_t k) {
   CloseHelp();
-  if (s.index != k) console::MoveBar(kBar, s.index, k);
+  if (s.selection != k) console::MoveBar(kBar, s.selection, k);
 }
 
 void EditYear(ScreenState& s) {
@@ -105,12 +66,12 @@ void Reset() {
 }
 
 void EnterOnRow(ScreenState& s) {
-  if (s.index < kInterventionsIndex) {
+  if (s.selection < kInterventionsIndex) {
     CloseHelp();
-    EditParameter(s.index);
+    EditParameter(s.selection);
     return;
   }
-  switch (s.index) {
+  switch (s.selection) {
     case kInterventionsIndex:
       InterventionScreen();
       break;
@@ -137,16 +98,16 @@ void EnterOnRow(ScreenState& s) {
 void Act(ScreenState& s, uint8_t code) {
   switch (code) {
     case console::kMouseUp:
-      if (s.index > 0) MoveUp(s);
+      Step(s, -1, console::StepBy::kMouse);
       break;
     case console::kMouseDown:
-      if (s.index < kLastIndex) MoveDown(s);
+      Step(s, 1, console::StepBy::kMouse);
       break;
     case console::kUp:
-      MoveUp(s);
+      Step(s, -1, console::StepBy::kArrow);
       break;
     case console::kDown:
-      MoveDown(s);
+      Step(s, 1, console::StepBy::kArrow);
       break;
     case 'a':
     case 'A':
@@ -175,13 +136,15 @@ void Act(ScreenState& s, uint8_t code) {
       EnterOnRow(s);
       break;
     case console::kHelp:
-      if (s.index < kLastIndex) console::ShowScreen(kHelp[s.index], console::ShowOverScreen);
+      if (const int16_t help = kLayout.help[static_cast<std::size_t>(s.selection)];
+          help != console::kNoEntry)
+        console::ShowScreen(help, console::ShowOverScreen);
       break;
     default:
       if (code >= console::kF1 && code <= console::kF10) {
         auto n = static_cast<int16_t>(code - console::kF1);
         GoToRow(s, n);
-        console::ParkMouse(kBar, s.index);
+        console::ParkMouse(kBar, s.selection);
         EditParameter(n);
       }
       break;
@@ -194,10 +157,10 @@ void ScenarioScreen() {
   console::ShowScreen(console::kScenarioScreen, console::Show);
   console::MouseReset();
   ShowScenarioValues();
-  ScreenState s;
-  console::Highlight(kBar, s.index);
+  ScreenState s{.selection = kLastIndex};
+  console::Highlight(kBar, s.selection);
   while (!s.leave) {
-    console::ParkMouse(kBar, s.index);
+    console::ParkMouse(kBar, s.selection);
     console::LastKey = console::ReadInput();
     Act(s, console::LastKey);
   }

@@ -6,6 +6,7 @@
 #include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
@@ -16,78 +17,46 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kLastIndex = 13;
-
-// Index -> screen row and explanation pop-up.
-constexpr std::array<int16_t, 14> kRows = {6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 21, 22, 24};
-constexpr std::array<int16_t, 14> kExplanation = {
-    console::kExplainHighRiskSize,         console::kExplainHighRiskInfected,
-    console::kExplainHighRiskLivingCases,  console::kExplainHighRiskNewInfections,
-    console::kExplainHighRiskNewCases,     console::kExplainHighRiskDeaths,
-    console::kExplainCaseInfections,       console::kExplainGeneralSize,
-    console::kExplainGeneralInfected,      console::kExplainGeneralLivingCases,
-    console::kExplainGeneralNewInfections, console::kExplainGeneralNewCases,
-    console::kExplainGeneralDeaths,        console::kExplainExcluded};
-constexpr std::array<int16_t, 14> kHelpCloseOrder = {
-    console::kExplainHighRiskSize,     console::kExplainHighRiskNewInfections,
-    console::kExplainHighRiskInfected, console::kExplainHighRiskLivingCases,
-    console::kExplainHighRiskDeaths,   console::kExplainCaseInfections,
-    console::kExplainGeneralSize,      console::kExplainGeneralNewInfections,
-    console::kExplainGeneralInfected,  console::kExplainGeneralLivingCases,
-    console::kExplainGeneralDeaths,    console::kExplainExcluded,
-    console::kExplainHighRiskNewCases, console::kExplainGeneralNewCases};
+constexpr const console::ScreenLayout& kLayout = console::kYearDetailLayout;
+constexpr const console::HighlightBar& kBar = kLayout.bar;
+constexpr auto kLastIndex = static_cast<int16_t>(console::kYearDetailRows.size() - 1);
 
 // The years the screen steps between, whatever the projection's span.
 constexpr int16_t kFirstYear = 1960;
 constexpr int16_t kLastYear = 2060;
 
-constexpr uint16_t kSelected = 0x6B;
-constexpr uint16_t kUnselected = 0x1B;
-constexpr int16_t kBarColumn = 9;
-constexpr int16_t kBarWidth = 41;
-constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
+// The arrows wrap around from one end of the list to the other; a mouse
+// step past either end does nothing.
+constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kWrap,
+                                         console::MouseAtEnds::kIgnore};
 
-struct ScreenState {
-  int16_t index = kLastIndex;  // the highlighted row
-  bool leave = false;
-};
+using ScreenState = console::ListState;
 
-void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::HideOverScreen); }
+void CloseHelp() { console::HideScreens(kLayout.close_order, console::HideOverScreen); }
 
-// The arrows wrap around from one end of the list to the other.
-void MoveUp(ScreenState& s) {
-  CloseHelp();
-  console::MoveBar(kBar, s.index, s.index == 0 ? kLastIndex : static_cast<int16_t>(s.index - 1));
-}
-
-void MoveDown(ScreenState& s) {
-  CloseHelp();
-  console::MoveBar(kBar, s.index, s.index == kLastIndex ? 0 : static_cast<int16_t>(s.index + 1));
+void Step(ScreenState& s, int step, console::StepBy by) {
+  console::StepBar(kBar, s.selection, step, by, kPolicy, CloseHelp);
 }
 
 void ShowTheYear(const ScreenState& s) {
   console::ShowScreen(console::kYearDetailScreen, console::Paint);
-  console::Highlight(kBar, s.index);
+  console::Highlight(kBar, s.selection);
   screens::ShowGroupDetail(model::ResultYear);
 }
 
 void Act(ScreenState& s, uint8_t code) {
   switch (code) {
     case console::kMouseUp:
-      if (s.index != 0) MoveUp(s);
+      Step(s, -1, console::StepBy::kMouse);
       break;
     case console::kMouseDown:
-      if (s.index < kLastIndex) {
-        MoveDown(s);
-      } else {
-        console::ParkMouse(kBar, s.index);
-      }
+      Step(s, 1, console::StepBy::kMouse);
       break;
     case console::kUp:
-      MoveUp(s);
+      Step(s, -1, console::StepBy::kArrow);
       break;
     case console::kDown:
-      MoveDown(s);
+      Step(s, 1, console::StepBy::kArrow);
       break;
     case console::kPageDown:
       if (model::ResultYear < kLastYear && model::ResultYear < model::Year[model::kLastIndex]) {
@@ -106,7 +75,8 @@ void Act(ScreenState& s, uint8_t code) {
       break;
     case console::kEnter:
     case console::kHelp:
-      console::ShowScreen(kExplanation[s.index], console::ShowOverScreen);
+      console::ShowScreen(kLayout.help[static_cast<std::size_t>(s.selection)],
+                          console::ShowOverScreen);
       break;
     default:
       break;
@@ -117,11 +87,11 @@ void Act(ScreenState& s, uint8_t code) {
 
 void YearDetailScreen() {
   console::ShowScreen(console::kYearDetailScreen, console::Paint);
-  ScreenState s;
-  console::Highlight(kBar, s.index);
+  ScreenState s{.selection = kLastIndex};
+  console::Highlight(kBar, s.selection);
   screens::ShowGroupDetail(model::ResultYear);
   while (!s.leave) {
-    console::ParkMouse(kBar, s.index);
+    console::ParkMouse(kBar, s.selection);
     console::LastKey = console::ReadInput();
     CloseHelp();
     Act(s, console::LastKey);

@@ -5,8 +5,9 @@
 #include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "console/text_screen.h"
 #include "documents/documents.h"
 #include "installer/installer.h"
@@ -17,6 +18,7 @@
 #include "screens/growth_calculator.h"
 #include "screens/scenario_screen.h"
 #include "screens/year_results_screen.h"
+#include "settings/settings.h"
 
 namespace shell {
 
@@ -29,57 +31,31 @@ using console::ShowScreen;
 
 namespace {
 
-constexpr int16_t kLastItem = 10;
-constexpr uint8_t kSelected = 0x3F;
-constexpr uint8_t kNormal = 0x1E;
-constexpr int16_t kBarColumn = 29;
-constexpr int16_t kBarWidth = 29;
+constexpr const console::ScreenLayout& kLayout = console::kMainMenuLayout;
+constexpr const console::HighlightBar& kBar = kLayout.bar;
+constexpr auto kLastItem = static_cast<int16_t>(kBar.rows.size() - 1);
 
-// Item k sits on screen row 10 + k.
-constexpr std::array<int16_t, 11> MenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-constexpr console::HighlightBar kBar = {MenuRows, kBarColumn, kBarWidth, kSelected, kNormal};
+// No wrap-around: at either end the bar is repainted in place, whether an
+// arrow or the mouse asks for the step.
+constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kStay,
+                                         console::MouseAtEnds::kAsArrows};
 
-struct ScreenState {
-  int16_t MenuSel = kLastItem;  // the selected item, 0 to 10
-  bool leave = false;
-};
-
-// The help window of each item on "?"; none where "?" runs the item itself.
-constexpr std::array<int16_t, 11> MenuHelp = {
-    console::kHelpResults,  console::kHelpCaseData,
-    console::kHelpScenario, console::kHelpGrowthCalculator,
-    console::kHelpCopy,     console::kHelpInstall,
-    console::kHelpRemove,   console::kNoEntry,
-    console::kHelpPrint,    console::kNoEntry,
-    console::kHelpQuit};
-
-// Every window that "?" can leave up, taken down before the next input is
-// acted on (and the notice's first page, should it still count as shown).
-constexpr std::array<int16_t, 10> PopupWindows = {
-    console::kHelpResults,  console::kHelpCaseData,
-    console::kHelpScenario, console::kHelpGrowthCalculator,
-    console::kHelpCopy,     console::kHelpInstall,
-    console::kHelpRemove,   console::kNoticePage1,
-    console::kHelpPrint,    console::kHelpQuit};
+// The selected item, 0 to 10 (MenuSel), and whether the menu ends.
+using ScreenState = console::ListState;
 
 void HidePopups() {
   ShowScreen(console::kStartUpNotice, Hide);
-  console::HideScreens(PopupWindows, HideOverScreen);
+  console::HideScreens(kLayout.close_order, HideOverScreen);
 }
 
 void MenuSelect(ScreenState& menu, int16_t item) {
   HidePopups();
-  console::MoveBar(kBar, menu.MenuSel, item);
-  console::ParkMouse(kBar, menu.MenuSel);
+  console::MoveBar(kBar, menu.selection, item);
+  console::ParkMouse(kBar, menu.selection);
 }
 
-// No wrap-around: at either end the bar is repainted in place.
-void MenuUp(ScreenState& menu) {
-  MenuSelect(menu, menu.MenuSel > 0 ? static_cast<int16_t>(menu.MenuSel - 1) : menu.MenuSel);
-}
-void MenuDown(ScreenState& menu) {
-  MenuSelect(menu,
-             menu.MenuSel < kLastItem ? static_cast<int16_t>(menu.MenuSel + 1) : menu.MenuSel);
+void MenuStep(ScreenState& menu, int step, console::StepBy by) {
+  console::StepBar(kBar, menu.selection, step, by, kPolicy, HidePopups);
 }
 
 void RunItem(ScreenState& menu, int16_t item) {
@@ -123,24 +99,29 @@ void RunItem(ScreenState& menu, int16_t item) {
 void ActOn(ScreenState& menu, uint8_t code) {
   switch (code) {
     case console::kUp:
+      MenuStep(menu, -1, console::StepBy::kArrow);
+      return;
     case console::kMouseUp:
-      MenuUp(menu);
+      MenuStep(menu, -1, console::StepBy::kMouse);
       return;
     case console::kDown:
+      MenuStep(menu, 1, console::StepBy::kArrow);
+      return;
     case console::kMouseDown:
-      MenuDown(menu);
+      MenuStep(menu, 1, console::StepBy::kMouse);
       return;
     case console::kEsc:
       menu.leave = true;
       return;
     case console::kEnter:
-      RunItem(menu, menu.MenuSel);
+      RunItem(menu, menu.selection);
       return;
     case console::kHelp:
-      if (MenuHelp[static_cast<std::size_t>(menu.MenuSel)] == console::kNoEntry) {
-        RunItem(menu, menu.MenuSel);
+      if (const int16_t help = kLayout.help[static_cast<std::size_t>(menu.selection)];
+          help == console::kNoEntry) {
+        RunItem(menu, menu.selection);
       } else {
-        ShowScreen(MenuHelp[static_cast<std::size_t>(menu.MenuSel)], ShowOverScreen);
+        ShowScreen(help, ShowOverScreen);
       }
       return;
     default:
@@ -180,21 +161,21 @@ void ProgramMain() {
   if (!console::LoadSettings()) EndProgram();
   // Scenario 0 always starts from its defaults, whatever the file held.
   model::SetScenarioDefaults(0, 0);
-  model::ResultYear = console::DefaultResultYear();
-  if (console::ReaderColour() < 3) console::SetReaderColour(11);
+  model::ResultYear = settings::DefaultResultYear();
+  if (settings::ReaderColour() < 3) settings::SetReaderColour(11);
 
   ShowScreen(console::kTitlePrompt, Paint);
   console::ReadKey();
   ShowScreen(console::kMainMenu, Paint);
-  ScreenState menu;
-  MenuDown(menu);
+  ScreenState menu{.selection = kLastItem};
+  MenuStep(menu, 1, console::StepBy::kArrow);
   ShowScreen(console::kStartUpNotice, Show);
   console::MouseReset();
   console::ReadInput();  // only takes the notice down
 
   while (!menu.leave) {
     ShowScreen(console::kStartUpNotice, Hide);
-    console::ParkMouse(kBar, menu.MenuSel);
+    console::ParkMouse(kBar, menu.selection);
     console::LastKey = console::ReadInput();
     HidePopups();
     ActOn(menu, console::LastKey);

@@ -6,15 +6,17 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/settings.h"
 #include "model/model_data.h"
+#include "settings/settings.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -252,13 +254,14 @@ TEST_F(ValmProjectTest, PrintsTheSeriesNamesAndOneRowPerYear) {
 
 TEST_F(ValmProjectTest, ReadsTheScenariosOfTheSettingsFileItIsGiven) {
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   ASSERT_EQ(in.gcount(), 4096);
   model::SetScenarioValue(3, model::kHighRiskRate, 2.5);
   model::StoreIntervention(3, 1, 0, {1970, 0.5, 1975});
   model::SetScenarioValue(0, model::kGeneralRate, 3);  // scenario 0 is reset on loading
   const std::string file = (dir_.path() / "MINE.DTA").string();
-  dir_.Write("MINE.DTA", std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
+  dir_.Write("MINE.DTA",
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
 
   const Outcome mine = Execute(kTool + " --scenario 3 --settings " + file, dir_);
   const Outcome same = Execute(
@@ -301,6 +304,7 @@ TEST_F(ValmProjectTest, BadArgumentsGetOneLineAndExitCodeTwo) {
            "--scale cubic",
            "--plot chart.pdf",
            "--run ': --scenario 1'",
+           "--run 'a: b: --scenario 1'",  // the name ends at the first colon
            "--run 'a: --bogus'",
            "--run 'a: --scenario 12'",
            "--run 'a: --set HighRiskRate=7'",
@@ -324,23 +328,24 @@ TEST_F(ValmProjectTest, AWholeStartYearMayBeWrittenWithAPoint) {
   EXPECT_EQ(point.out, Execute(kTool + " --set StartYear=1979", dir_).out);
 }
 
-// A damaged settings file: each stored parameter outside the scenario
-// form's range is named on one line of its own; --strict refuses the file.
+// A settings file with parameters the scenario form would not take (but
+// that keep the counts sound): each is named on one line of its own;
+// --strict refuses the file.
 TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   ASSERT_EQ(in.gcount(), 4096);
-  model::SetScenarioValue(4, model::kHighRiskShare, 1e30);
-  model::SetScenarioValue(4, model::kGeneralRate, -5);
+  model::SetScenarioValue(4, model::kHighRiskShare, 0.45);
+  model::SetScenarioValue(4, model::kGeneralRate, 6);
   model::SetScenarioValue(4, model::kCaseRate, 0);
   model::SetScenarioValue(4, model::kCareCostBase, 12345.5);
   model::SetScenarioStartYear(4, 1900);
   model::StoreIntervention(4, 2, 3, {1970, 20, 2100});
   const std::string file = (dir_.path() / "DAMAGED.DTA").string();
   dir_.Write("DAMAGED.DTA",
-             std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
-  const std::vector<std::string> named = {"HighRiskShare is 1e+30, outside 0.005 .. 0.4",
-                                          "GeneralRate is -5, outside 0.1 .. 5",
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
+  const std::vector<std::string> named = {"HighRiskShare is 0.45, outside 0.005 .. 0.4",
+                                          "GeneralRate is 6, outside 0.1 .. 5",
                                           "CaseRate is 0, outside 0.01 .. 1",
                                           "CareCostBase is 12345.5, outside 10000 .. 250000",
                                           "StartYear is 1900, outside 1940 .. 1979",
@@ -395,14 +400,121 @@ TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
   }
 }
 
+TEST_F(ValmProjectTest, MessagesNameWhatWasTyped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--scenario 1 --scenario 1",
+       "--scenario 1 is given twice; each --scenario is a run of its own"},
+      {"--scenario", "--scenario needs a value"},
+      {"--settings", "--settings needs a value"},
+      {"--bogus 1", "unknown argument '--bogus' (see --help)"},
+      {"--run 'a: --set'", "run 'a': --set needs a value"},
+      {"--run 'a: b: --scenario 1'", "run 'a': 'b:' is not --scenario, --set or --intervention"},
+      {"--scenario=12", "--scenario takes a number from 0 to 9, not '12'"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome out = Execute(kTool + " " + args, dir_);
+    EXPECT_EQ(out.code, 2) << args;
+    EXPECT_EQ(out.err, std::string("valm-project: error: ") + message + "\n") << args;
+  }
+}
+
+// The block of the distributed file with one change, written as a file.
+std::string SettingsWith(const std::function<void()>& change, const valm_test::TempDir& dir) {
+  std::ifstream in(kDistributed, std::ios::binary);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
+  change();
+  dir.Write("CHANGED.DTA",
+            std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
+  return (dir.path() / "CHANGED.DTA").string();
+}
+
+// Every bound of the scenario form, typed with --set or stored in a file as
+// the program stores a value typed at it (through the 48-bit format, which
+// may round it just past the bound), is within the range.
+TEST_F(ValmProjectTest, EveryBoundOfTheFormPassesStrict) {
+  for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
+    const model::ScenarioFieldInfo& f = model::kScenarioFields[k];
+    for (const double bound : {f.lower, f.upper}) {
+      std::ostringstream value;
+      value.precision(17);
+      value << bound;
+      const std::string typed = std::string(f.name) + "=" + value.str();
+      const Outcome set = Execute(kTool + " --strict --scenario 3 --set " + typed, dir_);
+      EXPECT_EQ(set.code, 0) << typed << ": " << set.err;
+      EXPECT_EQ(set.err, "") << typed;
+      const std::string file = SettingsWith([&] { model::SetScenarioValue(3, k, bound); }, dir_);
+      const Outcome stored = Execute(kTool + " --strict --scenario 3 --settings " + file, dir_);
+      EXPECT_EQ(stored.code, 0) << "stored " << typed << ": " << stored.err;
+      EXPECT_EQ(stored.err, "") << "stored " << typed;
+    }
+  }
+  for (const char* entry : {"0,0,1960,9.999,2060", "2,4,2060,0.001,1961", "1,2,1987,9.999,1988"}) {
+    const Outcome out = Execute(kTool + " --strict --intervention " + std::string(entry), dir_);
+    EXPECT_EQ(out.code, 0) << entry << ": " << out.err;
+    EXPECT_EQ(out.err, "") << entry;
+  }
+  const std::string file = SettingsWith(
+      [] {
+        model::StoreIntervention(3, 0, 0, {1960, 9.999, 2060});
+        model::SetScenarioStartYear(3, 1940);
+      },
+      dir_);
+  const Outcome stored = Execute(kTool + " --strict --scenario 3 --settings " + file, dir_);
+  EXPECT_EQ(stored.code, 0) << stored.err;
+  EXPECT_EQ(stored.err, "");
+}
+
+// One stored parameter just outside its range is enough for --strict.
+TEST_F(ValmProjectTest, StrictRefusesASingleParameterOutsideItsRange) {
+  struct Case {
+    std::function<void()> change;
+    const char* named;
+  };
+  const Case cases[] = {
+      {[] { model::SetScenarioValue(3, model::kHighRiskShare, 0.41); },
+       "HighRiskShare is 0.41, outside 0.005 .. 0.4"},
+      {[] { model::SetScenarioValue(3, model::kGeneralRate, 0.09); },
+       "GeneralRate is 0.09, outside 0.1 .. 5"},
+      {[] { model::SetScenarioValue(3, model::kDelayGrowth, 1.21); },
+       "DelayGrowth is 1.21, outside 1 .. 1.2"},
+      {[] { model::SetScenarioStartYear(3, 1980); }, "StartYear is 1980, outside 1940 .. 1979"},
+      {[] {
+         model::StoreIntervention(3, 1, 4, {1970, 10.5, 1980});
+       },
+       "intervention 1,4 FACTOR is 10.5, outside 0 .. 9.999"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = SettingsWith(c.change, dir_);
+    const Outcome out = Execute(kTool + " --strict --scenario 3 --settings " + file, dir_);
+    EXPECT_EQ(out.code, 1) << c.named;
+    EXPECT_EQ(out.out, "") << c.named;
+    EXPECT_EQ(out.err, std::string("valm-project: error: scenario 3: ") + c.named +
+                           "\nvalm-project: error: scenario 3 holds 1 parameter outside its "
+                           "range (--strict)\n");
+  }
+}
+
+// The tool refuses what the program refuses, with the program's reason.
 TEST_F(ValmProjectTest, AnUnreadableSettingsFileIsReported) {
   dir_.Write("SHORT.DTA", std::string(3968, '\0'));
-  for (const std::string& file :
-       {(dir_.path() / "MISSING.DTA").string(), (dir_.path() / "SHORT.DTA").string()}) {
+  std::string damaged = valm_test::DistributedBytes("VALMOR.DTA");
+  settings::EncodeReal48(-5, reinterpret_cast<uint8_t*>(damaged.data()) +
+                                 settings::kScenariosOffset + settings::kScenarioBytes * 7 +
+                                 settings::kRealBytes * model::kGeneralRate);
+  dir_.Write("DAMAGED.DTA", damaged);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"MISSING.DTA", "cannot open"},
+               {"SHORT.DTA", "3968 bytes"},
+               {"DAMAGED.DTA", "damaged: scenario 7"}};
+  for (const auto& c : cases) {
+    const std::string file = (dir_.path() / c.name).string();
     const Outcome out = Execute(kTool + " --settings " + file, dir_);
     EXPECT_EQ(out.code, 1) << file;
     EXPECT_EQ(out.out, "");
     EXPECT_NE(out.err.find(file), std::string::npos) << out.err;
+    EXPECT_NE(out.err.find(c.reason), std::string::npos) << out.err;
   }
   // A directory is named as one, not as a file of no bytes.
   const Outcome out = Execute(kTool + " --settings " + dir_.path().string(), dir_);
@@ -513,6 +625,24 @@ TEST_F(ValmProjectTest, NamedRunsAreTheScenarioWithTheirOwnOptions) {
   EXPECT_NE(other, two);
 }
 
+TEST_F(ValmProjectTest, AScenarioOutsideTheRunsIsTheBaseOfEveryRunThatDoesNotChooseItsOwn) {
+  const std::string series = " --series TotalDeaths";
+  const Outcome runs =
+      Execute(kTool + series +
+                  " --scenario 1 --run a --run 'b: --scenario 2' --run 'c: --set CaseRate=0.5'",
+              dir_);
+  ASSERT_EQ(runs.code, 0) << runs.err;
+  const auto first = ColumnOf(Execute(kTool + series + " --scenario 1", dir_).out, "TotalDeaths");
+  const auto second = ColumnOf(Execute(kTool + series + " --scenario 2", dir_).out, "TotalDeaths");
+  const auto first_changed = ColumnOf(
+      Execute(kTool + series + " --scenario 1 --set CaseRate=0.5", dir_).out, "TotalDeaths");
+  ASSERT_NE(first, ColumnOf(Execute(kTool + series, dir_).out, "TotalDeaths"));
+  ASSERT_NE(first, second);
+  EXPECT_EQ(ColumnOf(runs.out, "TotalDeaths (a)"), first);
+  EXPECT_EQ(ColumnOf(runs.out, "TotalDeaths (b)"), second);
+  EXPECT_EQ(ColumnOf(runs.out, "TotalDeaths (c)"), first_changed);
+}
+
 TEST_F(ValmProjectTest, RunsOfOtherStartYearsArePrintedLong) {
   const Outcome out = Execute(
       kTool + " --run 'early: --set StartYear=1950' --run late --format long --series Population",
@@ -569,7 +699,7 @@ TEST_F(ValmProjectTest, AnSvgChartHasALinePerSeriesAxesALegendAndATitle) {
   }
   const auto texts = Facts(facts, "text");
   for (const char* text : {"New infections in the year", "Deaths in the year", "1960", "1990",
-                           "2060", "Year", "1", "1,000", "1,000,000", "100,000,000"}) {
+                           "2060", "Year", "1", "1k", "1M", "100M"}) {
     EXPECT_TRUE(Has(texts, text)) << text;
   }
   // Two series: each drawn over the years and once as a legend sample.
@@ -591,10 +721,10 @@ TEST_F(ValmProjectTest, TheScaleFitsTheSeriesUnlessOneIsChosen) {
     const char* tick;  // a value-axis label only that scale has
   };
   for (const Case& c :
-       {Case{"--series TotalInfected", true, "10,000"}, Case{"--series Population", false, "0"},
+       {Case{"--series TotalInfected", true, "10k"}, Case{"--series Population", false, "0"},
         Case{"--series TotalInfected --scale linear", false, "0"},
-        Case{"--series Population --scale log", true, "1,000,000,000"},
-        Case{"--series AnnualCareCost", true, "100,000M"}}) {
+        Case{"--series Population --scale log", true, "1B"},
+        Case{"--series AnnualCareCost", true, "100B"}}) {
     const std::string svg = (dir_.path() / "scale.svg").string();
     const Outcome out = Execute(kTool + " --plot " + svg + " " + c.args, dir_);
     ASSERT_EQ(out.code, 0) << c.args << ": " << out.err;
@@ -605,6 +735,80 @@ TEST_F(ValmProjectTest, TheScaleFitsTheSeriesUnlessOneIsChosen) {
     });
     EXPECT_EQ(says_log, c.logarithmic) << c.args;
     EXPECT_TRUE(Has(texts, c.tick)) << c.args << " has no tick " << c.tick;
+  }
+}
+
+// A value-axis label as a number: "350M", "2.5k", "1E15".
+double LabelValue(const std::string& label) {
+  std::string digits = label;
+  std::erase(digits, ',');
+  std::size_t end = 0;
+  double value = std::stod(digits, &end);
+  const std::string rest = digits.substr(end);
+  if (rest == "k") value *= 1e3;
+  if (rest == "M") value *= 1e6;
+  if (rest == "B") value *= 1e9;
+  if (rest == "T") value *= 1e12;
+  return value;
+}
+
+// On a linear scale the top label holds the largest value and no point of a
+// line lies above it.
+TEST_F(ValmProjectTest, ALinearScaleHoldsEverySeriesUnderItsTopLabel) {
+  for (const char* series :
+       {"Population", "TotalInfected", "AnnualCareCost", "TotalDeaths", "CareCostPerCase"}) {
+    const std::string svg = (dir_.path() / "linear.svg").string();
+    const std::string args = std::string(" --scale linear --series ") + series;
+    ASSERT_EQ(Execute(kTool + args + " --plot " + svg, dir_).code, 0) << series;
+    const auto rows = Cells(Execute(kTool + args, dir_).out);
+    double largest = 0;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+      largest = std::max(largest, std::stod(rows[r][1]));
+
+    const auto facts = Inspect(svg, dir_);
+    const auto labels = Facts(facts, "value-label");
+    ASSERT_GE(labels.size(), 2u) << series;
+    const std::string& top = labels.back();  // from the axis up
+    const std::size_t space = top.rfind(' ');
+    EXPECT_GE(LabelValue(top.substr(0, space)), largest) << series << ": " << top;
+    const double top_y = std::stod(top.substr(space + 1)) - 5;  // the label stands on its tick
+    for (const std::string& line_top : Facts(facts, "line-top")) {
+      EXPECT_GE(std::stod(line_top), top_y - 0.05) << series;
+    }
+  }
+}
+
+// A damaged settings file (scenario 1's CareCostGrowth as 26932.37) gives
+// costs beyond any scale: the chart leaves them out, says so in the chart and
+// on standard error, and every number in it is one.
+TEST_F(ValmProjectTest, ValuesNoScaleHoldsAreLeftOutAndNamed) {
+  std::ifstream in(kDistributed, std::ios::binary);
+  std::string settings(std::istreambuf_iterator<char>(in), {});
+  settings.replace(1640, 6, "\x8f\x62\x3b\xbe\x68\x52");
+  dir_.Write("DAMAGED.DTA", settings);
+  for (const char* scale : {"linear", "log", "auto"}) {
+    for (const char* file : {"damaged.svg", "damaged.png"}) {
+      const std::string path = (dir_.path() / file).string();
+      const Outcome out =
+          Execute(kTool + " --settings " + (dir_.path() / "DAMAGED.DTA").string() +
+                      " --scenario 1 --series AnnualCareCost --scale " + scale + " --plot " + path,
+                  dir_);
+      EXPECT_EQ(out.code, 0) << scale << ": " << out.err;
+      EXPECT_NE(
+          out.err.find("valm-project: warning: not drawn: Cost of care in the year, 2 values"),
+          std::string::npos)
+          << out.err;
+      const auto facts = Inspect(path, dir_);
+      if (std::string(file).ends_with(".svg")) {
+        EXPECT_EQ(dir_.Read(file).find("nan"), std::string::npos) << scale;
+        EXPECT_EQ(dir_.Read(file).find("inf"), std::string::npos) << scale;
+        EXPECT_TRUE(
+            Has(Facts(facts, "text"),
+                "Not drawn: Cost of care in the year, 2 values (not a number, or too large)"))
+            << scale;
+        EXPECT_GE(Facts(facts, "value-label").size(), 2u) << scale;
+      }
+    }
   }
 }
 
@@ -622,12 +826,12 @@ TEST_F(ValmProjectTest, ReportedCasesAreMarkedWithNewCasesOnly) {
 
   // A settings file without reported cases has no marks and no legend row.
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   for (int16_t year = model::kFirstReportedYear; year <= model::kLastReportedYear; ++year) {
     model::StoreReportedCases(year, {0, 0});
   }
   dir_.Write("EMPTY.DTA",
-             std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
   ASSERT_EQ(Execute(kTool + " --settings " + (dir_.path() / "EMPTY.DTA").string() + " --plot " +
                         svg + " --series TotalNewCases",
                     dir_)
@@ -684,12 +888,98 @@ TEST_F(ValmProjectTest, APngChartIsAValidImageOfTheSameChart) {
   EXPECT_EQ(coloured, 2);
 }
 
-TEST_F(ValmProjectTest, AChartThatCannotBeWrittenIsReported) {
-  const std::string path = (dir_.path() / "missing" / "out.svg").string();
-  for (const std::string& file : {path, (dir_.path() / "missing" / "out.png").string()}) {
-    const Outcome out = Execute(kTool + " --plot " + file, dir_);
-    EXPECT_EQ(out.code, 1) << file;
-    EXPECT_EQ(out.err, "valm-project: error: cannot write " + file + "\n");
+// The names in dir, sorted.
+std::vector<std::string> Names(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A chart that cannot be written says why, in one line, and the chart that
+// was there stays whole: into a missing directory, onto a full disk (a file
+// size limit), and through a kill at any moment of the write.
+TEST_F(ValmProjectTest, AChartThatCannotBeWrittenLeavesTheOldOneWhole) {
+  for (const char* name : {"out.svg", "out.png"}) {
+    const std::string missing = (dir_.path() / "missing" / name).string();
+    const Outcome none = Execute(kTool + " --plot " + missing, dir_);
+    EXPECT_EQ(none.code, 1) << name;
+    EXPECT_EQ(none.err,
+              "valm-project: error: cannot write " + missing + ": No such file or directory\n");
+
+    const std::filesystem::path charts = dir_.path() / "charts";
+    std::filesystem::create_directories(charts);
+    const std::string path = (charts / name).string();
+    ASSERT_EQ(Execute(kTool + " --plot " + path, dir_).code, 0);
+    const std::string whole = dir_.Read("charts/" + std::string(name));
+    dir_.Write("charts/" + std::string(name), "the old chart");
+    const Outcome full = Execute("ulimit -f 4; " + kTool + " --plot " + path, dir_);
+    EXPECT_EQ(full.code, 1) << name;
+    EXPECT_EQ(full.err, "valm-project: error: cannot write " + path + ": File too large\n");
+    EXPECT_EQ(dir_.Read("charts/" + std::string(name)), "the old chart");
+    EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << "nothing left beside it";
+
+    // Killed at random moments: the old chart or the whole new one, and
+    // nothing beside it.
+    std::mt19937 random(20261226);
+    for (int kill = 0; kill < 20; ++kill) {
+      const int sig = kill % 2 == 0 ? SIGTERM : SIGKILL;
+      const int delay = std::uniform_int_distribution<int>(0, 60000)(random);
+      const Outcome killed = Execute("exec sh -c '" + kTool + " --plot " + path + " & sleep " +
+                                         std::to_string(delay / 1e6) + "; kill -" +
+                                         std::to_string(sig) + " $! 2>/dev/null; wait'",
+                                     dir_);
+      const std::string now = dir_.Read("charts/" + std::string(name));
+      EXPECT_TRUE(now == "the old chart" || now == whole) << name << ", kill " << kill;
+      EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << name << ", kill " << kill;
+      dir_.Write("charts/" + std::string(name), "the old chart");
+    }
+    std::filesystem::remove_all(charts);
+  }
+}
+
+// A link at the chart's name is replaced by the chart; what it pointed to is
+// left as it was.
+TEST_F(ValmProjectTest, AChartOverALinkReplacesTheLink) {
+  dir_.Write("target.svg", "kept");
+  std::filesystem::create_symlink(dir_.path() / "target.svg", dir_.path() / "link.svg");
+  ASSERT_EQ(Execute(kTool + " --plot " + (dir_.path() / "link.svg").string(), dir_).code, 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.path() / "link.svg"));
+  EXPECT_EQ(Facts(Inspect((dir_.path() / "link.svg").string(), dir_), "size"),
+            std::vector<std::string>{"1280x720"});
+  EXPECT_EQ(dir_.Read("target.svg"), "kept");
+}
+
+// Text that is not UTF-8 (or holds control characters) still makes a
+// well-formed SVG: each stray byte is shown as U+FFFD.
+TEST_F(ValmProjectTest, ATitleOrRunNameThatIsNotUtf8MakesAWellFormedChart) {
+  const std::string svg = (dir_.path() / "bytes.svg").string();
+  const Outcome out =
+      Execute(kTool + " --plot " + svg + " --title \"$(printf 'caf\\351 \\001ok\\303')\"" +
+                  " --run \"$(printf 'r\\377\\376')\" --run \"$(printf '\\355\\240\\200s')\"",
+              dir_);
+  ASSERT_EQ(out.code, 0) << out.err;
+  const auto facts = Inspect(svg, dir_);  // parses as XML
+  EXPECT_EQ(Facts(facts, "title"), std::vector<std::string>{"caf\xEF\xBF\xBD ok\xEF\xBF\xBD"});
+  EXPECT_TRUE(Has(Facts(facts, "text"), "r\xEF\xBF\xBD\xEF\xBF\xBD"));
+  EXPECT_TRUE(Has(Facts(facts, "text"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDs"));
+}
+
+// The title stands centred on the chart: its ink's middle within a few
+// pixels of x = 640, for short and long titles.
+TEST_F(ValmProjectTest, APngChartsTitleIsCentred) {
+  for (const char* title :
+       {"", " --title 'HIV'", " --title 'New infections with and without a programme'"}) {
+    const std::string png = (dir_.path() / "title.png").string();
+    ASSERT_EQ(Execute(kTool + " --plot " + png + title, dir_).code, 0) << title;
+    const auto ink = Facts(Inspect(png, dir_), "title-ink");
+    ASSERT_EQ(ink.size(), 1u) << title;
+    const int left = std::stoi(ink[0]);
+    const int right = std::stoi(ink[0].substr(ink[0].find(' ') + 1));
+    EXPECT_GT(right - left, 20) << title;
+    EXPECT_NEAR((left + right) / 2.0, 640, 3) << title << ": " << ink[0];
   }
 }
 
