@@ -1,5 +1,6 @@
 #include "tools/words/words_source.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -60,7 +61,9 @@ bool BuildWords(std::string_view source, std::string_view english, const std::st
     for (char32_t c : code_points) {
       const std::optional<uint8_t> byte = platform::UnicodeToCp437(c);
       if (!byte || *byte < 0x20) {
-        problem(key, "a character that code page 437 lacks, U+" + std::to_string(c));
+        char code[12];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        problem(key, std::string("a character that code page 437 lacks, ") + code);
         break;
       }
       text.push_back(static_cast<char>(*byte));
