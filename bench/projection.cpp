@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "console/settings.h"
 #include "model/model_data.h"
+#include "settings/settings.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -32,7 +32,7 @@ namespace {
 
 void Projection(benchmark::State& state) {
   const auto scenario = static_cast<int16_t>(state.range(0));
-  console::SettingsBlock.fill(0);
+  settings::SettingsBlock.fill(0);
   model::SetScenarioDefaults(scenario == 1 ? 1 : 0, scenario);
   model::CurrentScenario = scenario;
   long during = 0;

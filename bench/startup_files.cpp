@@ -7,8 +7,9 @@
 
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "platform/headless/headless_platform.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace documents {
 
@@ -49,7 +49,7 @@ void TwoPageNotice() {
 
 void PrintReadMe() {
   platform::DosFiles& files = platform::Files();
-  const platform::FileHandle readme = console::GuardedOpen(kReadMeFile, console::FileMode::Open);
+  const platform::FileHandle readme = settings::GuardedOpen(kReadMeFile, settings::FileMode::Open);
   if (readme == platform::kNoFile) {
     WaitForKeyBox(console::kReadmeMissing);
     return;

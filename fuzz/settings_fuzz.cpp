@@ -12,11 +12,12 @@
 #include <string>
 
 #include "console/input.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "fuzz/fuzz_support.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "screens/result_tables.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const double kSmallest48 = std::ldexp(1.0, -128);
 
 void CheckRealBytes(const uint8_t* stored, const std::string& where) {
   uint8_t again[6];
-  console::EncodeReal48(console::DecodeReal48(stored), again);
+  settings::EncodeReal48(settings::DecodeReal48(stored), again);
   if (stored[0] == 0) {
     FUZZ_CHECK(std::all_of(again, again + 6, [](uint8_t b) { return b == 0; }),
                where + ": a zero exponent encodes as six zero bytes");
@@ -40,8 +41,8 @@ void CheckRealBytes(const uint8_t* stored, const std::string& where) {
 // bits, zero below the range, the largest of its sign above it.
 void CheckRealValue(double value) {
   uint8_t bytes[6];
-  console::EncodeReal48(value, bytes);
-  const double back = console::DecodeReal48(bytes);
+  settings::EncodeReal48(value, bytes);
+  const double back = settings::DecodeReal48(bytes);
   const std::string what = "the 48-bit round trip of " + std::to_string(value);
   FUZZ_CHECK(std::isfinite(back), what + " is finite");
   if (std::isnan(value) || value == 0) {
@@ -67,7 +68,7 @@ void ReadEveryField() {
     for (int16_t f = 0; f < model::kScenarioFieldCount; ++f) {
       const double v = model::ScenarioValue(s, f);
       FUZZ_CHECK(!std::isnan(v), "a scenario field reads as a number");
-      CheckRealBytes(&console::SettingsBlock[model::ScenarioOffset(s) + 6 * f], "scenario field");
+      CheckRealBytes(&settings::SettingsBlock[model::ScenarioOffset(s) + 6 * f], "scenario field");
     }
     FUZZ_CHECK(p.StartYear == model::ScenarioStartYear(s), "the start year reads alike both ways");
     const model::InterventionTable table = model::LoadInterventionTable(s);
@@ -86,15 +87,15 @@ void ReadEveryField() {
     const model::ReportedCaseRecord r = model::LoadReportedCases(year);
     const bool inside = year >= model::kFirstReportedYear && year <= model::kLastReportedYear;
     if (!inside) FUZZ_CHECK(r.TotalBefore == 0 && r.InYear == 0, "a year outside reads as zeros");
-    if (inside) CheckRealBytes(&console::SettingsBlock[model::ReportedCasesOffset(year)], "cases");
+    if (inside) CheckRealBytes(&settings::SettingsBlock[model::ReportedCasesOffset(year)], "cases");
   }
   for (int16_t d = model::kFirstDecade - 1; d <= model::kLastDecade + 1; ++d) {
     const double v = model::EditableDecadePopulation(d);
     if (d < model::kFirstDecade || d > model::kLastDecade)
       FUZZ_CHECK(v == 0, "a decade outside is 0");
   }
-  (void)console::DefaultResultYear();
-  (void)console::ReaderColour();
+  (void)settings::DefaultResultYear();
+  (void)settings::ReaderColour();
 }
 
 }  // namespace
@@ -111,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(loaded == (size >= 3969), "a file of " + std::to_string(size) +
                                            " bytes loads exactly when it has 3969 bytes or more");
   if (!loaded) return 0;
-  std::string want = file.substr(0, console::kSettingsBytes);
-  want.resize(console::kSettingsBytes, '\0');
-  FUZZ_CHECK(std::memcmp(console::SettingsBlock.data(), want.data(), want.size()) == 0,
+  std::string want = file.substr(0, settings::kSettingsBytes);
+  want.resize(settings::kSettingsBytes, '\0');
+  FUZZ_CHECK(std::memcmp(settings::SettingsBlock.data(), want.data(), want.size()) == 0,
              "the block is the file's first 4096 bytes, completed with zeros");
 
   ReadEveryField();
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // One scenario, as it stands in the file, projected, summarised for the
   // first results year and shown in detail for a year the input names.
-  const int16_t year = console::DefaultResultYear();
+  const int16_t year = settings::DefaultResultYear();
   model::CurrentScenario = static_cast<int16_t>(data[size - 1] % model::kScenarioCount);
   model::RunProjection();
   screens::ShowYearSummary(year);

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "console/input.h"
-#include "console/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "reader/information_reader.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   valm_fuzz::InstallPlacedLibrary();
   valm_fuzz::RemoveFile("VALMOR.DTA");
   const auto colour = in.ConsumeIntegral<uint8_t>();
-  console::SetReaderColour(colour);
+  settings::SetReaderColour(colour);
   const int codes = in.ConsumeIntegralInRange(0, 64);
   for (int k = 0; k < codes; ++k) {
     io.Code(in.ConsumeBool() ? kCodes[in.ConsumeIntegralInRange<std::size_t>(0, sizeof kCodes - 1)]
@@ -101,13 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::memcmp(io.Video(), before.data(), before.size()) == 0,
              "leaving the reader puts the screen back");
   // A new colour is one the reader accepts, and it is in the file.
-  if (console::ReaderColour() != colour) {
-    FUZZ_CHECK(console::ReaderColour() < 128, "the reader accepts colours 0 to 127 only");
+  if (settings::ReaderColour() != colour) {
+    FUZZ_CHECK(settings::ReaderColour() < 128, "the reader accepts colours 0 to 127 only");
     std::ifstream saved(valm_fuzz::Scratch() / "VALMOR.DTA", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     FUZZ_CHECK(
-        bytes.size() == console::kSettingsBytes &&
-            static_cast<uint8_t>(bytes[console::kReaderColourOffset]) == console::ReaderColour(),
+        bytes.size() == settings::kSettingsBytes &&
+            static_cast<uint8_t>(bytes[settings::kReaderColourOffset]) == settings::ReaderColour(),
         "a new colour is saved at once");
   }
   return 0;

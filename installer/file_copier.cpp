@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/settings.h"
 #include "console/text_screen.h"
 #include "formats/topic_file.h"
 #include "installer/installer.h"
 #include "platform/platform.h"
 #include "platform/words.h"
+#include "settings/settings.h"
 
 namespace installer {
 
@@ -55,7 +55,7 @@ void ReportUnableTo(std::string_view what, const std::string& name) {
 // Opens the source and the destination, with the screen lines of both.
 bool OpenPair(const std::string& name, int16_t style, int blank_cells, platform::FileHandle& source,
               platform::FileHandle& destination) {
-  source = console::GuardedOpen(name, console::FileMode::Open);
+  source = settings::GuardedOpen(name, settings::FileMode::Open);
   if (source == platform::kNoFile) {
     ReportUnableTo("installer.cannot-read", name);
     return false;
@@ -63,7 +63,7 @@ bool OpenPair(const std::string& name, int16_t style, int blank_cells, platform:
   console::WriteAt(std::string(static_cast<std::size_t>(blank_cells), ' '), kProgressColumn,
                    kProgressRow);
   console::WriteAt(platform::Word("installer.now-reading") + name, kProgressColumn, kProgressRow);
-  destination = console::GuardedOpen(DestinationName(name, style), console::FileMode::Create);
+  destination = settings::GuardedOpen(DestinationName(name, style), settings::FileMode::Create);
   if (destination == platform::kNoFile) {
     ReportUnableTo("installer.cannot-write", name);
     return false;

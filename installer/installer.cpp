@@ -6,11 +6,11 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
 #include "platform/platform.h"
 #include "platform/words.h"
+#include "settings/settings.h"
 
 namespace installer {
 
@@ -48,13 +48,13 @@ void InstallOnHardDisk(char current_drive) {
 
   // The guard stays on from the directory to the launcher; the copier's
   // own GuardOn/GuardOff pairs nest inside it.
-  console::GuardOn();
+  settings::GuardOn();
   platform::Files().MakeDirectory(std::string(1, ChosenDrive) + ":\\VALM");
   // An existing directory is no failure; only a critical error is.
-  InstallOk = !console::CriticalErrorHappened();
+  InstallOk = !settings::CriticalErrorHappened();
   if (InstallOk) CopyProgramFiles(kIntoInstallDirectory);
   if (InstallOk) InstallOk = WriteLauncher();
-  console::GuardOff();
+  settings::GuardOff();
 }
 
 void CopyForFriend(char current_drive) {
@@ -113,13 +113,13 @@ void RemoveFromHardDisk() {
     const std::string start_directory =
         files.CurrentDirectory(static_cast<char>('A' + start_drive));
 
-    console::GuardOn();
+    settings::GuardOn();
     files.SelectDrive(DriveNumber(ChosenDrive));
     // A drive that cannot be selected leaves the old one current; its
     // \VALM must not be taken for the chosen drive's.
     const bool found =
         files.GetDefaultDrive() == DriveNumber(ChosenDrive) && files.ChangeDirectory("\\VALM");
-    console::GuardOff();
+    settings::GuardOff();
 
     if (!found) {
       console::WriteAt(platform::Word("installer.no-subdirectory"), 49, 14);
@@ -128,19 +128,19 @@ void RemoveFromHardDisk() {
       for (const char* name : kInstalledFiles) files.Delete(name);
       // What a killed install or save left would keep the directory.
       files.ClearStaleTemporaries("");
-      console::GuardOn();
+      settings::GuardOn();
       files.ChangeDirectory(std::string(1, ChosenDrive) + ":\\");
       files.RemoveDirectory("\\VALM");
       files.Delete("valm.bat");
-      console::GuardOff();
+      settings::GuardOff();
     }
 
     // A directory removed above cannot be gone back to; the drive's root
     // stays current then.
-    console::GuardOn();
+    settings::GuardOn();
     files.SelectDrive(start_drive);
     files.ChangeDirectory(start_directory);
-    console::GuardOff();
+    settings::GuardOff();
   }
   InstallOk = true;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 
 namespace model {
 
@@ -12,9 +12,14 @@ int16_t ResultIndex = 0;
 
 namespace {
 
-constexpr std::size_t kRealBytes = 6;
-constexpr std::size_t kFactorOffset = 2;  // inside an intervention
-constexpr std::size_t kToYearOffset = 8;
+using settings::kFactorOffset;
+using settings::kInterventionBytes;
+using settings::kInterventionTableBytes;
+using settings::kRealBytes;
+using settings::kReportedCaseBytes;
+using settings::kScenarioBytes;
+using settings::kStartYearOffset;
+using settings::kToYearOffset;
 constexpr std::size_t kGroupBytes = kEntriesPerGroup * kInterventionBytes;
 
 bool ValidScenario(int16_t scenario) { return scenario >= 0 && scenario < kScenarioCount; }
@@ -37,21 +42,21 @@ std::size_t FieldOffset(int16_t scenario, int16_t field) {
 // nearest record so that nothing outside the block is ever touched.
 std::size_t ScenarioOffset(int16_t scenario) {
   const auto s = std::clamp<int16_t>(scenario, 0, kScenarioCount - 1);
-  return console::kScenariosOffset + static_cast<std::size_t>(s) * kScenarioBytes;
+  return settings::kScenariosOffset + static_cast<std::size_t>(s) * kScenarioBytes;
 }
 
 std::size_t InterventionOffset(int16_t scenario, int16_t group, int16_t entry) {
   const auto s = std::clamp<int16_t>(scenario, 0, kScenarioCount - 1);
   const auto g = std::clamp<int16_t>(group, 0, kGroupCount - 1);
   const auto e = std::clamp<int16_t>(entry, 0, kEntriesPerGroup - 1);
-  return console::kInterventionsOffset + static_cast<std::size_t>(s) * kInterventionTableBytes +
+  return settings::kInterventionsOffset + static_cast<std::size_t>(s) * kInterventionTableBytes +
          static_cast<std::size_t>(g) * kGroupBytes +
          static_cast<std::size_t>(e) * kInterventionBytes;
 }
 
 std::size_t ReportedCasesOffset(int16_t year) {
   const auto y = std::clamp<int16_t>(year, kFirstReportedYear, kLastReportedYear);
-  return console::kReportedCasesOffset +
+  return settings::kReportedCasesOffset +
          static_cast<std::size_t>(y - kFirstReportedYear) * kReportedCaseBytes;
 }
 
@@ -89,31 +94,31 @@ void StoreScenario(int16_t scenario, const ScenarioParams& p) {
 
 double ScenarioValue(int16_t scenario, int16_t field) {
   if (!ValidScenario(scenario) || !ValidField(field)) return 0;
-  return console::GetReal(FieldOffset(scenario, field));
+  return settings::GetReal(FieldOffset(scenario, field));
 }
 
 void SetScenarioValue(int16_t scenario, int16_t field, double value) {
   if (!ValidScenario(scenario) || !ValidField(field)) return;
-  console::SetReal(FieldOffset(scenario, field), value);
+  settings::SetReal(FieldOffset(scenario, field), value);
 }
 
 int16_t ScenarioStartYear(int16_t scenario) {
   if (!ValidScenario(scenario)) return 0;
-  return console::GetInt16(ScenarioOffset(scenario) + kStartYearOffset);
+  return settings::GetInt16(ScenarioOffset(scenario) + kStartYearOffset);
 }
 
 void SetScenarioStartYear(int16_t scenario, int16_t year) {
   if (!ValidScenario(scenario)) return;
-  console::SetInt16(ScenarioOffset(scenario) + kStartYearOffset, year);
+  settings::SetInt16(ScenarioOffset(scenario) + kStartYearOffset, year);
 }
 
 Intervention LoadIntervention(int16_t scenario, int16_t group, int16_t entry) {
   Intervention v;
   if (!ValidScenario(scenario) || !ValidEntry(group, entry)) return v;
   const std::size_t at = InterventionOffset(scenario, group, entry);
-  v.FromYear = console::GetInt16(at);
-  v.Factor = console::GetReal(at + kFactorOffset);
-  v.ToYear = console::GetInt16(at + kToYearOffset);
+  v.FromYear = settings::GetInt16(at);
+  v.Factor = settings::GetReal(at + kFactorOffset);
+  v.ToYear = settings::GetInt16(at + kToYearOffset);
   return v;
 }
 
@@ -121,15 +126,15 @@ void StoreIntervention(int16_t scenario, int16_t group, int16_t entry,
                        const Intervention& entry_value) {
   if (!ValidScenario(scenario) || !ValidEntry(group, entry)) return;
   const std::size_t at = InterventionOffset(scenario, group, entry);
-  console::SetInt16(at, entry_value.FromYear);
-  console::SetReal(at + kFactorOffset, entry_value.Factor);
-  console::SetInt16(at + kToYearOffset, entry_value.ToYear);
+  settings::SetInt16(at, entry_value.FromYear);
+  settings::SetReal(at + kFactorOffset, entry_value.Factor);
+  settings::SetInt16(at + kToYearOffset, entry_value.ToYear);
 }
 
 void ClearIntervention(int16_t scenario, int16_t group, int16_t entry) {
   if (!ValidScenario(scenario) || !ValidEntry(group, entry)) return;
   const std::size_t at = InterventionOffset(scenario, group, entry);
-  std::fill_n(console::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(at), kInterventionBytes,
+  std::fill_n(settings::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(at), kInterventionBytes,
               uint8_t{0});
 }
 
@@ -141,9 +146,9 @@ InterventionTable LoadInterventionTable(int16_t scenario) {
   std::size_t at = InterventionOffset(scenario, 0, 0);
   for (auto& group : table.Groups) {
     for (Intervention& v : group) {
-      v.FromYear = console::GetInt16(at);
-      v.Factor = console::GetReal(at + kFactorOffset);
-      v.ToYear = console::GetInt16(at + kToYearOffset);
+      v.FromYear = settings::GetInt16(at);
+      v.Factor = settings::GetReal(at + kFactorOffset);
+      v.ToYear = settings::GetInt16(at + kToYearOffset);
       at += kInterventionBytes;
     }
   }
@@ -162,8 +167,8 @@ ReportedCaseRecord LoadReportedCases(int16_t year) {
   ReportedCaseRecord r;
   if (!ValidReportedYear(year)) return r;
   const std::size_t at = ReportedCasesOffset(year);
-  r.TotalBefore = console::GetReal(at);
-  r.InYear = console::GetReal(at + kRealBytes);
+  r.TotalBefore = settings::GetReal(at);
+  r.InYear = settings::GetReal(at + kRealBytes);
   return r;
 }
 
@@ -174,24 +179,24 @@ void StoreReportedCases(int16_t year, const ReportedCaseRecord& record) {
 
 void SetReportedTotalBefore(int16_t year, double value) {
   if (!ValidReportedYear(year)) return;
-  console::SetReal(ReportedCasesOffset(year), value);
+  settings::SetReal(ReportedCasesOffset(year), value);
 }
 
 void SetReportedInYear(int16_t year, double value) {
   if (!ValidReportedYear(year)) return;
-  console::SetReal(ReportedCasesOffset(year) + kRealBytes, value);
+  settings::SetReal(ReportedCasesOffset(year) + kRealBytes, value);
 }
 
 double EditableDecadePopulation(int16_t decade) {
   if (!ValidDecade(decade)) return 0;
-  return console::GetReal(console::kDecadeTableOffset +
-                          static_cast<std::size_t>(decade - kFirstDecade) * kRealBytes);
+  return settings::GetReal(settings::kDecadeTableOffset +
+                           static_cast<std::size_t>(decade - kFirstDecade) * kRealBytes);
 }
 
 void SetEditableDecadePopulation(int16_t decade, double population) {
   if (!ValidDecade(decade)) return;
-  console::SetReal(
-      console::kDecadeTableOffset + static_cast<std::size_t>(decade - kFirstDecade) * kRealBytes,
+  settings::SetReal(
+      settings::kDecadeTableOffset + static_cast<std::size_t>(decade - kFirstDecade) * kRealBytes,
       population);
 }
 
@@ -217,7 +222,7 @@ void SetScenarioDefaults(int16_t variant, int16_t scenario) {
   SetScenarioValue(scenario, kCareCostGrowth, 1.09);
 
   const std::size_t table = InterventionOffset(scenario, 0, 0);
-  std::fill_n(console::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(table),
+  std::fill_n(settings::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(table),
               kInterventionTableBytes, uint8_t{0});
   if (scenario == 0) StoreIntervention(0, 0, 0, {1979, 0.75, 1983});
   if (scenario == 1) StoreIntervention(1, 0, 0, {1978, 0.76, 1985});
@@ -236,7 +241,7 @@ void FillReportedCases() {
       {1991, 182755, 42472}, {1992, 225227, 47106}, {1993, 272333, 0},
   };
   std::fill_n(
-      console::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(console::kReportedCasesOffset),
+      settings::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(settings::kReportedCasesOffset),
       (kLastReportedYear - kFirstReportedYear + 1) * kReportedCaseBytes, uint8_t{0});
   for (const Row& row : kStandard) StoreReportedCases(row.year, {row.total_before, row.in_year});
 }

@@ -9,39 +9,24 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/settings.h"
+
 namespace model {
 
-inline constexpr int16_t kScenarioCount = 10;
-inline constexpr int16_t kGroupCount = 3;       // intervention groups
-inline constexpr int16_t kEntriesPerGroup = 5;  // interventions per group
-inline constexpr int16_t kFirstReportedYear = 1940;
-inline constexpr int16_t kLastReportedYear = 2060;
-inline constexpr int16_t kFirstDecade = 194;  // the decade of 1940
-inline constexpr int16_t kLastDecade = 205;   // the decade of 2050
-inline constexpr int16_t kDecadeCount = kLastDecade - kFirstDecade + 1;
+inline constexpr int16_t kScenarioCount = settings::kScenarioCount;
+inline constexpr int16_t kGroupCount = settings::kGroupCount;
+inline constexpr int16_t kEntriesPerGroup = settings::kEntriesPerGroup;
+inline constexpr int16_t kFirstReportedYear = settings::kFirstReportedYear;
+inline constexpr int16_t kLastReportedYear = kFirstReportedYear + settings::kReportedYearCount - 1;
+inline constexpr int16_t kFirstDecade = settings::kFirstDecadeYear / 10;  // the decade of 1940
+inline constexpr int16_t kLastDecade = kFirstDecade + settings::kDecadeCount - 1;
+inline constexpr int16_t kDecadeCount = settings::kDecadeCount;
 
-// Record sizes in the settings block.
-inline constexpr std::size_t kScenarioBytes = 62;
-inline constexpr std::size_t kInterventionBytes = 10;
-inline constexpr std::size_t kInterventionTableBytes = 150;
-inline constexpr std::size_t kReportedCaseBytes = 12;
-
-// The ten real fields of ScenarioParams in record order; field k is stored
-// at byte 6k of the record. The scenario form edits them by this index.
-enum ScenarioField : int16_t {
-  kHighRiskShare = 0,
-  kExcludedShare,
-  kHighRiskRate,
-  kGeneralRate,
-  kCaseRate,
-  kIncubationYears,
-  kSurvivalYears,
-  kDelayGrowth,
-  kCareCostBase,
-  kCareCostGrowth,
-};
-inline constexpr int16_t kScenarioFieldCount = 10;
-inline constexpr std::size_t kStartYearOffset = 60;
+// The ten real fields of ScenarioParams by their stored order; the
+// scenario form edits them by this index.
+using settings::ScenarioField;
+using enum settings::ScenarioField;
+inline constexpr int16_t kScenarioFieldCount = settings::kScenarioFieldCount;
 
 struct ScenarioParams {
   double HighRiskShare = 0;

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
+#include <utility>
 
 namespace platform {
 
@@ -65,57 +68,65 @@ DosPath Parse(std::string_view name) {
   return path;
 }
 
-// The entry of directory dir whose name matches part without regard to
-// case; an exact match wins over others.
-std::optional<std::string> FindEntry(const fs::path& dir, const std::string& part) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* e = readdir(d)) {
-    std::string entry = e->d_name;
-    if (entry == "." || entry == "..") continue;
-    if (entry == part) {
-      found = entry;
-      break;
+// A descriptor that closes itself.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
     }
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_ = -1;
+};
+
+// A directory as held while names are resolved in it: it can be walked
+// from and named relative to, never read or written.
+constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// The names in the directory dir, without "." and "..".
+std::vector<std::string> Entries(int dir) {
+  std::vector<std::string> names;
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* d = ::fdopendir(listing);
+  if (d == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (entry != "." && entry != "..") names.emplace_back(entry);
+  }
+  ::closedir(d);
+  return names;
+}
+
+// The entry of the directory dir whose name matches part without regard to
+// case; an exact match wins over others.
+std::optional<std::string> FindEntry(int dir, const std::string& part) {
+  std::optional<std::string> found;
+  for (const std::string& entry : Entries(dir)) {
+    if (entry == part) return entry;
     if (!found && SameName(entry, part)) found = entry;
   }
-  closedir(d);
   return found;
-}
-
-// Reading follows links; everything that changes the disk looks at the
-// name itself.
-enum class Links { kFollow, kRefuse };
-
-bool IsDirectory(const fs::path& p, Links links = Links::kRefuse) {
-  struct stat st {};
-  const int got = links == Links::kFollow ? stat(p.c_str(), &st) : lstat(p.c_str(), &st);
-  return got == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsRegularFile(const fs::path& p, Links links = Links::kRefuse) {
-  struct stat st {};
-  const int got = links == Links::kFollow ? stat(p.c_str(), &st) : lstat(p.c_str(), &st);
-  return got == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsLink(const fs::path& p) {
-  struct stat st {};
-  return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// Whether the link p, followed to its end, is inside the (resolved)
-// directory root.
-bool Inside(const fs::path& p, const fs::path& root) {
-  std::error_code error;
-  const fs::path target = fs::canonical(p, error);
-  if (error) return false;
-  auto t = target.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++t) {
-    if (t == target.end() || *t != *r) return false;
-  }
-  return true;
 }
 
 // A file being written is first a temporary of this pattern beside its
@@ -142,56 +153,147 @@ bool IsOwnTemporary(std::string_view entry, std::string_view for_name) {
   return for_name.empty() || SameName(entry.substr(1, entry.size() - 1 - tail), for_name);
 }
 
-// Removes the temporaries a killed run left in dir. A live writer holds a
-// lock on its file, so another run's save in progress is never taken.
-void ClearStale(const fs::path& dir, std::string_view for_name) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
+// The named temporaries this run is writing, for a signal that ends the
+// run to remove on the way out (unlinkat is safe in a signal handler).
+struct InProgress {
+  volatile sig_atomic_t used = 0;
+  int dir = -1;
+  char name[320] = {};
+};
+InProgress in_progress[8];
+
+int RememberInProgress(int dir, const std::string& name) {
+  if (name.size() >= sizeof in_progress[0].name) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(in_progress)); ++i) {
+    InProgress& slot = in_progress[i];
+    if (slot.used != 0) continue;
+    slot.dir = dir;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return i;
+  }
+  return -1;
+}
+
+void ForgetInProgress(int& slot) {
+  if (slot >= 0) in_progress[slot].used = 0;
+  slot = -1;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The entry's own status in the directory dir, a link not followed.
+std::optional<struct stat> EntryStatus(int dir, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return st;
+}
+
+// Removes the temporaries a killed run left in the directory dir. A live
+// writer holds a lock on its file, so another run's save in progress is
+// never taken.
+void ClearStale(int dir, std::string_view for_name) {
   std::vector<std::string> stale;
-  while (dirent* e = readdir(d)) {
-    if (IsOwnTemporary(e->d_name, for_name)) stale.emplace_back(e->d_name);
+  for (const std::string& entry : Entries(dir)) {
+    if (IsOwnTemporary(entry, for_name)) stale.push_back(entry);
   }
-  closedir(d);
   for (const std::string& name : stale) {
-    const fs::path path = dir / name;
-    if (!IsRegularFile(path)) continue;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-    ::close(fd);
+    const Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Only the file locked here: the name may have been given to another.
+    const std::optional<struct stat> named = EntryStatus(dir, name);
+    if (named && SameFile(*named, st)) ::unlinkat(dir, name.c_str(), 0);
   }
+}
+
+// A named temporary for the file name in dir, for a file system without
+// unnamed files, made without following a link and closed on exec. It is
+// locked before anything is written, and a run clearing stale temporaries
+// may take the name only in the moment between the creation and the lock:
+// a file that lost its name so is given up for another.
+Fd CreateLockedTemporary(int dir, const std::string& name, std::string& temp_name) {
+  for (int tries = 0; tries < 16; ++tries) {
+    const std::string candidate = TemporaryName(name);
+    Fd fd(::openat(dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0600));
+    if (!fd && errno == EEXIST) continue;
+    if (!fd) return fd;
+    int locked = 0;
+    do {
+      locked = ::flock(fd.get(), LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    // A file system without locks: no other run can clear it either.
+    if (locked != 0) {
+      temp_name = candidate;
+      return fd;
+    }
+    struct stat mine {};
+    const std::optional<struct stat> named = EntryStatus(dir, candidate);
+    if (::fstat(fd.get(), &mine) == 0 && mine.st_nlink > 0 && named && SameFile(mine, *named)) {
+      temp_name = candidate;
+      return fd;
+    }
+  }
+  errno = EEXIST;
+  return Fd();
 }
 
 // DOS opens no read-only file for writing. Here a file is read-only when
 // nobody may write it (even the superuser then keeps off) or this user may
 // not.
-bool ReadOnly(const fs::path& path, const struct stat& st) {
-  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+bool ReadOnly(int dir, const std::string& name, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::faccessat(dir, name.c_str(), W_OK, 0) != 0;
 }
 
-// Links an unnamed file to the name, through the file system's own link
-// call for open files (with the privilege for it) or its /proc name.
-bool LinkUnnamed(int fd, const fs::path& name) {
-  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+// Links an unnamed file to the name in dir, through the file system's own
+// link call for open files (with the privilege for it) or its /proc name.
+bool LinkUnnamed(int fd, int dir, const std::string& name) {
+  if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  return ::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Whether the open directory fd lies inside the (resolved) directory root;
+// host is its name, for a system without /proc.
+bool WithinRoot(int fd, const fs::path& host, const fs::path& root) {
+  std::error_code error;
+  fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  if (error) real = fs::canonical(host, error);
+  if (error) return false;
+  auto t = real.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++t) {
+    if (t == real.end() || *t != *r) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
+// A name resolved into the directory that holds it, held open: what is done
+// with the name is done relative to that directory, so a directory swapped
+// for a link after the walk is never followed.
 struct DosFiles::Resolved {
   char drive;
-  fs::path host;
+  fs::path host;  // for messages, HostPath and the current directory
   bool exists;
   std::vector<std::string> parts;  // host names of the components
+  Fd dir;                          // the directory holding the last component
+  std::string name;                // its host name there; empty for the drive's root
 };
 
 struct DosFiles::OpenFile {
-  int fd = -1;
+  Fd fd;
   bool writing = false;
   bool failed = false;
-  fs::path final_path;
-  fs::path temp_path;  // empty while the file has no name
+  Fd dir;  // where a written file goes
+  std::string final_name;
+  std::string temp_name;  // empty while the file has no name
+  int temp_slot = -1;     // its place among the files in progress
   bool unnamed = false;
   std::string pending;  // bytes read ahead by ReadLine
   bool eof = false;
@@ -251,8 +353,8 @@ DosFiles::DosFiles(DriveMap map) : map_(std::move(map)) {
 DosFiles::~DosFiles() {
   for (OpenFile* f : files_) {
     if (f == nullptr) continue;
-    if (f->fd >= 0) ::close(f->fd);
-    if (f->writing && !f->unnamed) ::unlink(f->temp_path.c_str());
+    if (f->writing && !f->temp_name.empty()) ::unlinkat(f->dir.get(), f->temp_name.c_str(), 0);
+    ForgetInProgress(f->temp_slot);
     delete f;
   }
 }
@@ -284,13 +386,15 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
     return std::nullopt;
   }
   fs::path& root = mapped->second;
-  if (!IsDirectory(root) && map_.create_on_use.count(drive) != 0) {
+  Fd at(::open(root.c_str(), kDirectoryFlags | O_NOFOLLOW));
+  if (!at && map_.create_on_use.count(drive) != 0) {
     std::error_code error;
     fs::create_directories(root, error);
     fs::path real = fs::canonical(root, error);
     if (!error) root = real;
+    at = Fd(::open(root.c_str(), kDirectoryFlags | O_NOFOLLOW));
   }
-  if (!IsDirectory(root)) {
+  if (!at) {
     Report(drive, kDriveNotReady);
     return std::nullopt;
   }
@@ -305,39 +409,64 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
     }
     wanted.push_back(part);
   }
-  const Links links = for_writing ? Links::kRefuse : Links::kFollow;
-  Resolved result{drive, root, true, {}};
+  // Walked one directory at a time, each opened relative to the one before
+  // and held, so that a directory swapped for a link half-way is never
+  // walked through.
+  Resolved result{drive, root, true, {}, {}, {}};
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    bool last = i + 1 == wanted.size();
-    std::optional<std::string> entry = FindEntry(result.host, wanted[i]);
-    if (entry && IsLink(result.host / *entry)) {
-      // Nothing is created, written or removed through a link. Reading
-      // follows a link to a file wherever it points (a data file kept on
-      // another disk), but a directory only inside the same drive, so that
-      // the names of a drive never reach outside it.
-      if (for_writing) return std::nullopt;
-      const bool file_link = last && IsRegularFile(result.host / *entry, Links::kFollow);
-      if (!file_link && !Inside(result.host / *entry, root)) return std::nullopt;
-    }
+    const bool last = i + 1 == wanted.size();
+    const std::optional<std::string> entry = FindEntry(at.get(), wanted[i]);
     if (!entry) {
       if (!last || must_exist) return std::nullopt;
       // A new name, as DOS would store it.
-      result.host /= Upper(wanted[i]);
-      result.parts.push_back(Upper(wanted[i]));
+      result.name = Upper(wanted[i]);
+      result.host /= result.name;
+      result.parts.push_back(result.name);
       result.exists = false;
+      result.dir = std::move(at);
+      if (resolved_hook_) resolved_hook_();
       return result;
     }
+    const std::optional<struct stat> own = EntryStatus(at.get(), *entry);
+    if (!own) return std::nullopt;
+    const bool link = S_ISLNK(own->st_mode);
+    // Nothing is created, written or removed through a link. Reading
+    // follows a link to a file wherever it points (a data file kept on
+    // another disk), but a directory only inside the same drive, so that
+    // the names of a drive never reach outside it.
+    if (link && for_writing) return std::nullopt;
     result.host /= *entry;
     result.parts.push_back(*entry);
-    if (!last && !IsDirectory(result.host, links)) return std::nullopt;
+    if (last) {
+      if (link) {
+        struct stat target {};
+        const bool file =
+            ::fstatat(at.get(), entry->c_str(), &target, 0) == 0 && S_ISREG(target.st_mode);
+        const Fd linked(::openat(at.get(), entry->c_str(), kDirectoryFlags));
+        if (!file && (!linked || !WithinRoot(linked.get(), result.host, root))) {
+          return std::nullopt;
+        }
+      }
+      result.name = *entry;
+      result.dir = std::move(at);
+      if (resolved_hook_) resolved_hook_();
+      return result;
+    }
+    Fd next(::openat(at.get(), entry->c_str(), kDirectoryFlags | (link ? 0 : O_NOFOLLOW)));
+    struct stat st {};
+    if (!next || ::fstat(next.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (link && !WithinRoot(next.get(), result.host, root)) return std::nullopt;
+    at = std::move(next);
   }
+  result.dir = std::move(at);
+  if (resolved_hook_) resolved_hook_();
   return result;
 }
 
 bool DosFiles::MakeDirectory(std::string_view dos_path) {
   std::optional<Resolved> r = Resolve(dos_path, false, true);
   if (!r || r->exists || r->parts.empty()) return false;
-  if (::mkdir(r->host.c_str(), 0777) != 0) {
+  if (::mkdirat(r->dir.get(), r->name.c_str(), 0777) != 0) {
     if (errno == EROFS) Report(r->drive, kWriteProtected);
     return false;
   }
@@ -346,10 +475,12 @@ bool DosFiles::MakeDirectory(std::string_view dos_path) {
 
 bool DosFiles::RemoveDirectory(std::string_view dos_path) {
   std::optional<Resolved> r = Resolve(dos_path, true, true);
-  if (!r || r->parts.empty() || !IsDirectory(r->host)) return false;
+  if (!r || r->parts.empty()) return false;
+  const std::optional<struct stat> st = EntryStatus(r->dir.get(), r->name);
+  if (!st || !S_ISDIR(st->st_mode)) return false;
   // DOS cannot remove the current directory of a drive.
   if (current_dirs_[r->drive] == r->parts) return false;
-  if (::rmdir(r->host.c_str()) != 0) {
+  if (::unlinkat(r->dir.get(), r->name.c_str(), AT_REMOVEDIR) != 0) {
     if (errno == EROFS) Report(r->drive, kWriteProtected);
     return false;
   }
@@ -358,7 +489,12 @@ bool DosFiles::RemoveDirectory(std::string_view dos_path) {
 
 bool DosFiles::ChangeDirectory(std::string_view dos_path) {
   std::optional<Resolved> r = Resolve(dos_path, true, false);
-  if (!r || !IsDirectory(r->host, Links::kFollow)) return false;
+  if (!r) return false;
+  struct stat st {};
+  if (!r->name.empty() &&
+      (::fstatat(r->dir.get(), r->name.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode))) {
+    return false;
+  }
   current_dirs_[r->drive] = r->parts;
   return true;
 }
@@ -376,17 +512,13 @@ std::string DosFiles::CurrentDirectory(char drive) const {
 
 FileHandle DosFiles::Open(std::string_view dos_name) {
   std::optional<Resolved> r = Resolve(dos_name, true, false);
-  if (!r || !IsRegularFile(r->host, Links::kFollow)) return kNoFile;
+  if (!r || r->name.empty()) return kNoFile;
   // Non-blocking, so that a name swapped for a FIFO never hangs the open.
-  int fd = ::open(r->host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return kNoFile;
+  Fd fd(::openat(r->dir.get(), r->name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kNoFile;
-  }
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return kNoFile;
   auto* f = new OpenFile;
-  f->fd = fd;
+  f->fd = std::move(fd);
   files_.push_back(f);
   return static_cast<FileHandle>(files_.size() - 1);
 }
@@ -394,57 +526,65 @@ FileHandle DosFiles::Open(std::string_view dos_name) {
 FileHandle DosFiles::Create(std::string_view dos_name) {
   std::optional<Resolved> r = Resolve(dos_name, false, true);
   if (!r || r->parts.empty()) return kNoFile;
+  const int dir = r->dir.get();
   struct stat old {};
   if (r->exists) {
-    if (::lstat(r->host.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return kNoFile;
+    const std::optional<struct stat> st = EntryStatus(dir, r->name);
+    if (!st || !S_ISREG(st->st_mode)) return kNoFile;
+    old = *st;
     errno = 0;
-    if (ReadOnly(r->host, old)) {
+    if (ReadOnly(dir, r->name, old)) {
       if (errno == EROFS) Report(r->drive, kWriteProtected);
       return kNoFile;
     }
   }
-  const fs::path dir = r->host.parent_path();
-  const std::string name = r->host.filename().string();
-  ClearStale(dir, name);
+  ClearStale(dir, r->name);
 
   auto* f = new OpenFile;
   f->writing = true;
-  f->final_path = r->host;
+  f->final_name = r->name;
   // An unnamed file leaves nothing behind whenever the run ends; it needs
   // /proc (or the privilege to link open files) to be given its name.
-  if (::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0) {
-    f->fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    f->unnamed = f->fd >= 0;
+  if (!named_temporaries_ && (::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0)) {
+    f->fd = Fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    f->unnamed = static_cast<bool>(f->fd);
   }
   if (!f->unnamed) {
-    // A file system without unnamed files: a named one, cleared by the next
-    // save, the next start and Remove if this run does not get to it.
-    std::string pattern = (dir / ("." + name + std::string(kTemporaryMark) + "XXXXXX")).string();
-    f->fd = ::mkstemp(pattern.data());
-    f->temp_path = pattern;
+    // From its creation to its registration no signal ends the run, so a
+    // signal's way out always knows the name to remove.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    f->fd = CreateLockedTemporary(dir, r->name, f->temp_name);
+    if (f->fd) f->temp_slot = RememberInProgress(dir, f->temp_name);
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
   }
-  if (f->fd < 0) {
+  if (!f->fd) {
     if (errno == EROFS) Report(r->drive, kWriteProtected);
     delete f;
     return kNoFile;
   }
   // Held while the file is written, so that no other run clears it.
-  ::flock(f->fd, LOCK_EX | LOCK_NB);
+  if (f->unnamed) ::flock(f->fd.get(), LOCK_EX | LOCK_NB);
   // A replaced file keeps its owner (where the system lets the owner be
   // given) and its mode: a private file stays private.
   mode_t mode = 0;
   if (r->exists) {
-    if (::fchown(f->fd, old.st_uid, old.st_gid) != 0) {
-      [[maybe_unused]] int same_group = ::fchown(f->fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchown(f->fd.get(), old.st_uid, old.st_gid) != 0) {
+      [[maybe_unused]] int same_group = ::fchown(f->fd.get(), static_cast<uid_t>(-1), old.st_gid);
     }
     mode = old.st_mode & 0777;
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    const bool program = Upper(name).ends_with(".EXE");
+    const bool program = Upper(r->name).ends_with(".EXE");
     mode = (program ? 0777 : 0666) & ~mask;
   }
-  ::fchmod(f->fd, mode);
+  ::fchmod(f->fd.get(), mode);
+  f->dir = std::move(r->dir);
   files_.push_back(f);
   return static_cast<FileHandle>(files_.size() - 1);
 }
@@ -463,7 +603,7 @@ int DosFiles::ReadRecords(FileHandle file, void* buffer, std::size_t record_size
   std::memcpy(out, f->pending.data(), got);
   f->pending.erase(0, got);
   while (got < wanted) {
-    ssize_t n = ::read(f->fd, out + got, wanted - got);
+    ssize_t n = ::read(f->fd.get(), out + got, wanted - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -484,7 +624,7 @@ bool DosFiles::Seek(FileHandle file, std::uint64_t offset) {
   if (f == nullptr || f->writing) return false;
   f->pending.clear();
   f->eof = false;
-  return ::lseek(f->fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+  return ::lseek(f->fd.get(), static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 bool DosFiles::AtEnd(FileHandle file) {
@@ -496,7 +636,7 @@ bool DosFiles::AtEnd(FileHandle file) {
   char buf[64 * 1024];
   ssize_t n;
   do {
-    n = ::read(f->fd, buf, sizeof buf);
+    n = ::read(f->fd.get(), buf, sizeof buf);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) return true;
   f->pending.assign(buf, static_cast<std::size_t>(n));
@@ -537,7 +677,7 @@ bool DosFiles::Write(FileHandle file, const void* data, std::size_t size) {
   if (f == nullptr || !f->writing || f->failed) return false;
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    ssize_t n = ::write(f->fd, p, size);
+    ssize_t n = ::write(f->fd.get(), p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       f->failed = true;
@@ -554,7 +694,8 @@ bool DosFiles::Close(FileHandle file) {
   if (f == nullptr) return false;
   bool ok = true;
   if (f->writing) {
-    ok = !f->failed && ::fsync(f->fd) == 0;
+    const int dir = f->dir.get();
+    ok = !f->failed && ::fsync(f->fd.get()) == 0;
     // A signal that ends the program waits until the name is gone again:
     // only a SIGKILL can come between the link and the rename, and what it
     // leaves is a whole file that the next save, start or Remove clears.
@@ -567,25 +708,27 @@ bool DosFiles::Close(FileHandle file) {
       // Complete: a new name is given to it directly; an old file is
       // replaced through a name of the temporary pattern, kept only until
       // the rename.
-      placed = LinkUnnamed(f->fd, f->final_path);
+      placed = LinkUnnamed(f->fd.get(), dir, f->final_name);
       bool linked = placed;
       for (int tries = 0; !linked && tries < 16; ++tries) {
-        f->temp_path =
-            f->final_path.parent_path() / TemporaryName(f->final_path.filename().string());
-        linked = LinkUnnamed(f->fd, f->temp_path);
+        f->temp_name = TemporaryName(f->final_name);
+        linked = LinkUnnamed(f->fd.get(), dir, f->temp_name);
         if (!linked && errno != EEXIST) break;
       }
       if (!linked) {
-        f->temp_path.clear();
+        f->temp_name.clear();
         ok = false;
       }
     }
-    if (ok && !placed) ok = ::rename(f->temp_path.c_str(), f->final_path.c_str()) == 0;
-    if (!ok && !f->temp_path.empty()) ::unlink(f->temp_path.c_str());
+    if (ok && !placed) {
+      ok = ::renameat(dir, f->temp_name.c_str(), dir, f->final_name.c_str()) == 0;
+    }
+    if (!ok && !f->temp_name.empty()) ::unlinkat(dir, f->temp_name.c_str(), 0);
+    ForgetInProgress(f->temp_slot);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    ok = ::close(f->fd) == 0 && ok;
+    ok = ::close(f->fd.release()) == 0 && ok;
   } else {
-    ok = ::close(f->fd) == 0;
+    ok = ::close(f->fd.release()) == 0;
   }
   delete f;
   files_[static_cast<std::size_t>(file)] = nullptr;
@@ -602,8 +745,10 @@ void DosFiles::Discard(FileHandle file) {
 
 bool DosFiles::Delete(std::string_view dos_name) {
   std::optional<Resolved> r = Resolve(dos_name, true, true);
-  if (!r || !IsRegularFile(r->host)) return false;
-  if (::unlink(r->host.c_str()) != 0) {
+  if (!r || r->name.empty()) return false;
+  const std::optional<struct stat> st = EntryStatus(r->dir.get(), r->name);
+  if (!st || !S_ISREG(st->st_mode)) return false;
+  if (::unlinkat(r->dir.get(), r->name.c_str(), 0) != 0) {
     if (errno == EROFS) Report(r->drive, kWriteProtected);
     return false;
   }
@@ -618,7 +763,22 @@ std::optional<fs::path> DosFiles::HostPath(std::string_view dos_name) {
 
 void DosFiles::ClearStaleTemporaries(std::string_view dos_directory) {
   std::optional<Resolved> r = Resolve(dos_directory, true, true);
-  if (r && IsDirectory(r->host)) ClearStale(r->host, "");
+  if (!r) return;
+  if (r->name.empty()) {
+    ClearStale(r->dir.get(), "");
+    return;
+  }
+  const Fd dir(::openat(r->dir.get(), r->name.c_str(), kDirectoryFlags | O_NOFOLLOW));
+  struct stat st {};
+  if (dir && ::fstat(dir.get(), &st) == 0 && S_ISDIR(st.st_mode)) ClearStale(dir.get(), "");
+}
+
+void RemoveFilesInProgress() {
+  for (InProgress& slot : in_progress) {
+    if (slot.used == 0) continue;
+    ::unlinkat(slot.dir, slot.name, 0);
+    slot.used = 0;
+  }
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -117,6 +118,13 @@ class DosFiles {
   // copying and for tests; nullopt when it does not resolve.
   std::optional<std::filesystem::path> HostPath(std::string_view dos_name);
   const DriveMap& Map() const { return map_; }
+  // Writes every created file under a temporary name, as on a file system
+  // without unnamed files.
+  void UseNamedTemporaries(bool on) { named_temporaries_ = on; }
+  // Called each time a name has been resolved, before it is used: lets a
+  // test change the disk at the worst moment (a directory swapped for a
+  // link).
+  void SetResolvedHook(std::function<void()> hook) { resolved_hook_ = std::move(hook); }
   // Current directory of a drive as a DOS path ("\" or "\VALM").
   std::string CurrentDirectory(char drive) const;
 
@@ -131,6 +139,12 @@ class DosFiles {
   std::map<char, std::vector<std::string>> current_dirs_;  // components
   CriticalErrorHandler handler_ = nullptr;
   std::vector<OpenFile*> files_;
+  std::function<void()> resolved_hook_;
+  bool named_temporaries_ = false;
 };
+
+// Removes the named temporaries of the files being written: for a signal
+// that ends the program, on its way out. Safe in a signal handler.
+void RemoveFilesInProgress();
 
 }  // namespace platform

@@ -2,13 +2,13 @@
 
 #include "console/input.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
 #include "console/text_screen.h"
 #include "installer/installer.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "reader/information_reader.h"
 #include "screens/growth_calculator.h"
+#include "settings/settings.h"
 #include "shell/main_menu.h"
 
 namespace shell {
@@ -17,7 +17,7 @@ void ResetAllState() {
   console::ResetScreenLibrary();
   console::ResetInputState();
   console::ResetTextScreenState();
-  console::ResetSettingsState();
+  settings::ResetSettingsState();
   model::ResetModelState();
   model::ResetProjectionState();
   installer::ResetInstallerState();

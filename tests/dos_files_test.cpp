@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "tests/test_support.h"
 
@@ -306,6 +308,82 @@ TEST_F(DosFilesTest, LinksInsideADriveAreReadButNothingIsWrittenThroughThem) {
   EXPECT_TRUE(fs::is_symlink(a_.path() / "LINK.TXT"));
   EXPECT_EQ(Listing(a_.path() / "Sub"), std::vector<std::string>{"Data.Txt"});
   EXPECT_EQ(reports, 0);
+}
+
+// Every name and its contents under dir, depth first, for comparing trees.
+std::vector<std::string> Tree(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    if (!e.is_regular_file()) {
+      out.push_back(name + "/");
+      continue;
+    }
+    std::ifstream in(e.path(), std::ios::binary);
+    out.push_back(
+        name + "=" +
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The directory an operation works in is swapped for a link to a directory
+// outside the drive at the worst moment: once the name is resolved and
+// before it is used, or between creating a file and closing it. Nothing
+// outside the drive may change.
+TEST_F(DosFilesTest, ADirectorySwappedForALinkMidWayIsNeverWrittenThrough) {
+  const fs::path outside = a_.path() / "outside";
+  const fs::path valm = c_.path() / "VALM";
+  bool swapped = false;
+  auto swap = [&] {
+    if (swapped) return;
+    swapped = true;
+    fs::rename(valm, c_.path() / "VALM.moved");
+    fs::create_directory_symlink(outside, valm);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;  // with the hook armed
+  };
+  auto create = [&](const char* name, bool swap_before_close) {
+    platform::FileHandle f = files_->Create(name);
+    if (f == kNoFile) return;
+    files_->Write(f, "written", 7);
+    if (swap_before_close) swap();
+    files_->Close(f);
+  };
+  const Case cases[] = {
+      {"a new file", [&] { create("C:\\VALM\\NEW.TXT", false); }},
+      {"a replaced file", [&] { create("C:\\VALM\\VALMOR.EXE", false); }},
+      {"a new file, swapped before its close", [&] { create("C:\\VALM\\NEW.TXT", true); }},
+      {"a replaced file, swapped before its close", [&] { create("C:\\VALM\\VALMOR.EXE", true); }},
+      {"a deleted file", [&] { files_->Delete("C:\\VALM\\VALMOR.EXE"); }},
+      {"a file deleted in the current directory", [&] { files_->Delete("C:VALMOR.EXE"); }},
+      {"a made directory", [&] { files_->MakeDirectory("C:\\VALM\\MADE"); }},
+      {"a removed directory", [&] { files_->RemoveDirectory("C:\\VALM\\EMPTY"); }},
+      {"stale temporaries cleared", [&] { files_->ClearStaleTemporaries("C:\\VALM"); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(outside);
+    fs::remove_all(c_.path());
+    fs::create_directories(c_.path());
+    for (const fs::path& dir : {outside, valm}) {
+      fs::create_directories(dir / "EMPTY");
+      std::ofstream(dir / "VALMOR.EXE") << (dir == outside ? "outside" : "installed");
+      std::ofstream(dir / ".VALMOR.EXE.new-abcdef") << "stale";
+    }
+    const std::vector<std::string> before = Tree(outside);
+    ASSERT_TRUE(files_->ChangeDirectory("C:\\VALM")) << c.what;
+    swapped = false;
+    // Swapped at the first name resolved, unless the case swaps itself.
+    const bool by_case = std::string(c.what).find("before its close") != std::string::npos;
+    if (!by_case) files_->SetResolvedHook(swap);
+    c.run();
+    files_->SetResolvedHook(nullptr);
+    EXPECT_EQ(Tree(outside), before) << c.what;
+    files_->ChangeDirectory("C:\\");
+  }
 }
 
 TEST(DriveLinks, ADriveWhoseDirectoryIsALinkWorksLikeAnyOtherAndStaysWhereItWas) {

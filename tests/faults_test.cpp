@@ -24,12 +24,13 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "documents/documents.h"
 #include "formats/topic_file.h"
 #include "installer/file_copier.h"
 #include "installer/installer.h"
 #include "reader/information_reader.h"
+#include "settings/settings.h"
 #include "shell/program_state.h"
 #include "tests/library_fixture.h"
 #include "tests/placed_library.h"
@@ -206,7 +207,7 @@ class SaveFaults : public valm_test::ProgramTest {
     platform::Install(&io);
     shell::ResetAllState();
     valm_test::InstallPlacedLibrary();
-    console::SettingsBlock.fill(0x5A);
+    settings::SettingsBlock.fill(0x5A);
     try {
       console::SaveSettings();  // no key is scripted: a box waits in vain
     } catch (const platform::ScriptExhausted&) {
@@ -296,12 +297,12 @@ TEST_F(SaveFaults, AfterTheBoxTheScreenAndTheBlockGoOn) {
     shell::ResetAllState();
     valm_test::InstallPlacedLibrary();
     const std::string row = io.Row(1);
-    console::SettingsBlock.fill(0x33);
+    settings::SettingsBlock.fill(0x33);
     io.Key('k');
     console::SaveSettings();
     const bool ok = io.ScriptEmpty() && io.Row(1) == row &&
                     console::ScreenShown[console::kSettingsSaveFailed] == 0 &&
-                    console::SettingsBlock[4095] == 0x33;
+                    settings::SettingsBlock[4095] == 0x33;
     return ok ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
@@ -345,7 +346,7 @@ TEST_F(NotReadyFaults, SettingsLoadShowsBoxFortyAndEscGivesUp) {
   MapDrives(false);
   io_->Code(kEnter).Code(kEsc);  // one retry, then give up
   EXPECT_FALSE(console::LoadSettings());
-  EXPECT_TRUE(console::CriticalErrorHappened());
+  EXPECT_TRUE(settings::CriticalErrorHappened());
   ExpectGuardUndone();
 }
 
@@ -353,7 +354,7 @@ TEST_F(NotReadyFaults, SettingsSaveShowsBoxNinetyFour) {
   MapDrives(false);
   io_->Key('k');
   console::SaveSettings();
-  EXPECT_TRUE(console::CriticalErrorHappened());
+  EXPECT_TRUE(settings::CriticalErrorHappened());
   EXPECT_EQ(console::ScreenShown[console::kSettingsSaveFailed], 0);
   ExpectGuardUndone();
 }
@@ -362,7 +363,7 @@ TEST_F(NotReadyFaults, TopicFileShowsBoxThirtyOne) {
   MapDrives(false);
   io_->Code(console::kF1).Code(kEsc);  // the box's key is Esc: out of the menu too
   reader::InformationReader();
-  EXPECT_TRUE(console::CriticalErrorHappened());
+  EXPECT_TRUE(settings::CriticalErrorHappened());
   ExpectGuardUndone();
 }
 
@@ -370,7 +371,7 @@ TEST_F(NotReadyFaults, ReadMeShowsBoxNinetyAndPrintsNothing) {
   MapDrives(false);
   io_->Key('k');
   documents::PrintReadMe();
-  EXPECT_TRUE(console::CriticalErrorHappened());
+  EXPECT_TRUE(settings::CriticalErrorHappened());
   EXPECT_TRUE(io_->Printed().empty());
   ExpectGuardUndone();
 }
@@ -562,6 +563,93 @@ TEST_F(VanishFaults, RemoveGoesOnWhateverIsLeft) {
 }
 
 // ---------------------------------------------------------------------------
+// The install directory swapped for a link to a directory outside the drive
+// at every call of the file services of an install and of a Remove.
+
+// The in-memory platform that changes the disk at the n-th call of the file
+// services.
+class ChangingPlatform : public platform::HeadlessPlatform {
+ public:
+  ChangingPlatform(platform::DriveMap map, int at_call, std::function<void()> change)
+      : HeadlessPlatform(std::move(map)), at_call_(at_call), change_(std::move(change)) {}
+  platform::DosFiles& Files() override {
+    if (++calls_ == at_call_) change_();
+    return HeadlessPlatform::Files();
+  }
+  int calls() const { return calls_; }
+
+ private:
+  int at_call_;
+  std::function<void()> change_;
+  int calls_ = 0;
+};
+
+class LinkSwapFaults : public VanishFaults {
+ protected:
+  // Runs an install (or a Remove) onto drive D with D:\VALM swapped for a
+  // link to outside at call n (never when n is 0); gives the calls made.
+  int Run(int16_t mode, int at_call) {
+    const fs::path valm = drive_ / "VALM";
+    platform::DriveMap map;
+    map.drives['A'] = dir_.path();
+    map.drives['D'] = drive_;
+    auto changing = std::make_unique<ChangingPlatform>(map, at_call, [&] {
+      std::error_code ignored;
+      if (fs::is_symlink(valm)) return;
+      fs::rename(valm, drive_ / "VALM.moved", ignored);
+      fs::create_directory_symlink(outside_, valm);
+    });
+    ChangingPlatform& io = *changing;
+    io_ = std::move(changing);
+    platform::Install(io_.get());
+    shell::ResetAllState();
+    valm_test::InstallPlacedLibrary();
+    io.Key('D').Code(kEnter);
+    EXPECT_THROW(installer::Installer(mode), platform::ScriptExhausted) << at_call;
+    return io.calls();
+  }
+  void Fresh() {
+    fs::remove_all(drive_);
+    fs::remove_all(outside_);
+    fs::create_directories(drive_);
+    fs::create_directories(outside_);
+    for (const char* name : kProgramFiles) std::ofstream(outside_ / name) << "outside";
+    std::ofstream(outside_ / ".VALMOR.DTA.new-abcdef") << "outside";
+  }
+  std::vector<std::string> Outside() {
+    std::vector<std::string> out;
+    for (const std::string& name : Listing(outside_))
+      out.push_back(name + "=" + ReadHost(outside_ / name));
+    return out;
+  }
+  fs::path drive_ = dir_.path() / "drive";
+  fs::path outside_ = dir_.path() / "outside";
+};
+
+TEST_F(LinkSwapFaults, InstallAndRemoveNeverReachOutsideTheDrive) {
+  Fresh();
+  const std::vector<std::string> before = Outside();
+  const int install_calls = Run(installer::kInstall, 0);
+  ASSERT_GT(install_calls, 0);
+  for (int at = 1; at <= install_calls; ++at) {
+    Fresh();
+    Run(installer::kInstall, at);
+    EXPECT_EQ(Outside(), before) << "install, swapped at call " << at << " of " << install_calls;
+  }
+  Fresh();
+  Run(installer::kInstall, 0);
+  const int remove_calls = Run(installer::kRemove, 0);
+  ASSERT_GT(remove_calls, 0);
+  for (int at = 1; at <= remove_calls; ++at) {
+    Fresh();
+    Run(installer::kInstall, 0);
+    Run(installer::kRemove, at);
+    EXPECT_EQ(Outside(), before) << "remove, swapped at call " << at << " of " << remove_calls;
+  }
+  RecordProperty("swaps", install_calls + remove_calls);
+}
+
+// ---------------------------------------------------------------------------
 // Kills at random moments of saves and installs: nothing named is left
 // half-written in the program's directory or the installed one, the next
 // start and Remove clear what a SIGKILL between link and rename left, the
@@ -599,7 +687,7 @@ class KillFaults : public valm_test::ProgramTest {
           if (!installer::InstallOk) _exit(2);
         } else {
           const std::string block = n % 2 == 0 ? New() : Old();
-          std::copy(block.begin(), block.end(), console::SettingsBlock.begin());
+          std::copy(block.begin(), block.end(), settings::SettingsBlock.begin());
           console::SaveSettings();  // box 94 would wait for a key: none comes
         }
       }

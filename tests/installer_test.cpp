@@ -14,7 +14,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
 #include "platform/platform.h"

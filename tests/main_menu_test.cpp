@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
 #include "model/model_data.h"
+#include "settings/settings.h"
 #include "tests/library_fixture.h"
 #include "tests/test_support.h"
 
@@ -31,7 +32,10 @@ class MainMenuTest : public valm_test::ProgramTest {
       entries[static_cast<std::size_t>(e)].top = 1;
     }
     dir_.Write("VALMOR.HET", valm_test::LibraryBytes(entries));
-    std::string block(4096, '\0');
+    // A usable settings file whose scenario 0 is not the standard one.
+    std::string block = valm_test::DistributedBytes("VALMOR.DTA");
+    std::copy_n(block.begin() + settings::kScenariosOffset + settings::kScenarioBytes,
+                settings::kScenarioBytes, block.begin() + settings::kScenariosOffset);
     block[3644] = static_cast<char>(1993 & 0xFF);
     block[3645] = static_cast<char>(1993 >> 8);
     block[3646] = 30;
@@ -180,9 +184,17 @@ TEST_F(MainMenuTest, StartUpResetsScenarioZeroAndTheReaderColour) {
   dir_.Write("VALMOR.DTA", block);
   PastTitle();
   EXPECT_EQ(Run(), -1);
-  EXPECT_EQ(console::ReaderColour(), 11);
+  EXPECT_EQ(settings::ReaderColour(), 11);
   EXPECT_EQ(model::ResultYear, 1993);
   EXPECT_EQ(model::CurrentScenario, 0);
+  // Scenario 0 starts from its standard values, not from the file's.
+  const auto at = static_cast<std::ptrdiff_t>(settings::kScenariosOffset);
+  const std::string started(settings::SettingsBlock.begin() + at,
+                            settings::SettingsBlock.begin() + at + settings::kScenarioBytes);
+  EXPECT_NE(started, block.substr(settings::kScenariosOffset, settings::kScenarioBytes));
+  model::SetScenarioDefaults(0, 0);
+  EXPECT_EQ(started, std::string(settings::SettingsBlock.begin() + at,
+                                 settings::SettingsBlock.begin() + at + settings::kScenarioBytes));
   EXPECT_EQ(dir_.Read("VALMOR.DTA")[3646], 1);  // the file keeps its value
 }
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -19,13 +19,13 @@ class ModelDataTest : public valm_test::ProgramTest {
  protected:
   // Every byte of the block set to a pattern no operation writes.
   static void Scribble() {
-    for (std::size_t i = 0; i < console::kSettingsBytes; ++i) {
-      console::SettingsBlock[i] = static_cast<uint8_t>(0xA5 ^ (i * 7));
+    for (std::size_t i = 0; i < settings::kSettingsBytes; ++i) {
+      settings::SettingsBlock[i] = static_cast<uint8_t>(0xA5 ^ (i * 7));
     }
   }
-  static std::array<uint8_t, console::kSettingsBytes> Block() { return console::SettingsBlock; }
-  static bool SameBytes(const std::array<uint8_t, console::kSettingsBytes>& a,
-                        const std::array<uint8_t, console::kSettingsBytes>& b, std::size_t from,
+  static std::array<uint8_t, settings::kSettingsBytes> Block() { return settings::SettingsBlock; }
+  static bool SameBytes(const std::array<uint8_t, settings::kSettingsBytes>& a,
+                        const std::array<uint8_t, settings::kSettingsBytes>& b, std::size_t from,
                         std::size_t count) {
     return std::equal(a.begin() + from, a.begin() + from + count, b.begin() + from);
   }
@@ -63,14 +63,15 @@ TEST_F(ModelDataTest, ResettingScenarioFiveLeavesTheOthersAlone) {
     }
   }
   const std::size_t table = InterventionOffset(5, 0, 0);
-  EXPECT_TRUE(std::all_of(console::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(table),
-                          console::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(table + 150),
-                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(settings::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(table),
+                  settings::SettingsBlock.begin() + static_cast<std::ptrdiff_t>(table + 150),
+                  [](uint8_t b) { return b == 0; }));
   // Everything but scenario 5's record and table is as it was.
   const auto after = Block();
   EXPECT_TRUE(SameBytes(before, after, 0, ScenarioOffset(5)));
   EXPECT_TRUE(SameBytes(before, after, ScenarioOffset(6), table - ScenarioOffset(6)));
-  EXPECT_TRUE(SameBytes(before, after, table + 150, console::kSettingsBytes - table - 150));
+  EXPECT_TRUE(SameBytes(before, after, table + 150, settings::kSettingsBytes - table - 150));
 }
 
 TEST_F(ModelDataTest, AlternativeDefaultsAndTheDefaultInterventions) {
@@ -102,31 +103,31 @@ TEST_F(ModelDataTest, AlternativeDefaultsAndTheDefaultInterventions) {
 }
 
 TEST_F(ModelDataTest, RecordsSitAtTheirByteOffsets) {
-  console::SettingsBlock.fill(0);
+  settings::SettingsBlock.fill(0);
   SetScenarioDefaults(0, 2);
   const std::size_t record = 1524 + 2 * 62;
   // CareCostBase (field 9) as 150000 in the 48-bit format, StartYear after it.
   const uint8_t cost[6] = {0x92, 0x00, 0x00, 0x00, 0x7C, 0x12};
   EXPECT_TRUE(
-      std::equal(std::begin(cost), std::end(cost), console::SettingsBlock.begin() + record + 48));
-  EXPECT_EQ(console::SettingsBlock[record + 60], 1960 & 0xFF);
-  EXPECT_EQ(console::SettingsBlock[record + 61], 1960 >> 8);
-  EXPECT_EQ(console::DecodeReal48(&console::SettingsBlock[record + 36]), 1.0);  // SurvivalYears
+      std::equal(std::begin(cost), std::end(cost), settings::SettingsBlock.begin() + record + 48));
+  EXPECT_EQ(settings::SettingsBlock[record + 60], 1960 & 0xFF);
+  EXPECT_EQ(settings::SettingsBlock[record + 61], 1960 >> 8);
+  EXPECT_EQ(settings::DecodeReal48(&settings::SettingsBlock[record + 36]), 1.0);  // SurvivalYears
 
   StoreIntervention(3, 1, 2, {1970, 0.5, 1975});
   const std::size_t entry = 2144 + 3 * 150 + 50 + 2 * 10;
-  EXPECT_EQ(console::GetInt16(entry), 1970);
-  EXPECT_EQ(console::DecodeReal48(&console::SettingsBlock[entry + 2]), 0.5);
-  EXPECT_EQ(console::GetInt16(entry + 8), 1975);
+  EXPECT_EQ(settings::GetInt16(entry), 1970);
+  EXPECT_EQ(settings::DecodeReal48(&settings::SettingsBlock[entry + 2]), 0.5);
+  EXPECT_EQ(settings::GetInt16(entry + 8), 1975);
   ClearIntervention(3, 1, 2);
-  EXPECT_TRUE(std::all_of(console::SettingsBlock.begin() + entry,
-                          console::SettingsBlock.begin() + entry + 10,
+  EXPECT_TRUE(std::all_of(settings::SettingsBlock.begin() + entry,
+                          settings::SettingsBlock.begin() + entry + 10,
                           [](uint8_t b) { return b == 0; }));
 
   SetReportedInYear(1985, 11454);
-  EXPECT_EQ(console::GetReal(72 + 45 * 12 + 6), 11454);
+  EXPECT_EQ(settings::GetReal(72 + 45 * 12 + 6), 11454);
   SetEditableDecadePopulation(205, 1234);
-  EXPECT_EQ(console::GetReal(66), 1234);
+  EXPECT_EQ(settings::GetReal(66), 1234);
 }
 
 TEST_F(ModelDataTest, TypedRecordsRoundTripThroughTheBlock) {
@@ -187,7 +188,7 @@ TEST_F(ModelDataTest, IndexesOutsideTheTablesTouchNothing) {
   SetReportedTotalBefore(2061, 5);
   SetEditableDecadePopulation(193, 5);
   SetEditableDecadePopulation(206, 5);
-  EXPECT_TRUE(SameBytes(before, Block(), 0, console::kSettingsBytes));
+  EXPECT_TRUE(SameBytes(before, Block(), 0, settings::kSettingsBytes));
   EXPECT_EQ(LoadReportedCases(2061).InYear, 0);
   EXPECT_EQ(LoadReportedCases(1939).TotalBefore, 0);
   EXPECT_EQ(EditableDecadePopulation(206), 0);
@@ -217,21 +218,21 @@ TEST_F(ModelDataTest, FillReportedCasesStoresTheStandardTable) {
     EXPECT_EQ(LoadReportedCases(year).InYear, 0) << year;
   }
   // Only the reported-case table is written.
-  EXPECT_EQ(console::SettingsBlock[71], static_cast<uint8_t>(0xA5 ^ (71 * 7)));
-  EXPECT_EQ(console::SettingsBlock[1524], static_cast<uint8_t>(0xA5 ^ (1524 * 7)));
+  EXPECT_EQ(settings::SettingsBlock[71], static_cast<uint8_t>(0xA5 ^ (71 * 7)));
+  EXPECT_EQ(settings::SettingsBlock[1524], static_cast<uint8_t>(0xA5 ^ (1524 * 7)));
 }
 
 TEST(DistributedSettings, HoldsTheDefaultScenariosAndTables) {
   const std::filesystem::path file = std::filesystem::path(VALM_RUN_DIR) / "VALMOR.DTA";
   std::ifstream in(file, std::ios::binary);
   ASSERT_TRUE(in) << file;
-  std::array<uint8_t, console::kSettingsBytes + 1> bytes{};
+  std::array<uint8_t, settings::kSettingsBytes + 1> bytes{};
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   ASSERT_EQ(in.gcount(), 4096);
-  std::copy_n(bytes.begin(), console::kSettingsBytes, console::SettingsBlock.begin());
+  std::copy_n(bytes.begin(), settings::kSettingsBytes, settings::SettingsBlock.begin());
 
-  EXPECT_EQ(console::DefaultResultYear(), 1993);
-  EXPECT_EQ(console::ReaderColour(), 30);  // yellow on blue
+  EXPECT_EQ(settings::DefaultResultYear(), 1993);
+  EXPECT_EQ(settings::ReaderColour(), 30);  // yellow on blue
   EXPECT_TRUE(
       std::all_of(bytes.begin() + 3647, bytes.begin() + 4096, [](uint8_t b) { return b == 0; }));
   for (int16_t decade = kFirstDecade; decade <= kLastDecade; ++decade) {

@@ -20,11 +20,11 @@
 
 #include "console/input.h"
 #include "console/screen_library.h"
-#include "console/settings.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 #include "shell/program_state.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
@@ -40,7 +40,7 @@ inline void PrepareDistributedSettings() {
     model::SetScenarioDefaults(s == 1 ? 1 : 0, s);
   }
   model::FillReportedCases();
-  console::SetDefaultResultYear(1990);
+  settings::SetDefaultResultYear(1990);
 }
 
 class ModelScreenTest : public ProgramTest {

@@ -7,10 +7,10 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
 #include "reader/information_reader.h"
+#include "settings/settings.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 
@@ -44,7 +44,7 @@ class ReaderTest : public valm_test::ProgramTest {
   ReaderTest() {
     valm_test::InstallPlacedLibrary();
     dir_.Write("VALMOR.SCR", TopicFile(44));
-    console::SetReaderColour(0x1F);
+    settings::SetReaderColour(0x1F);
   }
   void RunUntilInputEnds() {
     EXPECT_THROW(reader::InformationReader(), platform::ScriptExhausted) << io_->Dump();
@@ -229,14 +229,14 @@ TEST_F(ReaderTest, QuestionMarkOpensTheSelectedTopicToo) {
 TEST_F(ReaderTest, ColourThirtyDrawsYellowOnBlueWithABrownHintAndIsSaved) {
   io_->Code(console::kF1 + 7).Code(kPgDn).Code(console::kF1).Type("30").Code(kEnter);
   RunUntilInputEnds();
-  EXPECT_EQ(console::ReaderColour(), 30);
+  EXPECT_EQ(settings::ReaderColour(), 30);
   EXPECT_FALSE(ColourPromptUp());
   EXPECT_EQ(ShownPage(), LineText(18, 1)) << "the page shown before";
   EXPECT_EQ(io_->Attr(1, 1), 0x1E);
   EXPECT_EQ(io_->Attr(45, 25), 0x16);
   ASSERT_TRUE(SettingsWritten());
   const std::string saved = dir_.Read(io_->Files().HostPath("VALMOR.DTA")->filename().string());
-  EXPECT_EQ(static_cast<uint8_t>(saved[console::kReaderColourOffset]), 30);
+  EXPECT_EQ(static_cast<uint8_t>(saved[settings::kReaderColourOffset]), 30);
   EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
@@ -260,7 +260,7 @@ TEST_F(ReaderTest, InvalidColoursChangeNothingAndLeaveThePromptUp) {
   for (const char* typed : {"200", "12.5", "128", "", "1,2"}) {
     io_->Code(console::kF1 + 3).Code(console::kF1).Type(typed).Code(kEnter);
     RunUntilInputEnds();
-    EXPECT_EQ(console::ReaderColour(), 0x1F) << typed;
+    EXPECT_EQ(settings::ReaderColour(), 0x1F) << typed;
     EXPECT_TRUE(ColourPromptUp()) << typed;
     EXPECT_FALSE(SettingsWritten()) << typed;
   }
@@ -269,7 +269,7 @@ TEST_F(ReaderTest, InvalidColoursChangeNothingAndLeaveThePromptUp) {
 TEST_F(ReaderTest, EscapeAtTheColourPromptKeepsTheColour) {
   io_->Code(console::kF1 + 3).Code(console::kF1).Type("30").Code(kEsc);
   RunUntilInputEnds();
-  EXPECT_EQ(console::ReaderColour(), 0x1F);
+  EXPECT_EQ(settings::ReaderColour(), 0x1F);
   EXPECT_TRUE(ColourPromptUp());
 }
 

@@ -13,10 +13,11 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
+#include "console/settings_boxes.h"
 #include "model/model_data.h"
 #include "platform/platform.h"
 #include "screens/scenario_form.h"
+#include "settings/settings.h"
 #include "shell/main_menu.h"
 #include "tests/model_screens_fixture.h"
 
@@ -214,7 +215,7 @@ TEST_P(ScenarioNumberTest, TypedNumberIsCutAndLimited) {
   ASSERT_FALSE(RunScreen());
   const bool scenario = c.key == 'p' || c.key == 'P';
   const int row = scenario ? 21 : 19;
-  EXPECT_EQ(scenario ? CurrentScenario : console::DefaultResultYear(), c.expected);
+  EXPECT_EQ(scenario ? CurrentScenario : settings::DefaultResultYear(), c.expected);
   EXPECT_EQ(HighlightedRows(), std::vector<int>{row});  // moved there from row 7
   EXPECT_EQ(Text(58, row, 8), c.shown);
   EXPECT_EQ(Text(70, row, 10), std::string(10, ' '));
@@ -288,13 +289,13 @@ TEST_F(ScenarioScreenTest, ResultsYearFollowsTheSpanOfTheProjection) {
   Enter('p', "4");
   Enter('y', "1965");
   ASSERT_FALSE(RunScreen());
-  EXPECT_EQ(console::DefaultResultYear(), 1970);
+  EXPECT_EQ(settings::DefaultResultYear(), 1970);
   Restart();
   model::SetScenarioStartYear(4, 1970);
   Enter('p', "4");
   Enter('y', "2075");
   ASSERT_FALSE(RunScreen());
-  EXPECT_EQ(console::DefaultResultYear(), 2070);
+  EXPECT_EQ(settings::DefaultResultYear(), 2070);
 }
 
 TEST_F(ScenarioScreenTest, ResetGivesScenarioOneTheAlternativeDefaultsAndOthersTheStandardOnes) {

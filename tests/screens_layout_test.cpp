@@ -101,10 +101,10 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
        [](Pictures& p) { p[console::kYearDetailScreen].left = 7; },
        "entry 55: must lie exactly on entry 2's rectangle"},
       {"button over the figures", [](Pictures& p) { p[console::kButtonPreviousYear].top = 9; },
-       "entry 3: column 9, row 9 must stay outside the picture"},
+       "entry 3: column 12, row 9 must stay outside the picture"},
       {"button text differs from its plain copy",
-       [](Pictures& p) { SetCell(p[console::kButtonNextYear], 22, 21, '*'); },
-       "entry 4: column 22, row 21 differs from the button's plain copy"},
+       [](Pictures& p) { SetCell(p[console::kButtonNextYear], 24, 21, '*'); },
+       "entry 4: column 24, row 21 differs from the button's plain copy"},
       {"buttons on top of each other",
        [](Pictures& p) { p[console::kButtonYearDetail].left = p[console::kButtonLeave].left; },
        "entry 53: overlaps the button of entry 5"},
@@ -181,17 +181,17 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
        "entry 54: holds only part of row 7, columns 70-79 of entry 1"},
       // A window and the words of the screen under it.
       {"note cutting a label of the results",
-       [](Pictures& p) { p[console::kNoteDeaths53402].left = 21; },
-       "entry 44: cuts the word \"care\" of the screen under it at column 18, row 20"},
+       [](Pictures& p) { p[console::kNoteDeaths53402].left = 17; },
+       "entry 44: cuts the word \"Cost\" of the screen under it at column 15, row 20"},
       {"explanation of the detail in a narrow shape, beside the labels' first letters",
        [](Pictures& p) {
          auto& w = p[console::kExplainExcluded];
          w.width = 56;
          w.height = 19;
-         w.left = 13;
+         w.left = 16;
          w.top = 4;
        },
-       "entry 67: cuts the word \"Size\" of the screen under it at column 10, row 6"},
+       "entry 67: cuts the word \"Size\" of the screen under it at column 15, row 6"},
       {"readme box cutting the menu's keys",
        [](Pictures& p) { p[console::kReadmeMissing].left = 25; },
        "entry 90: cuts the word \"F1\" of the screen under it at column 24, row 10"},

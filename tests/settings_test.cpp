@@ -1,4 +1,4 @@
-#include "console/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,13 +11,14 @@
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
+#include "console/settings_boxes.h"
 #include "tests/library_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
 
-using console::DecodeReal48;
-using console::EncodeReal48;
+using settings::DecodeReal48;
+using settings::EncodeReal48;
 
 std::string Hex(const uint8_t* b) {
   char out[32];
@@ -112,16 +113,16 @@ TEST(Real48, OutOfRangeValuesAreSound) {
 }
 
 TEST(Settings, TypedFieldsAtTheirOffsets) {
-  console::ResetSettingsState();
-  console::SetDefaultResultYear(1993);
-  console::SetReaderColour(30);
-  EXPECT_EQ(console::SettingsBlock[3644], 0xC9);
-  EXPECT_EQ(console::SettingsBlock[3645], 0x07);
-  EXPECT_EQ(console::SettingsBlock[3646], 30);
-  console::SetInt16(100, -2);
-  EXPECT_EQ(console::GetInt16(100), -2);
-  console::SetReal(0, 131669275);
-  EXPECT_EQ(console::GetReal(0), 131669275);
+  settings::ResetSettingsState();
+  settings::SetDefaultResultYear(1993);
+  settings::SetReaderColour(30);
+  EXPECT_EQ(settings::SettingsBlock[3644], 0xC9);
+  EXPECT_EQ(settings::SettingsBlock[3645], 0x07);
+  EXPECT_EQ(settings::SettingsBlock[3646], 30);
+  settings::SetInt16(100, -2);
+  EXPECT_EQ(settings::GetInt16(100), -2);
+  settings::SetReal(0, 131669275);
+  EXPECT_EQ(settings::GetReal(0), 131669275);
 }
 
 class SettingsFileTest : public valm_test::ProgramTest {
@@ -130,11 +131,16 @@ class SettingsFileTest : public valm_test::ProgramTest {
     dir_.Write("VALMOR.HET", valm_test::LibraryBytes(valm_test::FixtureEntries()));
     console::LoadScreenLibrary();
   }
+  // The first `size` bytes of a usable settings file whose bytes no
+  // operation reads (3647 on, and past the block) hold a pattern.
   static std::string Pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(1 + i % 250);
+    std::string bytes = valm_test::DistributedBytes("VALMOR.DTA");
+    bytes.resize(std::max<std::size_t>(size, bytes.size()));
+    for (std::size_t i = kUnused; i < bytes.size(); ++i) bytes[i] = static_cast<char>(1 + i % 250);
+    bytes.resize(size);
     return bytes;
   }
+  static constexpr std::size_t kUnused = 3647;
 };
 
 TEST_F(SettingsFileTest, FileSizes) {
@@ -144,17 +150,121 @@ TEST_F(SettingsFileTest, FileSizes) {
   };
   for (Case c : {Case{4096, true}, Case{5000, true}, Case{4000, true}, Case{3969, true},
                  Case{3968, false}, Case{0, false}}) {
-    console::SettingsBlock.fill(0xEE);
+    settings::SettingsBlock.fill(0xEE);
     dir_.Write("valmor.dta", Pattern(c.size));
     if (!c.loads) io_->Code(console::kEsc);
     EXPECT_EQ(console::LoadSettings(), c.loads) << c.size;
     if (!c.loads) continue;
     std::string want = Pattern(c.size).substr(0, 4096);
     want.resize(4096, '\0');
-    EXPECT_EQ(std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()), want)
+    EXPECT_EQ(std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()), want)
         << c.size;
   }
   EXPECT_TRUE(io_->ScriptEmpty());
+}
+
+// The one test of a usable settings file, which the program's load, the
+// browser page and valm-project share: sizes as the load reads them, and
+// contents that no screen stores or that would make the counts negative or
+// no numbers.
+TEST(SettingsFileProblem, RefusesWhatNoScreenStoresAndWhatBreaksTheCounts) {
+  using Edit = void (*)(std::string&);
+  auto real = [](std::string& bytes, std::size_t offset, double value) {
+    EncodeReal48(value, reinterpret_cast<uint8_t*>(bytes.data()) + offset);
+  };
+  static auto field = [](int16_t scenario, int16_t f) {
+    return settings::kScenariosOffset +
+           static_cast<std::size_t>(scenario) * settings::kScenarioBytes +
+           static_cast<std::size_t>(f) * settings::kRealBytes;
+  };
+  static auto factor = [](int16_t scenario, int entry) {
+    return settings::kInterventionsOffset +
+           static_cast<std::size_t>(scenario) * settings::kInterventionTableBytes +
+           static_cast<std::size_t>(entry) * settings::kInterventionBytes + settings::kFactorOffset;
+  };
+  static decltype(real) set = real;
+  const struct {
+    const char* what;
+    std::size_t size;
+    Edit edit;
+    const char* refusal;  // a part of the sentence, or "" when usable
+  } cases[] = {
+      {"distributed", 4096, [](std::string&) {}, ""},
+      {"longer", 5000, [](std::string&) {}, ""},
+      {"shortest", 3969, [](std::string&) {}, ""},
+      {"a record short", 3968, [](std::string&) {}, "3968 bytes"},
+      {"empty", 0, [](std::string&) {}, "0 bytes"},
+      {"no result year", 4096, [](std::string& b) { b[3644] = b[3645] = 0; }, "year"},
+      {"negative decade population", 4096,
+       [](std::string& b) { set(b, settings::kDecadeTableOffset + 5 * 6, -250000000); },
+       "decade of 1990"},
+      {"largest population the entry screen takes", 4096,
+       [](std::string& b) { set(b, settings::kDecadeTableOffset + 11 * 6, 9999999999999); }, ""},
+      {"more people than the entry screen takes", 4096,
+       [](std::string& b) { set(b, settings::kDecadeTableOffset, 1e14); }, "decade of 1940"},
+      {"negative reported cases", 4096,
+       [](std::string& b) { set(b, settings::kReportedCasesOffset + 45 * 12 + 6, -3); }, "1985"},
+      {"shares of more than the whole", 4096,
+       [](std::string& b) {
+         set(b, field(3, settings::kHighRiskShare), 0.6);
+         set(b, field(3, settings::kExcludedShare), 0.5);
+       },
+       "scenario 3 divides"},
+      {"a negative rate", 4096,
+       [](std::string& b) { set(b, field(9, settings::kGeneralRate), -5); },
+       "scenario 9 holds a rate"},
+      {"no survival time", 4096,
+       [](std::string& b) { set(b, field(0, settings::kSurvivalYears), 0); },
+       "scenario 0 holds a rate"},
+      {"a shape outside the form but sound", 4096,
+       [](std::string& b) { set(b, field(2, settings::kCaseRate), 0); }, ""},
+      {"a negative intervention factor", 4096,
+       [](std::string& b) {
+         b[factor(4, 7) - settings::kFactorOffset] = static_cast<char>(1980 & 0xFF);
+         b[factor(4, 7) - settings::kFactorOffset + 1] = static_cast<char>(1980 >> 8);
+         set(b, factor(4, 7), -1);
+       },
+       "scenario 4 holds an intervention"},
+      {"an empty intervention's bytes", 4096,
+       [](std::string& b) {
+         b[factor(4, 8) - settings::kFactorOffset] = 0;
+         b[factor(4, 8) - settings::kFactorOffset + 1] = 0;
+         set(b, factor(4, 8), -1);
+       },
+       ""},
+      {"noise", 4096, [](std::string& b) { b.assign(4096, '\xFF'); }, "damaged"},
+  };
+  const std::string distributed = valm_test::DistributedBytes("VALMOR.DTA");
+  ASSERT_EQ(distributed.size(), 4096u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = distributed;
+    c.edit(bytes);
+    bytes.resize(c.size, '\x5A');
+    const std::string problem =
+        settings::SettingsFileProblem(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.refusal), std::string::npos) << problem;
+    }
+  }
+}
+
+// The program refuses what the page and the tool refuse: a damaged file
+// is a failed load (box 40) and the block keeps what it held.
+TEST_F(SettingsFileTest, ADamagedFileIsAFailedLoad) {
+  std::string damaged = Pattern(4096);
+  EncodeReal48(-1, reinterpret_cast<uint8_t*>(damaged.data()) + settings::kDecadeTableOffset);
+  dir_.Write("VALMOR.DTA", damaged);
+  settings::SettingsBlock.fill(0xEE);
+  EXPECT_THROW(console::LoadSettings(), platform::ScriptExhausted);
+  EXPECT_EQ(console::ScreenShown[console::kSettingsLoadFailed], 1);
+  EXPECT_EQ(settings::SettingsBlock[0], 0xEE);
+  EXPECT_EQ(settings::SettingsBlock[4095], 0xEE);
+  const settings::LoadResult result = settings::ReadSettingsFile();
+  EXPECT_FALSE(result.loaded);
+  EXPECT_NE(result.problem.find("decade of 1940"), std::string::npos) << result.problem;
 }
 
 TEST_F(SettingsFileTest, MissingFileShowsTheBoxUntilEnterFindsItOrEscGivesUp) {
@@ -181,18 +291,21 @@ TEST_F(SettingsFileTest, BoxFortyIsUpWhileItWaits) {
 }
 
 TEST_F(SettingsFileTest, SaveAndLoadGiveBackEveryByte) {
-  for (std::size_t i = 0; i < 4096; ++i) console::SettingsBlock[i] = static_cast<uint8_t>(i * 7);
+  const std::string usable = Pattern(4096);
+  std::copy(usable.begin(), usable.end(), settings::SettingsBlock.begin());
+  for (std::size_t i = kUnused; i < 4096; ++i)
+    settings::SettingsBlock[i] = static_cast<uint8_t>(i * 7);
   console::SaveSettings();
   EXPECT_EQ(dir_.Read("VALMOR.DTA").size(), 4096u);
-  auto saved = console::SettingsBlock;
-  console::SettingsBlock.fill(0);
+  auto saved = settings::SettingsBlock;
+  settings::SettingsBlock.fill(0);
   EXPECT_TRUE(console::LoadSettings());
-  EXPECT_EQ(console::SettingsBlock, saved);
+  EXPECT_EQ(settings::SettingsBlock, saved);
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheExistingFileOfAnyCase) {
   dir_.Write("valmor.dta", Pattern(4096));
-  console::SettingsBlock.fill(9);
+  settings::SettingsBlock.fill(9);
   console::SaveSettings();
   EXPECT_EQ(dir_.Read("valmor.dta"), std::string(4096, '\x09'));
   EXPECT_FALSE(
@@ -230,8 +343,8 @@ TEST_F(SettingsFileTest, DriveNotReadyIsRecordedWithoutAPromptOrAStop) {
   platform::Install(io_.get());
   io_->Code(console::kEsc);
   EXPECT_FALSE(console::LoadSettings());
-  EXPECT_TRUE(console::CriticalErrorHappened());
-  EXPECT_EQ(console::CritErrRecord.error_code & 0xFF, platform::kDriveNotReady);
+  EXPECT_TRUE(settings::CriticalErrorHappened());
+  EXPECT_EQ(settings::CritErrRecord.error_code & 0xFF, platform::kDriveNotReady);
   // The guard is off again: the platform has no handler in force.
   EXPECT_EQ(io_->Files().GetCriticalErrorHandler(), nullptr);
 }
@@ -239,18 +352,18 @@ TEST_F(SettingsFileTest, DriveNotReadyIsRecordedWithoutAPromptOrAStop) {
 TEST_F(SettingsFileTest, GuardNestsAndEachGuardOnClearsTheRecord) {
   platform::DosFiles& files = io_->Files();
   EXPECT_EQ(files.GetCriticalErrorHandler(), nullptr);
-  console::GuardOn();
+  settings::GuardOn();
   auto ours = files.GetCriticalErrorHandler();
   EXPECT_NE(ours, nullptr);
   files.Open("Q:\\FILE");  // an unmapped drive
-  EXPECT_TRUE(console::CriticalErrorHappened());
-  EXPECT_EQ(console::CritErrRecord.flags_and_drive & 0xFF, 'Q' - 'A');
-  console::GuardOn();
-  EXPECT_FALSE(console::CriticalErrorHappened());
-  EXPECT_EQ(console::CritErrRecord.error_code, 0);
-  console::GuardOff();
+  EXPECT_TRUE(settings::CriticalErrorHappened());
+  EXPECT_EQ(settings::CritErrRecord.flags_and_drive & 0xFF, 'Q' - 'A');
+  settings::GuardOn();
+  EXPECT_FALSE(settings::CriticalErrorHappened());
+  EXPECT_EQ(settings::CritErrRecord.error_code, 0);
+  settings::GuardOff();
   EXPECT_EQ(files.GetCriticalErrorHandler(), ours);
-  console::GuardOff();
+  settings::GuardOff();
   EXPECT_EQ(files.GetCriticalErrorHandler(), nullptr);
 }
 
@@ -258,7 +371,7 @@ TEST_F(SettingsFileTest, GuardNestsAndEachGuardOnClearsTheRecord) {
 // not ready gives no handle, and the guard is off again either way.
 TEST_F(SettingsFileTest, GuardedOpenGivesAHandleOnlyWhenNothingFailed) {
   dir_.Write("THERE.TXT", "x");
-  using console::FileMode;
+  using settings::FileMode;
   const struct {
     const char* name;
     FileMode mode;
@@ -272,9 +385,9 @@ TEST_F(SettingsFileTest, GuardedOpenGivesAHandleOnlyWhenNothingFailed) {
   platform::DosFiles& files = io_->Files();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const platform::FileHandle file = console::GuardedOpen(c.name, c.mode);
+    const platform::FileHandle file = settings::GuardedOpen(c.name, c.mode);
     EXPECT_EQ(file != platform::kNoFile, c.opened);
-    EXPECT_EQ(console::CriticalErrorHappened(), c.critical);
+    EXPECT_EQ(settings::CriticalErrorHappened(), c.critical);
     EXPECT_EQ(files.GetCriticalErrorHandler(), nullptr);
     if (file != platform::kNoFile) {
       EXPECT_TRUE(files.Close(file));

@@ -1,5 +1,8 @@
 #include "tests/test_support.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "shell/program_state.h"
 
 namespace valm_test {
@@ -20,6 +23,11 @@ void ProgramTest::Restart() {
 void ProgramTest::CopyDistributed(const std::string& name) const {
   std::filesystem::copy_file(std::filesystem::path(VALM_RUN_DIR) / name, dir_.path() / name,
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+std::string DistributedBytes(const std::string& name) {
+  std::ifstream in(std::filesystem::path(VALM_RUN_DIR) / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace valm_test

@@ -13,6 +13,9 @@
 
 namespace valm_test {
 
+// The bytes of a distributed data file from the built program directory.
+std::string DistributedBytes(const std::string& name);
+
 class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest();

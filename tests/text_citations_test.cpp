@@ -29,6 +29,7 @@ struct Language {
   fs::path data;                    // data/ or data/LANGUAGE/
   const char* sources;              // the heading of both lists of sources
   const char* projection;           // a milestone note names itself a projection
+  const char* without_treatment;    // a projection without treatment
   const char* real;                 // and then gives the real figure
   std::vector<const char*> banned;  // retired or stigmatising words, lower case
 };
@@ -38,6 +39,7 @@ const Language kLanguages[] = {
      kSource / "data",
      "SOURCES",
      "In this projection",
+     "without treatment",
      "Real",
      {"full-blown", "infected person", "carrier"}},
     // People-first words, as the Spanish pages of ONUSIDA, OPS and the CDC
@@ -47,6 +49,7 @@ const Language kLanguages[] = {
      kSource / "data" / "es",
      "FUENTES",
      "En esta proyecci\u00f3n",
+     "sin tratamiento",
      "En realidad",
      {"sidos", "portador", "v\u00edctima", "contagi", "infectad", "sida avanzado",
       "enfermo de sida", "enfermos de sida", "promiscu", "grupos de riesgo"}},
@@ -219,8 +222,8 @@ TEST_P(Texts, EveryCitationPointsAtAListedSource) {
   EXPECT_GT(citations, 0);
 }
 
-// A milestone note names itself a projection and closes on what really
-// happened, with the real figure's year.
+// A milestone note names itself a projection without treatment and closes on
+// what really happened, with the real figure's year and its source.
 TEST_P(Texts, MilestoneNotesSayTheyAreProjectionsAndGiveTheRealFigure) {
   for (int entry : {42, 44, 45, 46, 47, 48, 49, 50, 51}) {
     const fs::path path = PictureSource(GetParam(), entry);
@@ -230,10 +233,13 @@ TEST_P(Texts, MilestoneNotesSayTheyAreProjectionsAndGiveTheRealFigure) {
     const std::size_t projection = text.find(GetParam().projection);
     const std::size_t real = text.find(GetParam().real, projection);
     EXPECT_NE(projection, std::string::npos) << path.filename();
+    EXPECT_NE(text.find(GetParam().without_treatment), std::string::npos) << path.filename();
     ASSERT_NE(real, std::string::npos) << path.filename() << ": no real figure";
     EXPECT_LT(projection, real) << path.filename();
     EXPECT_TRUE(std::regex_search(text.substr(real), std::regex(R"((19|20)[0-9]{2})")))
         << path.filename() << ": the real figure has no year";
+    EXPECT_FALSE(Citations(text.substr(real)).empty())
+        << path.filename() << ": the real figure has no source";
   }
 }
 

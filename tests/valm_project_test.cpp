@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/settings.h"
 #include "model/model_data.h"
+#include "settings/settings.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -252,13 +252,14 @@ TEST_F(ValmProjectTest, PrintsTheSeriesNamesAndOneRowPerYear) {
 
 TEST_F(ValmProjectTest, ReadsTheScenariosOfTheSettingsFileItIsGiven) {
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   ASSERT_EQ(in.gcount(), 4096);
   model::SetScenarioValue(3, model::kHighRiskRate, 2.5);
   model::StoreIntervention(3, 1, 0, {1970, 0.5, 1975});
   model::SetScenarioValue(0, model::kGeneralRate, 3);  // scenario 0 is reset on loading
   const std::string file = (dir_.path() / "MINE.DTA").string();
-  dir_.Write("MINE.DTA", std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
+  dir_.Write("MINE.DTA",
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
 
   const Outcome mine = Execute(kTool + " --scenario 3 --settings " + file, dir_);
   const Outcome same = Execute(
@@ -324,23 +325,24 @@ TEST_F(ValmProjectTest, AWholeStartYearMayBeWrittenWithAPoint) {
   EXPECT_EQ(point.out, Execute(kTool + " --set StartYear=1979", dir_).out);
 }
 
-// A damaged settings file: each stored parameter outside the scenario
-// form's range is named on one line of its own; --strict refuses the file.
+// A settings file with parameters the scenario form would not take (but
+// that keep the counts sound): each is named on one line of its own;
+// --strict refuses the file.
 TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   ASSERT_EQ(in.gcount(), 4096);
-  model::SetScenarioValue(4, model::kHighRiskShare, 1e30);
-  model::SetScenarioValue(4, model::kGeneralRate, -5);
+  model::SetScenarioValue(4, model::kHighRiskShare, 0.45);
+  model::SetScenarioValue(4, model::kGeneralRate, 6);
   model::SetScenarioValue(4, model::kCaseRate, 0);
   model::SetScenarioValue(4, model::kCareCostBase, 12345.5);
   model::SetScenarioStartYear(4, 1900);
   model::StoreIntervention(4, 2, 3, {1970, 20, 2100});
   const std::string file = (dir_.path() / "DAMAGED.DTA").string();
   dir_.Write("DAMAGED.DTA",
-             std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
-  const std::vector<std::string> named = {"HighRiskShare is 1e+30, outside 0.005 .. 0.4",
-                                          "GeneralRate is -5, outside 0.1 .. 5",
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
+  const std::vector<std::string> named = {"HighRiskShare is 0.45, outside 0.005 .. 0.4",
+                                          "GeneralRate is 6, outside 0.1 .. 5",
                                           "CaseRate is 0, outside 0.01 .. 1",
                                           "CareCostBase is 12345.5, outside 10000 .. 250000",
                                           "StartYear is 1900, outside 1940 .. 1979",
@@ -395,14 +397,27 @@ TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
   }
 }
 
+// The tool refuses what the program refuses, with the program's reason.
 TEST_F(ValmProjectTest, AnUnreadableSettingsFileIsReported) {
   dir_.Write("SHORT.DTA", std::string(3968, '\0'));
-  for (const std::string& file :
-       {(dir_.path() / "MISSING.DTA").string(), (dir_.path() / "SHORT.DTA").string()}) {
+  std::string damaged = valm_test::DistributedBytes("VALMOR.DTA");
+  settings::EncodeReal48(-5, reinterpret_cast<uint8_t*>(damaged.data()) +
+                                 settings::kScenariosOffset + settings::kScenarioBytes * 7 +
+                                 settings::kRealBytes * model::kGeneralRate);
+  dir_.Write("DAMAGED.DTA", damaged);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"MISSING.DTA", "cannot open"},
+               {"SHORT.DTA", "3968 bytes"},
+               {"DAMAGED.DTA", "damaged: scenario 7"}};
+  for (const auto& c : cases) {
+    const std::string file = (dir_.path() / c.name).string();
     const Outcome out = Execute(kTool + " --settings " + file, dir_);
     EXPECT_EQ(out.code, 1) << file;
     EXPECT_EQ(out.out, "");
     EXPECT_NE(out.err.find(file), std::string::npos) << out.err;
+    EXPECT_NE(out.err.find(c.reason), std::string::npos) << out.err;
   }
   // A directory is named as one, not as a file of no bytes.
   const Outcome out = Execute(kTool + " --settings " + dir_.path().string(), dir_);
@@ -569,7 +584,7 @@ TEST_F(ValmProjectTest, AnSvgChartHasALinePerSeriesAxesALegendAndATitle) {
   }
   const auto texts = Facts(facts, "text");
   for (const char* text : {"New infections in the year", "Deaths in the year", "1960", "1990",
-                           "2060", "Year", "1", "1,000", "1,000,000", "100,000,000"}) {
+                           "2060", "Year", "1", "1k", "1M", "100M"}) {
     EXPECT_TRUE(Has(texts, text)) << text;
   }
   // Two series: each drawn over the years and once as a legend sample.
@@ -591,10 +606,10 @@ TEST_F(ValmProjectTest, TheScaleFitsTheSeriesUnlessOneIsChosen) {
     const char* tick;  // a value-axis label only that scale has
   };
   for (const Case& c :
-       {Case{"--series TotalInfected", true, "10,000"}, Case{"--series Population", false, "0"},
+       {Case{"--series TotalInfected", true, "10k"}, Case{"--series Population", false, "0"},
         Case{"--series TotalInfected --scale linear", false, "0"},
-        Case{"--series Population --scale log", true, "1,000,000,000"},
-        Case{"--series AnnualCareCost", true, "100,000M"}}) {
+        Case{"--series Population --scale log", true, "1B"},
+        Case{"--series AnnualCareCost", true, "100B"}}) {
     const std::string svg = (dir_.path() / "scale.svg").string();
     const Outcome out = Execute(kTool + " --plot " + svg + " " + c.args, dir_);
     ASSERT_EQ(out.code, 0) << c.args << ": " << out.err;
@@ -605,6 +620,80 @@ TEST_F(ValmProjectTest, TheScaleFitsTheSeriesUnlessOneIsChosen) {
     });
     EXPECT_EQ(says_log, c.logarithmic) << c.args;
     EXPECT_TRUE(Has(texts, c.tick)) << c.args << " has no tick " << c.tick;
+  }
+}
+
+// A value-axis label as a number: "350M", "2.5k", "1E15".
+double LabelValue(const std::string& label) {
+  std::string digits = label;
+  std::erase(digits, ',');
+  std::size_t end = 0;
+  double value = std::stod(digits, &end);
+  const std::string rest = digits.substr(end);
+  if (rest == "k") value *= 1e3;
+  if (rest == "M") value *= 1e6;
+  if (rest == "B") value *= 1e9;
+  if (rest == "T") value *= 1e12;
+  return value;
+}
+
+// On a linear scale the top label holds the largest value and no point of a
+// line lies above it.
+TEST_F(ValmProjectTest, ALinearScaleHoldsEverySeriesUnderItsTopLabel) {
+  for (const char* series :
+       {"Population", "TotalInfected", "AnnualCareCost", "TotalDeaths", "CareCostPerCase"}) {
+    const std::string svg = (dir_.path() / "linear.svg").string();
+    const std::string args = std::string(" --scale linear --series ") + series;
+    ASSERT_EQ(Execute(kTool + args + " --plot " + svg, dir_).code, 0) << series;
+    const auto rows = Cells(Execute(kTool + args, dir_).out);
+    double largest = 0;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+      largest = std::max(largest, std::stod(rows[r][1]));
+
+    const auto facts = Inspect(svg, dir_);
+    const auto labels = Facts(facts, "value-label");
+    ASSERT_GE(labels.size(), 2u) << series;
+    const std::string& top = labels.back();  // from the axis up
+    const std::size_t space = top.rfind(' ');
+    EXPECT_GE(LabelValue(top.substr(0, space)), largest) << series << ": " << top;
+    const double top_y = std::stod(top.substr(space + 1)) - 5;  // the label stands on its tick
+    for (const std::string& line_top : Facts(facts, "line-top")) {
+      EXPECT_GE(std::stod(line_top), top_y - 0.05) << series;
+    }
+  }
+}
+
+// A damaged settings file (scenario 1's CareCostGrowth as 26932.37) gives
+// costs beyond any scale: the chart leaves them out, says so in the chart and
+// on standard error, and every number in it is one.
+TEST_F(ValmProjectTest, ValuesNoScaleHoldsAreLeftOutAndNamed) {
+  std::ifstream in(kDistributed, std::ios::binary);
+  std::string settings(std::istreambuf_iterator<char>(in), {});
+  settings.replace(1640, 6, "\x8f\x62\x3b\xbe\x68\x52");
+  dir_.Write("DAMAGED.DTA", settings);
+  for (const char* scale : {"linear", "log", "auto"}) {
+    for (const char* file : {"damaged.svg", "damaged.png"}) {
+      const std::string path = (dir_.path() / file).string();
+      const Outcome out =
+          Execute(kTool + " --settings " + (dir_.path() / "DAMAGED.DTA").string() +
+                      " --scenario 1 --series AnnualCareCost --scale " + scale + " --plot " + path,
+                  dir_);
+      EXPECT_EQ(out.code, 0) << scale << ": " << out.err;
+      EXPECT_NE(
+          out.err.find("valm-project: warning: not drawn: Cost of care in the year, 2 values"),
+          std::string::npos)
+          << out.err;
+      const auto facts = Inspect(path, dir_);
+      if (std::string(file).ends_with(".svg")) {
+        EXPECT_EQ(dir_.Read(file).find("nan"), std::string::npos) << scale;
+        EXPECT_EQ(dir_.Read(file).find("inf"), std::string::npos) << scale;
+        EXPECT_TRUE(
+            Has(Facts(facts, "text"),
+                "Not drawn: Cost of care in the year, 2 values (not a number, or too large)"))
+            << scale;
+        EXPECT_GE(Facts(facts, "value-label").size(), 2u) << scale;
+      }
+    }
   }
 }
 
@@ -622,12 +711,12 @@ TEST_F(ValmProjectTest, ReportedCasesAreMarkedWithNewCasesOnly) {
 
   // A settings file without reported cases has no marks and no legend row.
   std::ifstream in(kDistributed, std::ios::binary);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()), 4096);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
   for (int16_t year = model::kFirstReportedYear; year <= model::kLastReportedYear; ++year) {
     model::StoreReportedCases(year, {0, 0});
   }
   dir_.Write("EMPTY.DTA",
-             std::string(console::SettingsBlock.begin(), console::SettingsBlock.end()));
+             std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
   ASSERT_EQ(Execute(kTool + " --settings " + (dir_.path() / "EMPTY.DTA").string() + " --plot " +
                         svg + " --series TotalNewCases",
                     dir_)
@@ -682,6 +771,22 @@ TEST_F(ValmProjectTest, APngChartIsAValidImageOfTheSameChart) {
     }
   }
   EXPECT_EQ(coloured, 2);
+}
+
+// The title stands centred on the chart: its ink's middle within a few
+// pixels of x = 640, for short and long titles.
+TEST_F(ValmProjectTest, APngChartsTitleIsCentred) {
+  for (const char* title :
+       {"", " --title 'HIV'", " --title 'New infections with and without a programme'"}) {
+    const std::string png = (dir_.path() / "title.png").string();
+    ASSERT_EQ(Execute(kTool + " --plot " + png + title, dir_).code, 0) << title;
+    const auto ink = Facts(Inspect(png, dir_), "title-ink");
+    ASSERT_EQ(ink.size(), 1u) << title;
+    const int left = std::stoi(ink[0]);
+    const int right = std::stoi(ink[0].substr(ink[0].find(' ') + 1));
+    EXPECT_GT(right - left, 20) << title;
+    EXPECT_NEAR((left + right) / 2.0, 640, 3) << title << ": " << ink[0];
+  }
 }
 
 TEST_F(ValmProjectTest, AChartThatCannotBeWrittenIsReported) {

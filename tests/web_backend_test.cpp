@@ -12,7 +12,6 @@
 
 #include "console/input.h"
 #include "platform/web/screen_text.h"
-#include "platform/web/settings_check.h"
 #include "platform/web/web_keys.h"
 #include "shell/main_menu.h"
 #include "tests/test_support.h"
@@ -181,35 +180,6 @@ TEST_F(WebScreenTextOfTheProgram, TheTitleHasNoBar) { EXPECT_EQ(RunAndRead().hig
 TEST(WebPrintJob, BecomesPlainUtf8Text) {
   EXPECT_EQ(platform::web::PrintJobText("Line\r\nCaf\x82\r\n\fNext\x1B\x07 page\n"),
             "Line\nCaf\xC3\xA9\n\fNext page\n");
-}
-
-std::vector<uint8_t> DistributedSettings() {
-  std::ifstream in(std::string(VALM_RUN_DIR) + "/VALMOR.DTA", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TEST(WebSettingsFile, TheDistributedFileIsTaken) {
-  std::vector<uint8_t> bytes = DistributedSettings();
-  ASSERT_EQ(bytes.size(), 4096u);
-  EXPECT_EQ(platform::web::SettingsFileProblem(bytes.data(), bytes.size()), "");
-}
-
-TEST(WebSettingsFile, WrongSizesAndDamageAreRefusedWithAReason) {
-  std::vector<uint8_t> bytes = DistributedSettings();
-  ASSERT_EQ(bytes.size(), 4096u);
-  EXPECT_NE(platform::web::SettingsFileProblem(bytes.data(), 4095).find("4095 bytes"),
-            std::string::npos);
-  EXPECT_NE(platform::web::SettingsFileProblem(bytes.data(), 0).find("0 bytes"), std::string::npos);
-
-  std::vector<uint8_t> noise(4096, 0xFF);  // every real enormous and negative
-  EXPECT_NE(platform::web::SettingsFileProblem(noise.data(), noise.size()).find("damaged"),
-            std::string::npos);
-
-  std::vector<uint8_t> year_gone = bytes;
-  year_gone[3644] = 0;
-  year_gone[3645] = 0;
-  EXPECT_NE(platform::web::SettingsFileProblem(year_gone.data(), year_gone.size()).find("year"),
-            std::string::npos);
 }
 
 }  // namespace

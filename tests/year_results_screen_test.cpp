@@ -12,10 +12,10 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "console/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 #include "tests/model_screens_fixture.h"
 
 namespace {
@@ -91,7 +91,7 @@ TEST_F(YearResultsTest, EnterAtOnceAndEscapeAnywhereLeaveWithTheMenuBack) {
 
   // A milestone note up when leaving is taken down too.
   Restart();
-  console::SetDefaultResultYear(1989);
+  settings::SetDefaultResultYear(1989);
   Script().Code(kPageDown).Code(kEsc);
   EXPECT_TRUE(LeavesTheScreenAsItWas(screens::YearResultsScreen));
 }
@@ -99,7 +99,7 @@ TEST_F(YearResultsTest, EnterAtOnceAndEscapeAnywhereLeaveWithTheMenuBack) {
 TEST_F(YearResultsTest, DefaultYearIsBroughtIntoTheProjection) {
   for (auto [stored, shown] : {std::pair{1900, "1960"}, {3000, "2060"}, {1960, "1960"}}) {
     Restart();
-    console::SetDefaultResultYear(static_cast<int16_t>(stored));
+    settings::SetDefaultResultYear(static_cast<int16_t>(stored));
     ASSERT_FALSE(RunScreen());
     EXPECT_EQ(YearShown(), shown);
   }
@@ -225,7 +225,7 @@ TEST_F(YearResultsTest, PageKeysStepTheYearAndDrawTheirButtonWhereverTheSelectio
 }
 
 TEST_F(YearResultsTest, PageKeysStopAtTheEndsOfTheProjection) {
-  console::SetDefaultResultYear(1960);
+  settings::SetDefaultResultYear(1960);
   Script().Code(kPageUp);
   ASSERT_FALSE(RunScreen());
   EXPECT_EQ(YearShown(), "1960");
@@ -233,7 +233,7 @@ TEST_F(YearResultsTest, PageKeysStopAtTheEndsOfTheProjection) {
   EXPECT_EQ(Text(58, 14, 11), "          2");
 
   Restart();
-  console::SetDefaultResultYear(2060);
+  settings::SetDefaultResultYear(2060);
   Script().Code(kPageDown);
   ASSERT_FALSE(RunScreen());
   EXPECT_EQ(YearShown(), "2060");
@@ -242,7 +242,7 @@ TEST_F(YearResultsTest, PageKeysStopAtTheEndsOfTheProjection) {
 
 TEST_F(YearResultsTest, MilestoneNotesComeOnlyWithNextYear) {
   // 1990 is where deaths first pass 53,402 with the standard defaults.
-  console::SetDefaultResultYear(1989);
+  settings::SetDefaultResultYear(1989);
   Script().Code(kPageDown);
   ASSERT_FALSE(RunScreen());
   ASSERT_EQ(model::YearEvent[30], model::kDeathsPast53402);
@@ -250,14 +250,14 @@ TEST_F(YearResultsTest, MilestoneNotesComeOnlyWithNextYear) {
 
   // Any next input takes it down.
   Restart();
-  console::SetDefaultResultYear(1989);
+  settings::SetDefaultResultYear(1989);
   Script().Code(kPageDown).Code('x');
   ASSERT_FALSE(RunScreen());
   EXPECT_TRUE(NotesShown().empty());
 
   // Back into 1990 with Previous year, or a typed 1990: no note.
   Restart();
-  console::SetDefaultResultYear(1991);
+  settings::SetDefaultResultYear(1991);
   Script().Code(kPageUp).Code(kRight).Code(kRight);  // from button 0 to button 2
   Script().Code(kEnter).Type("1990").Code(kEnter);
   ASSERT_FALSE(RunScreen());
@@ -266,13 +266,13 @@ TEST_F(YearResultsTest, MilestoneNotesComeOnlyWithNextYear) {
 
   // From 1990 on: the next milestones only in their own years.
   Restart();
-  console::SetDefaultResultYear(1990);
+  settings::SetDefaultResultYear(1990);
   for (int i = 0; i < 10; ++i) Script().Code(kPageDown);
   ASSERT_FALSE(RunScreen());
   EXPECT_EQ(model::ResultYear, 2000);
   EXPECT_EQ(NotesShown(), std::vector<int>{45});
   Restart();
-  console::SetDefaultResultYear(1990);
+  settings::SetDefaultResultYear(1990);
   for (int i = 0; i < 9; ++i) Script().Code(kPageDown);
   ASSERT_FALSE(RunScreen());
   EXPECT_TRUE(NotesShown().empty());
@@ -283,7 +283,7 @@ TEST_F(YearResultsTest, PageDownAtTheLastYearShowsItsNoteAgain) {
   model::ClearIntervention(0, 0, 0);
   model::SetScenarioValue(0, model::kHighRiskRate, 0.5);
   model::SetScenarioValue(0, model::kGeneralRate, 0.3);
-  console::SetDefaultResultYear(2060);
+  settings::SetDefaultResultYear(2060);
   Script().Code(kPageDown);
   ASSERT_FALSE(RunScreen());
   ASSERT_EQ(model::YearEvent[100], model::kPopulationFalls);
@@ -294,7 +294,7 @@ TEST_F(YearResultsTest, PageDownAtTheLastYearShowsItsNoteAgain) {
   model::ClearIntervention(0, 0, 0);
   model::SetScenarioValue(0, model::kHighRiskRate, 0.5);
   model::SetScenarioValue(0, model::kGeneralRate, 0.3);
-  console::SetDefaultResultYear(2059);
+  settings::SetDefaultResultYear(2059);
   Script().Code(kPageDown).Code(kPageDown).Code(kPageDown);
   ASSERT_FALSE(RunScreen());
   EXPECT_EQ(NotesShown(), std::vector<int>{42});
@@ -368,7 +368,7 @@ TEST_F(YearResultsTest, YearChosenOnTheDetailScreenIsCarriedBack) {
 TEST_F(YearResultsTest, EachOpeningRunsTheProjectionOfTheCurrentScenario) {
   model::SetScenarioValue(2, model::kCareCostBase, 200000);
   model::CurrentScenario = 2;
-  console::SetDefaultResultYear(1993);
+  settings::SetDefaultResultYear(1993);
   ASSERT_FALSE(RunScreen());
   EXPECT_EQ(Text(58, 18, 11), "    200,000");
 }

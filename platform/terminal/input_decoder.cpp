@@ -114,6 +114,7 @@ InputEvent PlainByte(uint8_t c) {
 constexpr std::size_t kLongestSequence = 32;
 constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr std::string_view kAltBracket = "\x1b]";
 
 // What comes after a parsed piece.
 enum class Then { kKeys, kSkipControl, kSkipString, kPaste };
@@ -367,6 +368,23 @@ Parsed ParseUtf8(std::string_view buf) {
   return Done(need, Key(*byte));
 }
 
+// The longest number that opens an operating-system command (OSC 1337).
+constexpr std::size_t kLongestCommandNumber = 5;
+
+// Bytes from "ESC ]". A terminal's reply or a title is an operating-system
+// command: a number, then ";" and the text (ESC ] 11;rgb:0/0/0 BEL), skipped
+// up to its terminator, BEL or ESC \, however long. Anything else after
+// ESC ] is Alt+] typed, and what follows it is typed too.
+Parsed ParseCommandString(std::string_view buf) {
+  std::size_t i = 2;
+  while (i < buf.size() && i - 2 <= kLongestCommandNumber && buf[i] >= '0' && buf[i] <= '9') ++i;
+  if (i >= buf.size()) return NeedMore();
+  if (i > 2 && i - 2 <= kLongestCommandNumber && buf[i] == ';') {
+    return Done(i + 1, std::nullopt, Then::kSkipString);
+  }
+  return Done(2, AltKey(']'));
+}
+
 Parsed ParseEscape(std::string_view buf) {
   if (buf.size() < 2) return NeedMore();
   auto b1 = static_cast<uint8_t>(buf[1]);
@@ -387,9 +405,7 @@ Parsed ParseEscape(std::string_view buf) {
     }
     return Done(1, Key(27, 1));
   }
-  // An operating-system command (a terminal's reply, a title): skipped up
-  // to its terminator, BEL or ESC \, however long.
-  if (b1 == ']') return Done(2, std::nullopt, Then::kSkipString);
+  if (b1 == ']') return ParseCommandString(buf);
   if (b1 >= 0x20 || b1 == 0x08) return Done(2, AltKey(b1));
   return Done(1, Key(27, 1));  // Escape, then a control key of its own
 }
@@ -430,7 +446,7 @@ void InputDecoder::Decode(std::vector<InputEvent>& out) {
           pending_.clear();
         } else {
           pending_.erase(0, pending_[end] == kEsc ? end : end + 1);
-          mode_ = Mode::kKeys;
+          Resume();
         }
         break;
       }
@@ -439,8 +455,13 @@ void InputDecoder::Decode(std::vector<InputEvent>& out) {
         if (end == std::string::npos) {
           pending_.clear();
         } else {
-          mode_ = pending_[end] == kEsc ? Mode::kSkipStringEnd : Mode::kKeys;
+          const bool escape = pending_[end] == kEsc;
           pending_.erase(0, end + 1);
+          if (escape) {
+            mode_ = Mode::kSkipStringEnd;
+          } else {
+            Resume();
+          }
         }
         break;
       }
@@ -452,7 +473,7 @@ void InputDecoder::Decode(std::vector<InputEvent>& out) {
         } else {
           pending_.insert(0, 1, static_cast<char>(kEsc));
         }
-        mode_ = Mode::kKeys;
+        Resume();
         break;
       case Mode::kPaste:
         if (!DecodePasted(out)) return;
@@ -499,18 +520,25 @@ bool InputDecoder::DecodeKey(std::vector<InputEvent>& out) {
 }
 
 // Pasted text is the characters typed: never Alt and a key, never a
-// sequence. Escapes in it and control characters other than Enter, line
-// feed and Tab are dropped.
+// sequence. Sequences in it, whole, and control characters other than
+// Enter, line feed and Tab are dropped.
 bool InputDecoder::DecodePasted(std::vector<InputEvent>& out) {
   const auto b0 = static_cast<uint8_t>(pending_[0]);
   if (b0 == kEsc) {
     if (pending_.starts_with(kPasteEnd)) {
       pending_.erase(0, kPasteEnd.size());
       mode_ = Mode::kKeys;
+      resume_ = Mode::kKeys;
       return true;
     }
     if (kPasteEnd.starts_with(pending_)) return false;  // the end may be arriving
-    pending_.erase(0, 1);
+    // Any other sequence goes whole, the paste going on after it.
+    const Parsed parsed = Parse(pending_, utf8_);
+    if (!parsed.complete) return false;
+    pending_.erase(0, parsed.length);
+    if (parsed.then == Then::kSkipControl) mode_ = Mode::kSkipControl;
+    if (parsed.then == Then::kSkipString) mode_ = Mode::kSkipString;
+    if (mode_ != Mode::kPaste) resume_ = Mode::kPaste;
     return true;
   }
   if (b0 >= 0x80) {
@@ -538,14 +566,32 @@ void InputDecoder::Expire(int64_t now_ms, std::vector<InputEvent>& out) {
   if (mode_ == Mode::kKeys && (pending_ == "\x1b" || pending_ == "\x1b\x1b")) {
     for (std::size_t i = 0; i < pending_.size(); ++i) out.push_back(Key(27, 1));
   }
+  // Alt+] and digits typed after it, not the number of a command: typed.
+  if (mode_ == Mode::kKeys && pending_.starts_with(kAltBracket) &&
+      pending_.find_first_not_of("0123456789", kAltBracket.size()) == std::string::npos) {
+    out.push_back(AltKey(']'));
+    for (std::size_t i = kAltBracket.size(); i < pending_.size(); ++i) {
+      out.push_back(Key(static_cast<uint8_t>(pending_[i])));
+    }
+  }
   pending_.clear();
   mode_ = Mode::kKeys;
+  resume_ = Mode::kKeys;
+}
+
+void InputDecoder::Resume() {
+  mode_ = resume_;
+  resume_ = Mode::kKeys;
 }
 
 std::optional<int64_t> InputDecoder::Deadline() const {
   if (mode_ != Mode::kKeys) return last_byte_ms_ + kSequenceMs;
   if (pending_.empty()) return std::nullopt;
-  if (pending_ == "\x1b" || pending_ == "\x1b\x1b") return last_byte_ms_ + kEscapeMs;
+  // Alt+] alone is answered as quickly as Escape: a terminal sends its
+  // replies whole.
+  if (pending_ == "\x1b" || pending_ == "\x1b\x1b" || pending_ == kAltBracket) {
+    return last_byte_ms_ + kEscapeMs;
+  }
   return last_byte_ms_ + kSequenceMs;
 }
 

@@ -58,10 +58,13 @@ class InputDecoder {
   // Each takes what it can from pending_; false when it needs more bytes.
   bool DecodeKey(std::vector<InputEvent>& out);
   bool DecodePasted(std::vector<InputEvent>& out);
+  // Back to what a skipped sequence interrupted: keys or a paste.
+  void Resume();
 
   bool utf8_;
   std::vector<KeyString> extra_keys_;
   Mode mode_ = Mode::kKeys;
+  Mode resume_ = Mode::kKeys;  // after a skipped sequence
   std::string pending_;
   int64_t last_byte_ms_ = 0;
 };

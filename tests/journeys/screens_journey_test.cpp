@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/settings.h"
+#include "settings/settings.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -94,9 +94,9 @@ TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitForColoured(entry_menu)) << t.Screen();
   const std::string settings = ReadFile(base_ / "a" / "VALMOR.DTA");
-  ASSERT_EQ(settings.size(), console::kSettingsBytes);
-  EXPECT_EQ(console::DecodeReal48(reinterpret_cast<const uint8_t*>(settings.data()) + 72 +
-                                  (1987 - 1940) * 12 + 6),
+  ASSERT_EQ(settings.size(), settings::kSettingsBytes);
+  EXPECT_EQ(settings::DecodeReal48(reinterpret_cast<const uint8_t*>(settings.data()) + 72 +
+                                   (1987 - 1940) * 12 + 6),
             5000);
 
   // Calculator: ten doublings in the first year, a look at its help page.

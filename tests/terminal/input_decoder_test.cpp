@@ -117,6 +117,13 @@ TEST(InputDecoder, KeysInEveryCommonEncoding) {
        "a",
        "97:0"},
       {"unknown sequence dropped", "\x1b[99~b", "98:0"},
+      // Alt+] is ESC ], as the start of a terminal's reply is: only a
+      // number and ";" make a reply of it.
+      {"Alt+] and the keys after it", "\x1b]a\x1b]\r\x1b]x\x1b]]",
+       "93:0 97:0 93:0 13:28 93:0 120:0 93:0 93:0"},
+      {"Alt+] and digits", "\x1b]57", "93:0 53:0 55:0"},
+      {"terminal replies type nothing",
+       "\x1b]11;rgb:0/0/0\x07\x1b]0;t\x1b\\\x1b]10;rgb:ffff/ffff/ffff\x1b\\z", "122:0"},
       {"UTF-8 letters with a glyph", "\xc3\xa9\xc3\x9c\xe2\x96\x91", "130:0 154:0 176:0"},
       {"Greek beta and mu typed for sharp s and micro", "\xce\xb2\xce\xbc", "225:0 230:0"},
       {"UTF-8 without a glyph dropped",
@@ -191,6 +198,9 @@ TEST(InputDecoder, EscapeAloneAndSplitSequences) {
       {"half a sequence is not read as keys", {{0, "\x1b[1"}}, 10000, ""},
       {"and what follows it is read", {{0, "\x1b[1"}, {1000, "x"}}, 1000, "120:0"},
       {"UTF-8 split", {{0, "\xc3"}, {5, "\xa9"}}, 5, "130:0"},
+      {"Alt+] alone is answered as soon as Escape", {{0, "\x1b]"}}, 50, "93:0"},
+      {"Alt+] then a key in the next read", {{0, "\x1b]"}, {5, "q"}}, 5, "93:0 113:0"},
+      {"a reply split over reads", {{0, "\x1b]1"}, {5, "1;rgb:0/0/0"}, {10, "\x07k"}}, 10, "107:0"},
   };
   for (const TimedCase& c : cases) EXPECT_EQ(DecodeTimed(c.parts, c.check_at), c.events) << c.what;
 }
@@ -218,9 +228,9 @@ TEST(InputDecoder, UnknownSequencesOfAnyLengthAreDroppedWhole) {
       {"a long control sequence, then a key", "\x1b[" + params + "m" + "x", "120:0"},
       {"an unfinished one types nothing", "\x1b[" + params, ""},
       {"a long one is no key even when complete", "\x1b[" + params.substr(0, 40) + "A", ""},
-      {"a command string ended by BEL", "\x1b]" + digits + "\x07" + "a", "97:0"},
-      {"a command string ended by ESC \\", "\x1b]" + digits + "\x1b\\a", "97:0"},
-      {"an unfinished command string types nothing", "\x1b]" + digits, ""},
+      {"a command string ended by BEL", "\x1b]0;" + digits + "\x07" + "a", "97:0"},
+      {"a command string ended by ESC \\", "\x1b]0;" + digits + "\x1b\\a", "97:0"},
+      {"an unfinished command string types nothing", "\x1b]0;" + digits, ""},
       {"an Escape in a command string starts a key", "\x1b]0;title\x1b[A", "0:72"},
       {"control characters inside a skipped sequence", "\x1b[" + params + "\r\x01" + "~5", "53:0"},
   };
@@ -231,7 +241,7 @@ TEST(InputDecoder, UnknownSequencesOfAnyLengthAreDroppedWhole) {
   for (std::size_t chunk : {1, 7, 1000, 65536}) {
     InputDecoder decoder(true);
     std::vector<InputEvent> out;
-    const std::string bytes = "\x1b[" + params + "\x1b]" + digits;
+    const std::string bytes = "\x1b[" + params + "\x1b]0;" + digits;
     int64_t now = 0;
     for (std::size_t at = 0; at < bytes.size(); at += chunk) {
       decoder.Expire(now, out);
@@ -250,8 +260,9 @@ TEST(InputDecoder, UnknownSequencesOfAnyLengthAreDroppedWhole) {
 TEST(InputDecoder, PastedTextArrivesAsTheCharactersTyped) {
   const Case cases[] = {
       {"a number", "\x1b[200~0.25\x1b[201~", "48:0 46:0 50:0 53:0"},
-      {"escapes in it are not keys", "\x1b[200~\x1bOP\x1b[A\x1bq\x1b[201~",
-       "79:0 80:0 91:0 65:0 113:0"},
+      {"sequences in it go whole", "\x1b[200~x\x1bOP\x1b[Ay\x1bq\x1b]0;t\x07z\x1b[201~",
+       "120:0 121:0 122:0"},
+      {"a long one too", "\x1b[200~x\x1b[" + std::string(100, '1') + "my\x1b[201~", "120:0 121:0"},
       {"accented letters", "\x1b[200~\xc3\xa9\x1b[201~", "130:0"},
       {"Enter and Tab stay, other controls go", "\x1b[200~a\x01\x7f\tb\r\x1b[201~",
        "97:0 9:15 98:0 13:28"},

@@ -53,6 +53,25 @@ TEST_F(EchoInTmux, KeysAsTmuxSendsThem) {
   }
 }
 
+// Alt+] is ESC ], as a terminal's reply begins: the keys typed right after
+// it arrive, and a reply itself (here sent as raw bytes) types nothing.
+TEST_F(EchoInTmux, AltBracketAndTheKeysAfterItArriveButRepliesTypeNothing) {
+  Start();
+  ASSERT_TRUE(WaitFor(1, "ECHO")) << Screen();
+  Tmux({"send-keys", "-t", pane_.Target(), "M-]", "x"});
+  ASSERT_TRUE(WaitForRow(3, "KEYS 2")) << Screen();
+  EXPECT_EQ(Row(2), "KEY 120 0");
+  Tmux({"send-keys", "-t", pane_.Target(), "M-]", "Enter"});
+  ASSERT_TRUE(WaitForRow(3, "KEYS 4")) << Screen();
+  EXPECT_EQ(Row(2), "KEY 13 28");
+  // ESC ] 11;rgb:0/0/0 BEL, ESC ] 0;t ESC \, then "y".
+  Tmux({"send-keys", "-t", pane_.Target(), "-H", "1b", "5d", "31", "31", "3b",
+        "72",        "67", "62",           "3a", "30", "2f", "30", "2f", "30",
+        "07",        "1b", "5d",           "30", "3b", "74", "1b", "5c", "79"});
+  ASSERT_TRUE(WaitForRow(3, "KEYS 5")) << Screen();
+  EXPECT_EQ(Row(2), "KEY 121 0");
+}
+
 TEST_F(EchoInTmux, ResizingBelow80x25AndBack) {
   Start();
   ASSERT_TRUE(WaitFor(1, "ECHO")) << Screen();

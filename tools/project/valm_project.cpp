@@ -15,9 +15,9 @@
 #include <system_error>
 #include <vector>
 
-#include "console/settings.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "settings/settings.h"
 #include "tools/project/output.h"
 #include "tools/project/plot.h"
 
@@ -27,7 +27,6 @@ constexpr int kBadArguments = 2;
 constexpr int kUnreadableSettings = 1;
 constexpr int kCannotWrite = 1;
 // Like the program's own load: a short last record is completed with zeros.
-constexpr std::size_t kShortestSettingsFile = console::kSettingsBytes - 127;
 
 constexpr const char* kUsage =
     "usage: valm-project [--settings FILE] [--scenario N]... [--set FIELD=VALUE]...\n"
@@ -292,15 +291,17 @@ void LoadSettingsFile(const std::filesystem::path& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure{kUnreadableSettings, "cannot open settings file " + path.string()};
-  console::SettingsBlock.fill(0);
-  in.read(reinterpret_cast<char*>(console::SettingsBlock.data()),
-          static_cast<std::streamsize>(console::SettingsBlock.size()));
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (in.bad() || got < kShortestSettingsFile) {
-    throw Failure{kUnreadableSettings, "settings file " + path.string() + " is too short (" +
-                                           std::to_string(got) + " bytes, at least " +
-                                           std::to_string(kShortestSettingsFile) + " needed)"};
+  settings::Block read{};
+  in.read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(read.size()));
+  if (in.bad()) throw Failure{kUnreadableSettings, "cannot read settings file " + path.string()};
+  // The program's own test of a usable settings file, so that the tool
+  // runs what the program would.
+  const std::string problem =
+      settings::SettingsFileProblem(read.data(), static_cast<std::size_t>(in.gcount()));
+  if (!problem.empty()) {
+    throw Failure{kUnreadableSettings, "settings file " + path.string() + ": " + problem};
   }
+  settings::SettingsBlock = read;
 }
 
 // Names on standard error, one line each, every parameter of the scenario
@@ -536,11 +537,13 @@ void WriteOutput(const Options& options, const std::vector<project::RunResult>& 
     const std::vector<int> series =
         options.series.empty() ? std::vector<int>{project::FindSeries("TotalNewInfections")}
                                : options.series;
+    const project::Plot plot =
+        project::BuildPlot(results, series, options.scale, options.title, reported);
     std::string error;
-    if (!project::WritePlot(
-            project::BuildPlot(results, series, options.scale, options.title, reported),
-            *options.plot, error)) {
-      throw Failure{kCannotWrite, error};
+    if (!project::WritePlot(plot, *options.plot, error)) throw Failure{kCannotWrite, error};
+    const std::string not_drawn = project::NotDrawn(plot);
+    if (!not_drawn.empty()) {
+      std::fprintf(stderr, "valm-project: warning: not drawn: %s\n", not_drawn.c_str());
     }
     return;
   }
@@ -575,10 +578,10 @@ int main(int argc, char** argv) {
     LoadSettingsFile(options.settings ? std::filesystem::path(*options.settings)
                                       : DefaultSettingsFile());
     // Each run starts from the settings file as it was read.
-    const auto as_read = console::SettingsBlock;
+    const auto as_read = settings::SettingsBlock;
     std::vector<project::RunResult> results;
     for (const RunRequest& run : runs) {
-      console::SettingsBlock = as_read;
+      settings::SettingsBlock = as_read;
       results.push_back(Project(run, options.strict));
     }
     WriteOutput(options, results, ReportedNewCases());

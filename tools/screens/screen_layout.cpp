@@ -4,182 +4,82 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <span>
 
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 
 namespace screen_tools {
 
 namespace {
 
-void Add(std::vector<LayoutRule>& rules, int entry, RuleKind kind, const std::vector<Span>& spans,
-         int attr, const std::string& why) {
-  for (const Span& s : spans) rules.push_back({entry, kind, s, attr, why});
+using console::CellRun;
+using console::FieldUse;
+using console::ScreenLayout;
+
+bool Contains(std::span<const int16_t> entries, int entry) {
+  return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
 
-std::vector<Span> Rows(const std::vector<int>& rows, int first, int last) {
-  std::vector<Span> spans;
-  for (int r : rows) spans.push_back({r, first, last});
-  return spans;
+std::vector<CellRun> BarRuns(const console::HighlightBar& bar) {
+  std::vector<CellRun> runs;
+  for (int16_t row : bar.rows)
+    runs.push_back({console::Row(row), console::Column(bar.column),
+                    console::Column(bar.column + bar.width - 1)});
+  return runs;
 }
 
-std::vector<int> Range(int a, int b) {
-  std::vector<int> v;
-  for (int i = a; i <= b; ++i) v.push_back(i);
-  return v;
+void Add(std::vector<LayoutRule>& rules, int entry, RuleKind kind, std::span<const CellRun> runs,
+         int attr, const std::string& why, bool input = false) {
+  for (const CellRun& run : runs)
+    rules.push_back({entry, kind, {run.row, run.first, run.last}, attr, why, input});
 }
 
-std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// A highlight bar: covered, unselected colour on every cell, an item text.
-void Bar(std::vector<LayoutRule>& rules, int entry, const std::vector<int>& rows, int first,
-         int last, int unselected) {
-  const auto spans = Rows(rows, first, last);
-  Add(rules, entry, RuleKind::Cover, spans, 0, "highlight bar");
-  Add(rules, entry, RuleKind::Attr, spans, unselected,
+// The rules of one screen's record: its bar, its fields and what the
+// windows over it must leave of them.
+void AddScreenRules(std::vector<LayoutRule>& rules, const ScreenLayout& screen, int& next_group) {
+  const auto bar = BarRuns(screen.bar);
+  Add(rules, screen.entry, RuleKind::Cover, bar, 0, "highlight bar");
+  Add(rules, screen.entry, RuleKind::Attr, bar, screen.bar.unselected,
       "highlight bar: only attributes are repainted, so the picture holds the unselected colour");
-  Add(rules, entry, RuleKind::Label, spans, 0, "highlight bar without an item text");
-}
+  Add(rules, screen.entry, RuleKind::Label, bar, 0, "highlight bar without an item text");
 
-int next_group = 1;
-
-// A value or field the program writes or reads back: covered, blank, one
-// colour (the first cell's colour is what the text takes).
-enum class FieldUse { kFigure, kInput };
-
-void Field(std::vector<LayoutRule>& rules, int entry, const std::vector<Span>& spans,
-           const std::string& why, bool one_group = false, FieldUse use = FieldUse::kFigure) {
-  Add(rules, entry, RuleKind::Cover, spans, 0, why);
-  Add(rules, entry, RuleKind::Blank, spans, 0, why);
-  for (const Span& s : spans) {
-    rules.push_back({entry, RuleKind::Uniform, s, next_group, why, use == FieldUse::kInput});
-    if (!one_group) ++next_group;
+  for (const console::FieldGroup& group : screen.fields) {
+    Add(rules, screen.entry, RuleKind::Cover, group.runs, 0, group.why);
+    if (group.use == FieldUse::kCursor) continue;
+    Add(rules, screen.entry, RuleKind::Blank, group.runs, 0, group.why);
+    if (group.use == FieldUse::kBlank) continue;
+    // The first cell's colour is what the text takes.
+    for (const CellRun& run : group.runs) {
+      Add(rules, screen.entry, RuleKind::Uniform, std::span(&run, 1), next_group, group.why,
+          group.use == FieldUse::kInput);
+      if (!group.one_colour) ++next_group;
+    }
+    if (group.one_colour) ++next_group;
   }
-  if (one_group) ++next_group;
-}
 
-void InputField(std::vector<LayoutRule>& rules, int entry, const std::vector<Span>& spans,
-                const std::string& why) {
-  Field(rules, entry, spans, why, false, FieldUse::kInput);
-}
-
-const std::vector<int> kScenarioBarRows = Join(Range(7, 16), Range(18, 24));
-const std::vector<int> kScenarioValueRows = Join(Range(7, 16), {19, 21});
-const std::vector<int> kResultBarRows = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20};
-const std::vector<int> kDetailRows = {6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 21, 22, 24};
-
-std::vector<Span> ResultValues() {
-  auto v = Rows({6, 7, 9, 10, 11, 12, 13, 14, 16, 18}, 58, 68);
-  v.insert(v.begin(), {{2, 50, 53}, {2, 58, 61}, {3, 51, 54}});
-  v.push_back({17, 55, 68});
-  v.push_back({19, 51, 68});
-  v.push_back({20, 51, 68});
-  return v;
-}
-
-std::vector<Span> ResultTable() {
-  auto v = Rows(kResultBarRows, 9, 49);
-  const auto values = ResultValues();
-  v.insert(v.end(), values.begin(), values.end());
-  return v;
-}
-
-std::vector<Span> EntryFields() {
-  auto v = Rows({14, 16, 18}, 47, 50);
-  const auto numbers = Rows({14, 16, 18}, 54, 66);
-  v.insert(v.end(), numbers.begin(), numbers.end());
-  return v;
-}
-
-std::vector<Span> CalculatorTable() {
-  auto v = Rows(Range(9, 18), 5, 8);
-  for (const auto& s : Rows(Range(9, 18), 16, 19)) v.push_back(s);
-  for (const auto& s : Rows(Range(9, 18), 24, 37)) v.push_back(s);
-  return v;
+  for (const console::FieldGuard& guard : screen.guards) {
+    const RuleKind kind = guard.keep == console::Keep::kFree ? RuleKind::Avoid : RuleKind::Whole;
+    for (int16_t window : guard.windows) {
+      if (guard.bar) Add(rules, window, kind, bar, 0, guard.why);
+      for (std::size_t g = 0; g < screen.fields.size(); ++g)
+        if (guard.groups & (1u << g)) Add(rules, window, kind, screen.fields[g].runs, 0, guard.why);
+    }
+  }
 }
 
 std::vector<LayoutRule> BuildRules() {
-  std::vector<LayoutRule> r;
-  next_group = 1;
+  std::vector<LayoutRule> rules;
+  int next_group = 1;
+  for (const ScreenLayout* screen : console::kScreenLayouts)
+    AddScreenRules(rules, *screen, next_group);
+  return rules;
+}
 
-  // Scenario screen: bar, value column, input field.
-  Bar(r, console::kScenarioScreen, kScenarioBarRows, 19, 55, 0x4B);
-  Add(r, console::kScenarioScreen, RuleKind::Cover, Rows(kScenarioValueRows, 57, 80), 0,
-      "value column and input field (the cursor rests at column 80 when the field is full)");
-  Add(r, console::kScenarioScreen, RuleKind::Blank, Rows(kScenarioValueRows, 57, 79), 0,
-      "values are written from columns 57, 58 or 61; the input field is read back");
-  for (int row : kScenarioValueRows) {
-    Field(r, console::kScenarioScreen, {{row, 57, 66}},
-          "value written from column 57, 58 or 61 takes one colour");
-    InputField(r, console::kScenarioScreen, {{row, 70, 79}}, "input field");
-  }
-
-  // Year results frame.
-  Bar(r, console::kYearResultsScreen, kResultBarRows, 9, 49, 0x1B);
-  Field(r, console::kYearResultsScreen, ResultValues(), "figure written by the year summary");
-  InputField(r, console::kYearResultsScreen, {{23, 36, 39}}, "year field, read back on Enter");
-
-  // Year detail screen.
-  Bar(r, console::kYearDetailScreen, kDetailRows, 9, 49, 0x1B);
-  Field(r, console::kYearDetailScreen, {{2, 53, 56}}, "year of the detail screen");
-  Field(r, console::kYearDetailScreen, Rows(kDetailRows, 58, 68),
-        "figure written by the group detail");
-
-  // Buttons of the results frame: off every figure and bar cell.
-  for (int b : {console::kButtonPreviousYear, console::kButtonNextYear, console::kButtonLeave,
-                console::kButtonTypeAYear, console::kButtonYearDetail})
-    Add(r, b, RuleKind::Avoid, ResultTable(), 0,
-        "a button left up over a figure or bar cell would leave stale cells");
-  Add(r, console::kButtonTypeAYear, RuleKind::Whole, {{23, 36, 39}}, 0,
-      "the year field is edited while entry 6 is up");
-
-  // Case data screen and its help.
-  Bar(r, console::kCaseDataScreen, {14, 16, 18, 20}, 15, 43, 0x5B);
-  InputField(r, console::kCaseDataScreen, EntryFields(),
-             "year or number field, blanked, typed into and read back");
-  Add(r, console::kHelpCaseDataScreen, RuleKind::Avoid, EntryFields(), 0,
-      "the help is toggled over the fields; its restore would bring back old digits");
-
-  // Intervention grid.
-  {
-    const auto rows = Join(Join(Range(8, 12), Range(14, 18)), Range(20, 24));
-    for (int row : rows) {
-      Field(r, console::kInterventionScreen, {{row, 34, 37}}, "grid cell: first year");
-      Field(r, console::kInterventionScreen, {{row, 47, 51}}, "grid cell: factor");
-      Field(r, console::kInterventionScreen, {{row, 60, 63}}, "grid cell: last year");
-    }
-  }
-
-  // Installer: every status text lands in one block in one colour.
-  Field(r, console::kInstaller, Rows(Range(11, 18), 44, 79), "installer status texts", true);
-
-  // Information reader.
-  Field(r, console::kTopicFileMissing, {{2, 46, 55}}, "name of the missing topic file");
-  Field(r, console::kReaderColour, {{21, 26, 28}}, "current page colour");
-  InputField(r, console::kReaderColour, {{21, 51, 53}}, "new page colour, read back");
-  Bar(r, console::kTopicMenu, Range(10, 20), 29, 61, 0x1E);
-
-  // Main menu.
-  Bar(r, console::kMainMenu, Range(10, 20), 29, 57, 0x1E);
-
-  // Growth calculator.
-  InputField(r, console::kGrowthCalculator, {{13, 44, 47}}, "year field");
-  for (int row : Range(9, 18)) {
-    Field(r, console::kGrowthCalculator, {{row, 5, 8}}, "year label of the table");
-    InputField(r, console::kGrowthCalculator, {{row, 16, 19}}, "number typed for the year");
-    Field(r, console::kGrowthCalculator, {{row, 24, 37}}, "result of the year");
-  }
-  Add(r, console::kGrowthCalculatorFinalValue, RuleKind::Avoid, CalculatorTable(), 0,
-      "the label would hide the table's results");
-  Add(r, console::kGrowthCalculatorFinalValue, RuleKind::Avoid, {{13, 44, 47}}, 0,
-      "the label would hide the typed year");
-  Field(r, console::kGrowthCalculatorFinalValue, {{24, 15, 28}},
-        "final value, written after the label");
-  Add(r, console::kGrowthCalculatorYearPrompt, RuleKind::Avoid, {{13, 44, 47}}, 0,
-      "the year typed under the instruction would vanish with it");
-  return r;
+const ScreenLayout* LayoutOf(int entry) {
+  for (const ScreenLayout* screen : console::kScreenLayouts)
+    if (screen->entry == entry) return screen;
+  return nullptr;
 }
 
 bool Overlap(const Picture& a, const Picture& b) {
@@ -206,30 +106,16 @@ struct ShownOver {
   std::vector<int> over;
 };
 
-const std::vector<ShownOver>& PicturesShownOver() {
-  static const std::vector<ShownOver> table = {
-      {console::kScenarioScreen,
-       Join(Range(console::kHelpHighRiskShare, console::kHelpScenarioNumber),
-            {console::kHelpCareCost, console::kHelpSave, console::kHelpCaseRate,
-             console::kSettingsSaveFailed})},
-      {console::kYearResultsScreen,
-       Join(Join({console::kButtonPreviousYear, console::kButtonNextYear, console::kButtonLeave,
-                  console::kButtonTypeAYear, console::kButtonYearDetail,
-                  console::kExplainReportedBefore, console::kNotePopulationFalls},
-                 Range(console::kExplainReportedInYear, console::kExplainNewInfections)),
-            Join(Range(console::kExplainInfectedAlive, console::kExplainTotalCost),
-                 Range(console::kNoteDeaths53402, console::kNoteCost4e12)))},
-      {console::kYearDetailScreen,
-       Join(Range(console::kExplainHighRiskSize, console::kExplainExcluded),
-            {console::kExplainHighRiskNewCases, console::kExplainGeneralNewCases})},
-      {console::kInterventionScreen,
-       {console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
-        console::kHelpInterventionsCases, console::kHelpInterventionGrid}},
-      {console::kCaseDataScreen, {console::kHelpCaseDataScreen, console::kSettingsSaveFailed}},
-      {console::kInstaller, {console::kCopyInsertDisk}},
-      {console::kTopicMenu, {console::kTopicFileMissing}},
-  };
-  return table;
+std::vector<ShownOver> PicturesShownOver() {
+  std::vector<ShownOver> groups;
+  for (const ScreenLayout* screen : console::kScreenLayouts) {
+    if (Contains(console::kFullScreens, screen->entry)) continue;
+    ShownOver group{screen->entry, {}};
+    for (const console::Window& w : screen->windows) group.over.push_back(w.entry);
+    group.over.insert(group.over.end(), screen->buttons.begin(), screen->buttons.end());
+    if (!group.over.empty()) groups.push_back(group);
+  }
+  return groups;
 }
 
 enum class Side { Top, Bottom, Left, Right };
@@ -386,28 +272,28 @@ bool HasVerticalStroke(uint8_t c) {
 // beside them shows for as long; the help windows and notes go at the next
 // key, and only a figure half hidden beside them misleads.
 bool IsWorkingScreen(int entry) {
-  return entry == console::kScenarioScreen || entry == console::kYearResultsScreen ||
-         entry == console::kCaseDataScreen || entry == console::kInterventionScreen ||
-         entry == console::kInstaller;
+  const ScreenLayout* screen = LayoutOf(entry);
+  return screen != nullptr && screen->working;
 }
 
-// Explanations narrower than the results' and the detail's table, labels
-// (from column 10) and figures (to column 68) together: no size of their
-// length is wider. Centred as their series is, they leave the labels' first
-// letters beside them.
-bool IsNarrowerThanResultTable(int entry) {
-  switch (entry) {
-    case console::kExplainGroupPopulation:
-    case console::kExplainTotalCost:
-    case console::kExplainReportedBefore:
-    case console::kExplainHighRiskInfected:
-    case console::kExplainCaseInfections:
-    case console::kExplainGeneralSize:
-    case console::kExplainGeneralDeaths:
-      return true;
-    default:
-      return false;
-  }
+// The width of a screen's table of labels and figures: the labels start one
+// cell inside the bar, the figures of its rows end the table.
+int TableWidth(const ScreenLayout& screen) {
+  int last = 0;
+  for (const console::FieldGroup& group : screen.fields)
+    if (group.use == FieldUse::kFigure)
+      for (const CellRun& run : group.runs)
+        if (Contains(screen.bar.rows, run.row)) last = std::max<int>(last, run.last);
+  return last - screen.bar.column;
+}
+
+// Whether some rectangle of the entry's cells on the screen is `width` wide
+// or wider.
+bool FitsAsWide(int entry, int width) {
+  const int cells = EntryCells(entry);
+  for (int w = std::max(width, 1); w <= 80; ++w)
+    if (cells % w == 0 && cells / w <= 25) return true;
+  return false;
 }
 
 // A field of a picture under the window that the window holds in part: the
@@ -418,8 +304,16 @@ void CheckFieldsBeside(const std::array<Picture, kEntryCount>& pictures,
   for (const LayoutRule& rule : LayoutRules()) {
     if (rule.kind != RuleKind::Uniform) continue;
     if (rule.input && !IsWorkingScreen(window.entry)) continue;
-    if (std::find(under.begin(), under.end(), rule.entry) == under.end()) continue;
+    const auto owner_at = std::find(under.begin(), under.end(), rule.entry);
+    if (owner_at == under.end()) continue;
     const Span& s = rule.span;
+    // A field that a later picture of the stack hides shows nothing beside
+    // the window.
+    const bool hidden = std::any_of(owner_at + 1, under.end(), [&](int e) {
+      const Picture& p = pictures[static_cast<size_t>(e)];
+      return p.Holds(s.first, s.row) && p.Holds(s.last, s.row);
+    });
+    if (hidden) continue;
     // An empty input field drawn in its screen's background shows nothing.
     const Picture& owner = pictures[static_cast<size_t>(rule.entry)];
     if (rule.input && owner.Holds(s.first - 1, s.row) &&
@@ -566,56 +460,19 @@ void CheckHelpSeries(const std::array<Picture, kEntryCount>& pictures,
 
 }  // namespace
 
-const std::vector<WindowStack>& WindowStacks() {
-  static const std::vector<WindowStack> stacks = {
-      {{console::kMainMenu},
-       {console::kScenarioScreen, console::kYearResultsScreen, console::kStartUpNotice,
-        console::kHelpResults, console::kHelpCaseData, console::kHelpScenario,
-        console::kCaseDataScreen, console::kHelpQuit, console::kHelpGrowthCalculator,
-        console::kHelpPrint, console::kHelpInstall, console::kHelpRemove, console::kHelpCopy,
-        console::kInstaller, console::kReadmeMissing, console::kTopicMenu,
-        console::kPrinterPrompt}},
-      {{console::kMainMenu, console::kScenarioScreen},
-       Join(Range(console::kHelpHighRiskShare, console::kHelpScenarioNumber),
-            {console::kHelpCareCost, console::kHelpSave, console::kInterventionScreen,
-             console::kHelpCaseRate, console::kSettingsSaveFailed})},
-      {{console::kMainMenu, console::kScenarioScreen, console::kInterventionScreen},
-       {console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
-        console::kHelpInterventionsCases, console::kHelpInterventionGrid}},
-      {{console::kMainMenu, console::kYearResultsScreen},
-       Join(Join(Range(console::kExplainReportedInYear, console::kExplainNewInfections),
-                 Range(console::kExplainInfectedAlive, console::kExplainTotalCost)),
-            Join({console::kNotePopulationFalls, console::kExplainReportedBefore},
-                 Range(console::kNoteDeaths53402, console::kNoteCost4e12)))},
-      {{console::kMainMenu, console::kYearResultsScreen, console::kYearDetailScreen},
-       Join(Range(console::kExplainHighRiskSize, console::kExplainExcluded),
-            {console::kExplainHighRiskNewCases, console::kExplainGeneralNewCases})},
-      {{console::kMainMenu, console::kCaseDataScreen},
-       {console::kHelpCaseDataScreen, console::kSettingsSaveFailed}},
-      {{console::kMainMenu, console::kInstaller}, {console::kCopyInsertDisk}},
-      {{console::kMainMenu, console::kTopicMenu}, {console::kTopicFileMissing}},
-      {{console::kGrowthCalculator},
-       {console::kGrowthCalculatorYearPrompt, console::kGrowthCalculatorFinalValue}},
-      {{console::kLoadingScreen}, {console::kSettingsLoadFailed, console::kTitlePrompt}},
-  };
-  return stacks;
-}
-
 const std::vector<std::vector<int>>& HelpSeries() {
-  static const std::vector<std::vector<int>> series = {
-      Join(Range(console::kHelpHighRiskShare, console::kHelpScenarioNumber),
-           {console::kHelpCareCost, console::kHelpSave, console::kHelpCaseRate}),
-      Join(Range(console::kExplainReportedInYear, console::kExplainNewInfections),
-           Join(Range(console::kExplainInfectedAlive, console::kExplainTotalCost),
-                {console::kExplainReportedBefore})),
-      Join(Range(console::kExplainHighRiskSize, console::kExplainExcluded),
-           {console::kExplainHighRiskNewCases, console::kExplainGeneralNewCases}),
-      {console::kHelpResults, console::kHelpCaseData, console::kHelpScenario, console::kHelpQuit,
-       console::kHelpGrowthCalculator, console::kHelpPrint, console::kHelpInstall,
-       console::kHelpRemove, console::kHelpCopy},
-      {console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
-       console::kHelpInterventionsCases},
-  };
+  static const std::vector<std::vector<int>> series = [] {
+    std::vector<std::vector<int>> all;
+    for (const ScreenLayout* screen : console::kScreenLayouts) {
+      std::vector<int> help;
+      for (int16_t e : screen->help)
+        if (e != console::kNoEntry && std::find(help.begin(), help.end(), e) == help.end())
+          help.push_back(e);
+      std::sort(help.begin(), help.end());
+      if (help.size() > 1) all.push_back(help);
+    }
+    return all;
+  }();
   return series;
 }
 
@@ -642,8 +499,7 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
         break;
       }
   }
-  for (int e : {console::kLoadingScreen, console::kMainMenu, console::kGrowthCalculator,
-                console::kHelpGrowthCalculatorPage, console::kNoticePage1, console::kNoticePage2}) {
+  for (int e : console::kFullScreens) {
     const Picture& p = pictures[static_cast<size_t>(e)];
     if (p.width != 80 || p.height != 25 || p.left != 1 || p.top != 1)
       report(e, "a full screen must be 80x25 at column 1, row 1");
@@ -732,26 +588,29 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
       CheckBorderContinued(pictures[static_cast<size_t>(group.base)],
                            pictures[static_cast<size_t>(e)], report);
 
-  for (const WindowStack& stack : WindowStacks()) {
-    const Composite under = Under(pictures, stack.under);
-    for (int e : stack.windows) {
-      const Picture& window = pictures[static_cast<size_t>(e)];
-      // The installer's status texts are written only after the copy prompt
-      // has gone.
-      if (e != console::kCopyInsertDisk) CheckFieldsBeside(pictures, stack.under, window, report);
+  for (const ScreenLayout* screen : console::kScreenLayouts) {
+    std::vector<int> stacked(screen->under.begin(), screen->under.end());
+    stacked.push_back(screen->entry);
+    const Composite under = Under(pictures, stacked);
+    for (const console::Window& w : screen->windows) {
+      const Picture& window = pictures[static_cast<size_t>(w.entry)];
+      if (!w.gone_before_fields) CheckFieldsBeside(pictures, stacked, window, report);
       // A help window in front of most of a screen leaves a column of label
       // starts beside it as any window over a table does; the small boxes,
-      // the working screens and the explanations over the results and the
-      // group detail hide whole words or none. (The installer's
-      // rectangle is fixed by its status texts: the menu's item names break
-      // between words at its left wall.)
-      // The load-failure box stands over the loading screen's centred lines,
-      // which no box of its one size leaves whole, before anything else is up.
-      const bool over_results = std::find(stack.under.begin(), stack.under.end(),
-                                          console::kYearResultsScreen) != stack.under.end();
-      if ((IsWorkingScreen(e) || window.width * window.height <= 600 ||
-           (over_results && !IsNarrowerThanResultTable(e))) &&
-          e != console::kSettingsLoadFailed)
+      // the working screens and the explanations over a table as wide as it
+      // hide whole words or none. (The installer's rectangle is fixed by its
+      // status texts: the menu's item names break between words at its left
+      // wall.)
+      bool over_table = false, narrower_explanation = false;
+      for (int e : stacked)
+        if (const ScreenLayout* base = LayoutOf(e); base != nullptr && base->explains_table) {
+          over_table = true;
+          if (Contains(base->help, w.entry) && !FitsAsWide(w.entry, TableWidth(*base)))
+            narrower_explanation = true;
+        }
+      if ((IsWorkingScreen(w.entry) || window.width * window.height <= 600 ||
+           (over_table && !narrower_explanation)) &&
+          !w.over_centred_lines)
         CheckWordsBeside(under, window, report);
       CheckDoubledWalls(under, window, report);
       CheckShadow(under, window, report);
@@ -759,51 +618,56 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
   }
   CheckHelpSeries(pictures, report);
 
-  // The detail screen is painted over the results frame and taken down with
-  // the frame's restore, so both need one rectangle.
-  const Picture& frame = pictures[console::kYearResultsScreen];
-  const Picture& detail = pictures[console::kYearDetailScreen];
-  if (detail.left != frame.left || detail.top != frame.top)
-    report(console::kYearDetailScreen, "must lie exactly on entry 2's rectangle");
-
-  // Buttons: inside the frame, each over its own plain copy, apart.
-  const int buttons[] = {console::kButtonPreviousYear, console::kButtonNextYear,
-                         console::kButtonTypeAYear, console::kButtonYearDetail,
-                         console::kButtonLeave};
-  for (int b : buttons) {
-    const Picture& p = pictures[static_cast<size_t>(b)];
-    if (p.left < frame.left || p.top < frame.top || p.left + p.width > frame.left + frame.width ||
-        p.top + p.height > frame.top + frame.height) {
-      report(b, "a button must lie inside entry 2: only the frame's restore removes it");
-      continue;
+  for (const ScreenLayout* screen : console::kScreenLayouts) {
+    const Picture& frame = pictures[static_cast<size_t>(screen->entry)];
+    // Painted over another picture and taken down with its restore, so both
+    // need one rectangle.
+    if (screen->painted_on != console::kNoEntry) {
+      const Picture& base = pictures[static_cast<size_t>(screen->painted_on)];
+      if (frame.left != base.left || frame.top != base.top)
+        report(screen->entry,
+               "must lie exactly on entry " + std::to_string(base.entry) + "'s rectangle");
     }
-    for (int row = p.top; row < p.top + p.height; ++row)
-      for (int col = p.left; col < p.left + p.width; ++col)
-        if (p.Char(col, row) != frame.Char(col, row)) {
-          report(b, Cell(col, row) + " differs from the button's plain copy in entry 2");
-          row = 99;
-          break;
-        }
+
+    // Buttons: inside the frame, each over its own plain copy, apart.
+    const auto& buttons = screen->buttons;
+    for (int b : buttons) {
+      const Picture& p = pictures[static_cast<size_t>(b)];
+      if (p.left < frame.left || p.top < frame.top || p.left + p.width > frame.left + frame.width ||
+          p.top + p.height > frame.top + frame.height) {
+        report(b, "a button must lie inside entry " + std::to_string(frame.entry) +
+                      ": only the frame's restore removes it");
+        continue;
+      }
+      for (int row = p.top; row < p.top + p.height; ++row)
+        for (int col = p.left; col < p.left + p.width; ++col)
+          if (p.Char(col, row) != frame.Char(col, row)) {
+            report(b, Cell(col, row) + " differs from the button's plain copy in entry " +
+                          std::to_string(frame.entry));
+            row = 99;
+            break;
+          }
+    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+      for (size_t j = i + 1; j < buttons.size(); ++j)
+        if (Overlap(pictures[static_cast<size_t>(buttons[i])],
+                    pictures[static_cast<size_t>(buttons[j])]))
+          report(buttons[i], "overlaps the button of entry " + std::to_string(buttons[j]));
+
+    // The general help goes up right beside each row's help.
+    if (screen->general_help != console::kNoEntry)
+      for (int h : screen->help)
+        if (h != console::kNoEntry && Overlap(pictures[static_cast<size_t>(screen->general_help)],
+                                              pictures[static_cast<size_t>(h)]))
+          report(h, "covers entry " + std::to_string(screen->general_help) +
+                        ", shown together with it");
+
+    // Milestone notes keep the year and the figures above them readable.
+    for (int n : screen->notes)
+      if (n != console::kNoEntry && pictures[static_cast<size_t>(n)].top < screen->notes_from_row)
+        report(n, "a milestone note must keep rows 1-" +
+                      std::to_string(screen->notes_from_row - 1) + " of the results visible");
   }
-  for (size_t i = 0; i < std::size(buttons); ++i)
-    for (size_t j = i + 1; j < std::size(buttons); ++j)
-      if (Overlap(pictures[static_cast<size_t>(buttons[i])],
-                  pictures[static_cast<size_t>(buttons[j])]))
-        report(buttons[i], "overlaps the button of entry " + std::to_string(buttons[j]));
-
-  // The group help goes up right after the grid's general help.
-  for (int g : {console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
-                console::kHelpInterventionsCases})
-    if (Overlap(pictures[console::kHelpInterventionGrid], pictures[static_cast<size_t>(g)]))
-      report(g, "covers entry 71, shown together with it");
-
-  // Milestone notes keep the year and the figures above row 20 readable.
-  for (int n :
-       {console::kNotePopulationFalls, console::kNoteDeaths53402, console::kNoteDeaths150000,
-        console::kNoteDeaths291557, console::kNoteDeathsMillion, console::kNoteDeathsTenMillion,
-        console::kNoteCost1e12, console::kNoteCost1e13, console::kNoteCost4e12})
-    if (pictures[static_cast<size_t>(n)].top < 20)
-      report(n, "a milestone note must keep rows 1-19 of the results visible");
   return problems;
 }
 

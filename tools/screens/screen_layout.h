@@ -36,16 +36,9 @@ struct LayoutRule {
   bool input = false;  // Uniform: a field the user types into, not a figure
 };
 
-// Every per-cell rule of the 97 pictures.
+// Every per-cell rule of the pictures, from the screens' layout records
+// (console/screen_layouts.h).
 const std::vector<LayoutRule>& LayoutRules();
-
-// The pictures the program shows over others: for each group of windows,
-// the pictures painted under them, in order.
-struct WindowStack {
-  std::vector<int> under;
-  std::vector<int> windows;
-};
-const std::vector<WindowStack>& WindowStacks();
 
 // Series of help windows the user steps through on one screen, one for each
 // row of it: they share one centre line, and windows of one width one left

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/settings.h"
 #include "model/model_data.h"
+#include "settings/settings.h"
 #include "tools/data_file.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
     return 2;
   }
-  console::SettingsBlock.fill(0);
+  settings::SettingsBlock.fill(0);
   for (int16_t scenario = 0; scenario < model::kScenarioCount; ++scenario) {
     model::SetScenarioDefaults(scenario == 1 ? 1 : 0, scenario);
   }
@@ -23,11 +23,11 @@ int main(int argc, char** argv) {
     model::SetEditableDecadePopulation(decade,
                                        model::DecadePopulation[decade - model::kFirstDecade]);
   }
-  console::SetDefaultResultYear(1993);
-  console::SetReaderColour(0x1E);
+  settings::SetDefaultResultYear(1993);
+  settings::SetReaderColour(0x1E);
 
-  const std::string_view bytes(reinterpret_cast<const char*>(console::SettingsBlock.data()),
-                               console::SettingsBlock.size());
+  const std::string_view bytes(reinterpret_cast<const char*>(settings::SettingsBlock.data()),
+                               settings::SettingsBlock.size());
   if (!tools::WriteDataFile(argv[1], bytes)) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
     return 1;

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/web/settings_check.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_platform.h"
+#include "settings/settings.h"
 #include "shell/main_menu.h"
 #include "tools/fonts/vga_font.h"
 
@@ -69,7 +69,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int valm_key_from_browser(const char* key, const
 // it can. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* valm_settings_file_problem(const uint8_t* bytes,
                                                                        int size) {
-  problem = platform::web::SettingsFileProblem(bytes, static_cast<std::size_t>(size));
+  problem = settings::SettingsFileProblem(bytes, static_cast<std::size_t>(size));
   return problem.c_str();
 }
 

@@ -1,0 +1,264 @@
+#include "settings/settings.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/platform.h"
+
+namespace settings {
+
+Block SettingsBlock{};
+platform::CriticalError CritErrRecord{};
+
+namespace {
+
+constexpr char kSettingsFile[] = "VALMOR.dta";
+constexpr uint64_t kFractionBits = 39;
+constexpr uint64_t kFractionMask = (uint64_t{1} << kFractionBits) - 1;
+
+// The handlers in force before each GuardOn that has not been undone yet.
+constexpr int kGuardDepth = 16;
+platform::CriticalErrorHandler saved_handlers[kGuardDepth];
+int guard_depth = 0;
+bool critical_error_seen = false;
+
+void RecordCriticalError(const platform::CriticalError& error) {
+  CritErrRecord = error;
+  critical_error_seen = true;
+  // Returning is the answer "ignore": the failing call comes back to the
+  // program as a failure.
+}
+
+}  // namespace
+
+// Every Real48 is a normal double: the exponents 2^-128..2^126 lie well
+// inside the double's, and 39 bits of fraction inside its 52. So the value
+// is put together from the fields, with no rounding and no library call.
+double DecodeReal48(const uint8_t* bytes) {
+  const uint64_t exponent = bytes[0];
+  if (exponent == 0) return 0.0;
+  uint64_t field = 0;
+  for (int i = 5; i >= 1; --i) field = (field << 8) | bytes[i];
+  const uint64_t sign = (field >> kFractionBits) & 1;
+  const uint64_t fraction = field & kFractionMask;
+  constexpr uint64_t kBiasChange = 1023 - 129;  // the double's exponent bias, the Real48's
+  const uint64_t bits =
+      sign << 63 | (exponent + kBiasChange) << 52 | fraction << (52 - kFractionBits);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast is missing in the web build's library
+  return value;
+}
+
+// Rounds the fraction to the nearest of 39 bits, a tie going to the even
+// fraction. Zero and NaN are stored as zero; values too small for the
+// exponent (below 2^-128) become zero, values too large (infinities
+// included) become the largest number of their sign.
+void EncodeReal48(double value, uint8_t* bytes) {
+  std::memset(bytes, 0, 6);
+  if (value == 0.0 || std::isnan(value)) return;
+  bool negative = std::signbit(value);
+  double magnitude = std::fabs(value);
+  int exponent = 0;
+  uint64_t fraction = kFractionMask;
+  if (std::isinf(magnitude)) {
+    exponent = 255;
+  } else {
+    int binary_exponent = 0;
+    double m = std::frexp(magnitude, &binary_exponent);  // m in [0.5, 1)
+    exponent = binary_exponent + 128;
+    double scaled = std::nearbyint((2.0 * m - 1.0) * std::ldexp(1.0, kFractionBits));
+    fraction = static_cast<uint64_t>(scaled);
+    if (fraction > kFractionMask) {
+      fraction = 0;
+      ++exponent;
+    }
+    if (exponent < 1) return;
+    if (exponent > 255) {
+      exponent = 255;
+      fraction = kFractionMask;
+    }
+  }
+  uint64_t field = fraction | (negative ? uint64_t{1} << kFractionBits : 0);
+  bytes[0] = static_cast<uint8_t>(exponent);
+  for (int i = 1; i <= 5; ++i) {
+    bytes[i] = static_cast<uint8_t>(field & 0xFF);
+    field >>= 8;
+  }
+}
+
+double AsStored(double value) {
+  uint8_t bytes[kRealBytes];
+  EncodeReal48(value, bytes);
+  return DecodeReal48(bytes);
+}
+
+double GetReal(std::size_t offset) { return DecodeReal48(&SettingsBlock[offset]); }
+void SetReal(std::size_t offset, double value) { EncodeReal48(value, &SettingsBlock[offset]); }
+
+int16_t GetInt16(std::size_t offset) {
+  return static_cast<int16_t>(SettingsBlock[offset] | (SettingsBlock[offset + 1] << 8));
+}
+
+void SetInt16(std::size_t offset, int16_t value) {
+  auto bits = static_cast<uint16_t>(value);
+  SettingsBlock[offset] = static_cast<uint8_t>(bits & 0xFF);
+  SettingsBlock[offset + 1] = static_cast<uint8_t>(bits >> 8);
+}
+
+int16_t DefaultResultYear() { return GetInt16(kDefaultResultYearOffset); }
+void SetDefaultResultYear(int16_t year) { SetInt16(kDefaultResultYearOffset, year); }
+uint8_t ReaderColour() { return SettingsBlock[kReaderColourOffset]; }
+void SetReaderColour(uint8_t colour) { SettingsBlock[kReaderColourOffset] = colour; }
+
+void GuardOn() {
+  platform::DosFiles& files = platform::Files();
+  if (guard_depth < kGuardDepth) saved_handlers[guard_depth] = files.GetCriticalErrorHandler();
+  ++guard_depth;
+  files.SetCriticalErrorHandler(&RecordCriticalError);
+  CritErrRecord = platform::CriticalError{};
+  critical_error_seen = false;
+}
+
+void GuardOff() {
+  if (guard_depth == 0) return;
+  --guard_depth;
+  if (guard_depth < kGuardDepth) {
+    platform::Files().SetCriticalErrorHandler(saved_handlers[guard_depth]);
+  }
+}
+
+bool CriticalErrorHappened() { return critical_error_seen; }
+
+platform::FileHandle GuardedOpen(const std::string& name, FileMode mode) {
+  platform::DosFiles& files = platform::Files();
+  GuardOn();
+  platform::FileHandle file = mode == FileMode::Create ? files.Create(name) : files.Open(name);
+  const bool failed = file == platform::kNoFile || CriticalErrorHappened();
+  GuardOff();
+  if (failed && file != platform::kNoFile) {
+    if (mode == FileMode::Create) {
+      files.Discard(file);
+    } else {
+      files.Close(file);
+    }
+    file = platform::kNoFile;
+  }
+  return file;
+}
+
+namespace {
+
+// The reals of the block that the projection multiplies into counts must
+// keep them counts: shares of a population, and rates, years and growth
+// factors that are not negative (the ones a run divides by or scales time
+// with, above zero).
+std::string ScenarioProblem(const uint8_t* block, int16_t scenario) {
+  const uint8_t* record =
+      block + kScenariosOffset + static_cast<std::size_t>(scenario) * kScenarioBytes;
+  auto real = [&](int16_t field) { return DecodeReal48(record + field * kRealBytes); };
+  const std::string which = "scenario " + std::to_string(scenario);
+  const double high_risk = real(kHighRiskShare);
+  const double excluded = real(kExcludedShare);
+  if (high_risk < 0 || excluded < 0 || high_risk + excluded > 1) {
+    return which + " divides its population into shares of more than the whole.";
+  }
+  for (int16_t field = kHighRiskRate; field < kScenarioFieldCount; ++field) {
+    const bool divides = field == kIncubationYears || field == kSurvivalYears ||
+                         field == kDelayGrowth || field == kCareCostGrowth;
+    const double value = real(field);
+    if (value < 0 || (divides && value == 0)) {
+      return which + " holds a rate or a length of time below zero.";
+    }
+  }
+  const uint8_t* table =
+      block + kInterventionsOffset + static_cast<std::size_t>(scenario) * kInterventionTableBytes;
+  for (int entry = 0; entry < kGroupCount * kEntriesPerGroup; ++entry) {
+    const uint8_t* at = table + static_cast<std::size_t>(entry) * kInterventionBytes;
+    const bool empty = (at[0] | at[1]) == 0;
+    if (!empty && DecodeReal48(at + kFactorOffset) < 0) {
+      return which + " holds an intervention with a factor below zero.";
+    }
+  }
+  return "";
+}
+
+// A number the population and case entry screen could have stored.
+bool Enterable(double value) { return value >= 0 && value <= AsStored(kMostEnteredNumber); }
+
+std::string BlockProblem(const uint8_t* block) {
+  constexpr char kDamaged[] = "This settings file is damaged: ";
+  const auto year = static_cast<int16_t>(block[kDefaultResultYearOffset] |
+                                         block[kDefaultResultYearOffset + 1] << 8);
+  if (year < kFirstResultYear || year > kLastResultYear) {
+    return kDamaged + std::string("the year the results open at is ") + std::to_string(year) + ".";
+  }
+  for (int16_t decade = 0; decade < kDecadeCount; ++decade) {
+    if (!Enterable(DecodeReal48(block + kDecadeTableOffset + decade * kRealBytes))) {
+      return kDamaged + std::string("the population of the decade of ") +
+             std::to_string(kFirstDecadeYear + 10 * decade) + " is not a number of people.";
+    }
+  }
+  for (int16_t year_index = 0; year_index < kReportedYearCount; ++year_index) {
+    const uint8_t* record = block + kReportedCasesOffset + year_index * kReportedCaseBytes;
+    if (!Enterable(DecodeReal48(record)) || !Enterable(DecodeReal48(record + kRealBytes))) {
+      return kDamaged + std::string("the cases reported for ") +
+             std::to_string(kFirstReportedYear + year_index) + " are not a number of cases.";
+    }
+  }
+  for (int16_t scenario = 0; scenario < kScenarioCount; ++scenario) {
+    if (std::string problem = ScenarioProblem(block, scenario); !problem.empty()) {
+      return kDamaged + problem;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string SettingsFileProblem(const uint8_t* bytes, std::size_t size) {
+  if (size < kShortestSettingsFile) {
+    return "This is not a settings file: it has " + std::to_string(size) +
+           " bytes, a settings file has " + std::to_string(kSettingsBytes) + ".";
+  }
+  if (size >= kSettingsBytes) return BlockProblem(bytes);
+  Block block{};  // the missing end of the last record reads as zero bytes
+  std::memcpy(block.data(), bytes, size);
+  return BlockProblem(block.data());
+}
+
+LoadResult ReadSettingsFile() {
+  platform::DosFiles& files = platform::Files();
+  const platform::FileHandle file = GuardedOpen(kSettingsFile, FileMode::Open);
+  if (file == platform::kNoFile) return {false, "The settings file cannot be opened."};
+  Block read{};
+  const int records = files.ReadRecords(file, read.data(), kRecordBytes, kSettingsRecords);
+  files.Close(file);
+  if (records != kSettingsRecords) {
+    return {false, "The settings file is too short or cannot be read."};
+  }
+  std::string problem = BlockProblem(read.data());
+  if (!problem.empty()) return {false, problem};
+  SettingsBlock = read;
+  return {true, ""};
+}
+
+SaveResult WriteSettingsFile() {
+  platform::DosFiles& files = platform::Files();
+  const platform::FileHandle file = GuardedOpen(kSettingsFile, FileMode::Create);
+  if (file == platform::kNoFile) return SaveResult::kCannotCreate;
+  // The new file replaces the old one only once it is complete, so a full
+  // disk never leaves a damaged settings file behind.
+  bool written = files.Write(file, SettingsBlock.data(), SettingsBlock.size());
+  written = files.Close(file) && written;
+  return written ? SaveResult::kSaved : SaveResult::kCannotWrite;
+}
+
+void ResetSettingsState() {
+  SettingsBlock.fill(0);
+  CritErrRecord = platform::CriticalError{};
+  critical_error_seen = false;
+  guard_depth = 0;
+}
+
+}  // namespace settings
