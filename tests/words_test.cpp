@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "tests/editions.h"
 #include "tests/test_support.h"
+#include "tools/data_file.h"
 #include "tools/words/words_source.h"
 
 namespace {
@@ -25,10 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
+  std::string text;
+  tools::ReadWholeFile(path, text);
+  return text;
 }
 
 TEST(WordsFile, ParsesKeysAndQuotedTextsAndRefusesTheRest) {
