@@ -696,8 +696,11 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await second.waitForFunction(() => document.documentElement.dataset.waitingForTab === 'true');
     assert.match(await second.textContent('#notice'), /open in another tab/);
     await saveScenarioParameter(first);
+    await first.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
+    // The older tab goes on, and is closed.
     await first.keyboard.press('ArrowUp');
-    await first.close();
+    await waitForHighlight(first, 'Information: ten topics');
+    await first.close({ runBeforeUnload: true });
     await waitForText(second, 'Press any key to begin');
     await toMenu(second);
     assert.equal(await scenarioParameter(second), '   0.400');
