@@ -699,7 +699,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await first.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
     // The older tab goes on, and is closed.
     await first.keyboard.press('ArrowUp');
-    await waitForHighlight(first, 'Information: ten topics');
+    await waitForHighlight(first, 'Population & cases');
     await first.close({ runBeforeUnload: true });
     await waitForText(second, 'Press any key to begin');
     await toMenu(second);
