@@ -352,8 +352,9 @@ void PrintHelp() {
       "\n"
       "Drives and the printer: VALM_DRIVES, VALM_CURRENT_DRIVE, VALM_PRINTER; see\n"
       "valm(1). Exit codes: the program's own (0 a normal end, 1 no usable\n"
-      "terminal), 64 bad arguments, 125 the program directory cannot be prepared,\n"
-      "126 the program cannot be started.\n",
+      "terminal, 3 VALM already runs in the program directory), 64 bad arguments,\n"
+      "125 the program directory cannot be prepared, 126 the program cannot be\n"
+      "started.\n",
       dir.c_str());
 }
 
