@@ -14,9 +14,11 @@
 // Ctrl+Q ends with exit code 0, Ctrl+E stops with a run-time error,
 // Ctrl+B aborts, Ctrl+T shows the cursor at row 10, column 5 (Ctrl+T again
 // hides it), Ctrl+R resets the mouse, Ctrl+P prints "PRINTED\r\n" and ends
-// the job. Ctrl+L makes rows 3 to 22 a list, as the program's menus keep
-// one: the mouse is parked on the selected row (shown on row 8 as
-// ROW <n>) and its movements of more than 10 units step the selection.
+// the job, Ctrl+W starts ECHO.DAT under a named temporary, as on a file
+// system without unnamed files, and shows WRITING on row 7 (left open).
+// Ctrl+L makes rows 3 to 22 a list, as the program's menus keep one: the
+// mouse is parked on the selected row (shown on row 8 as ROW <n>) and its
+// movements of more than 10 units step the selection.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +121,13 @@ int main() {
         for (const char* p = "PRINTED\r\n"; *p != 0; ++p) io.PrintChar(static_cast<uint8_t>(*p));
         io.EndPrintJob();
         break;
+      case 0x17: {
+        io.Files().UseNamedTemporaries(true);
+        const platform::FileHandle file = io.Files().Create("ECHO.DAT");
+        const bool written = file != platform::kNoFile && io.Files().Write(file, "echo", 4);
+        WriteRow(7, written ? "WRITING" : "NOT WRITING", 0x17);
+        break;
+      }
       default:
         break;
     }
