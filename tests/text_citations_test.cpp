@@ -14,18 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kSource = VALM_SOURCE_DIR;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -48,7 +43,7 @@ std::vector<fs::path> FilesIn(const fs::path& dir, const std::string& extension)
 std::string PictureText(const fs::path& path) {
   std::string text;
   bool glyphs = false;
-  for (const std::string& line : Lines(ReadFile(path))) {
+  for (const std::string& line : Lines(valm_test::ReadFile(path))) {
     if (line == "glyphs") {
       glyphs = true;
     } else if (line == "colours") {
@@ -100,7 +95,8 @@ ReadMe SplitReadMe() {
   ReadMe readme;
   bool in_list = false;
   static const std::regex entry(R"(^\[([0-9]+)\] )");
-  for (const std::string& line : Lines(ReadFile(kSource / "data" / "readme" / "valmread.txt"))) {
+  for (const std::string& line :
+       Lines(valm_test::ReadFile(kSource / "data" / "readme" / "valmread.txt"))) {
     if (line == "SOURCES") in_list = true;
     std::smatch m;
     if (!in_list) {
@@ -123,7 +119,7 @@ Pages SplitPages() {
   Pages pages;
   static const std::regex entry(R"(^([0-9]{1,2}) +[A-Z])");
   for (const fs::path& path : FilesIn(kSource / "data" / "topics", ".txt")) {
-    const std::vector<std::string> lines = Lines(ReadFile(path));
+    const std::vector<std::string> lines = Lines(valm_test::ReadFile(path));
     bool in_list = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& line = lines[i];
@@ -212,8 +208,8 @@ TEST(Words, RetiredPhrasesAppearNowhere) {
   for (const fs::path& path : FilesIn(kSource / "man", ".1")) files.push_back(path);
   files.push_back(kSource / "README.md");
   for (const fs::path& path : files) {
-    const std::string text =
-        Lower(path.parent_path().filename() == "screens" ? PictureText(path) : ReadFile(path));
+    const std::string text = Lower(
+        path.parent_path().filename() == "screens" ? PictureText(path) : valm_test::ReadFile(path));
     for (const char* phrase : {"full-blown", "infected person", "carrier"}) {
       EXPECT_EQ(text.find(phrase), std::string::npos)
           << path.filename() << ": \"" << phrase << "\"";

@@ -15,6 +15,7 @@
 
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
 #include "tools/topics/readme_source.h"
 #include "tools/topics/topic_source.h"
@@ -22,13 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::vector<fs::path> TopicSourcePaths() {
   std::vector<fs::path> paths;
@@ -44,7 +38,7 @@ std::vector<topics::TopicSource> ParseAllSources() {
   for (const fs::path& path : TopicSourcePaths()) {
     std::vector<std::string> errors;
     topics::TopicSource source;
-    EXPECT_TRUE(topics::ParseTopicSource(ReadFile(path), path.string(), source, errors))
+    EXPECT_TRUE(topics::ParseTopicSource(valm_test::ReadFile(path), path.string(), source, errors))
         << path << ":\n"
         << (errors.empty() ? "" : errors.front());
     sources.push_back(source);
@@ -205,7 +199,7 @@ constexpr ReaderTopic kReaderTopics[] = {
 };
 
 TEST(BuiltTopicFile, Holds44PagesOfTheSourcesInTheReadersRanges) {
-  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMOR.SCR");
+  const std::string file = valm_test::ReadFile(fs::path(VALM_RUN_DIR) / "VALMOR.SCR");
   ASSERT_EQ(file.size(), 44u * 1911u);
 
   const std::vector<topics::TopicSource> sources = ParseAllSources();
@@ -229,7 +223,7 @@ TEST(BuiltTopicFile, Holds44PagesOfTheSourcesInTheReadersRanges) {
 // Each page's heading line counts the pages of its topic, so a page in the
 // wrong place or a topic of the wrong length shows in the file itself.
 TEST(BuiltTopicFile, EveryPageHeadingCountsItsPlaceInItsTopic) {
-  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMOR.SCR");
+  const std::string file = valm_test::ReadFile(fs::path(VALM_RUN_DIR) / "VALMOR.SCR");
   ASSERT_EQ(file.size(), 44u * 1911u);
   for (const ReaderTopic& topic : kReaderTopics) {
     const int count = topic.last - topic.first + 1;
@@ -375,12 +369,12 @@ TEST(ReadMeSource, WritesLfLineEndsWithoutCarriageReturns) {
 }
 
 TEST(BuiltReadMe, IsTheSourceInPrintableLines) {
-  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMREAD.ME");
+  const std::string file = valm_test::ReadFile(fs::path(VALM_RUN_DIR) / "VALMREAD.ME");
   std::vector<std::string> errors;
   std::string expected;
-  ASSERT_TRUE(
-      topics::BuildReadMe(ReadFile(fs::path(VALM_SOURCE_DIR) / "data" / "readme" / "valmread.txt"),
-                          "valmread.txt", expected, errors));
+  ASSERT_TRUE(topics::BuildReadMe(
+      valm_test::ReadFile(fs::path(VALM_SOURCE_DIR) / "data" / "readme" / "valmread.txt"),
+      "valmread.txt", expected, errors));
   EXPECT_EQ(file, expected);
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(file.back(), '\n');
