@@ -19,7 +19,6 @@
 #include "tests/editions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
-#include "tools/data_file.h"
 #include "tools/words/words_source.h"
 
 namespace {
