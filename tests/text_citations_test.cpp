@@ -60,11 +60,14 @@ std::string PictureText(const fs::path& path) {
   return text;
 }
 
+// The library's pictures, then the project's own (the chart's).
 std::vector<fs::path> PictureSources() {
   std::vector<fs::path> paths;
-  for (const fs::path& path : FilesIn(kSource / "data" / "screens", ".txt")) {
-    if (std::isdigit(static_cast<unsigned char>(path.filename().string()[0]))) {
-      paths.push_back(path);
+  for (const char* dir : {"screens", "screens-own"}) {
+    for (const fs::path& path : FilesIn(kSource / "data" / dir, ".txt")) {
+      if (std::isdigit(static_cast<unsigned char>(path.filename().string()[0]))) {
+        paths.push_back(path);
+      }
     }
   }
   return paths;
@@ -196,6 +199,16 @@ TEST(MilestoneNotes, SayTheyAreProjectionsAndGiveTheRealFigure) {
   }
 }
 
+// The chart's line under a milestone year says the model projects it.
+TEST(MilestoneNotes, TheChartsLinesSayTheyAreTheModels) {
+  for (int entry = 107; entry <= 115; ++entry) {
+    const fs::path path = PictureSource(entry);
+    ASSERT_FALSE(path.empty()) << "entry " << entry;
+    const std::string text = PictureText(path);
+    EXPECT_NE(text.find("\u2666 In the model, "), std::string::npos) << path.filename();
+  }
+}
+
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -210,7 +223,8 @@ TEST(Words, RetiredPhrasesAppearNowhere) {
   files.push_back(kSource / "README.md");
   for (const fs::path& path : files) {
     const std::string text =
-        Lower(path.parent_path().filename() == "screens" ? PictureText(path) : ReadFile(path));
+        Lower(path.parent_path().filename().string().starts_with("screens") ? PictureText(path)
+                                                                            : ReadFile(path));
     for (const char* phrase : {"full-blown", "infected person", "carrier"}) {
       EXPECT_EQ(text.find(phrase), std::string::npos)
           << path.filename() << ": \"" << phrase << "\"";
