@@ -4,7 +4,8 @@
 #                             and starts the program in it
 #   bin/valm-project          the projection as CSV (installed by tools/project)
 #   share/valm/               the distributed files: VALMOR.EXE, VALMOR.HET,
-#                             VALMOR.SCR, VALMOR.DTA, VALMREAD.ME
+#                             VALMOWN.HET (the chart's pictures), VALMOR.SCR,
+#                             VALMOR.DTA, VALMREAD.ME
 #   share/man/man1/           valm.1, valm-project.1
 #
 # The programs find share/valm relative to their own place first, so a
@@ -17,8 +18,9 @@ set(VALM_SHARE_DESTINATION ${CMAKE_INSTALL_DATADIR}/valm)
 
 install(TARGETS valm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS valm_program RUNTIME DESTINATION ${VALM_SHARE_DESTINATION})
-install(FILES ${VALM_RUN_DIR}/VALMOR.HET ${VALM_RUN_DIR}/VALMOR.SCR ${VALM_RUN_DIR}/VALMOR.DTA
-              ${VALM_RUN_DIR}/VALMREAD.ME DESTINATION ${VALM_SHARE_DESTINATION})
+install(FILES ${VALM_RUN_DIR}/VALMOR.HET ${VALM_RUN_DIR}/VALMOWN.HET ${VALM_RUN_DIR}/VALMOR.SCR
+              ${VALM_RUN_DIR}/VALMOR.DTA ${VALM_RUN_DIR}/VALMREAD.ME
+        DESTINATION ${VALM_SHARE_DESTINATION})
 
 # Manual pages, compressed as Debian's policy has them.
 find_program(VALM_GZIP gzip REQUIRED)

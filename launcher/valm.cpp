@@ -50,9 +50,9 @@ struct DistributedFile {
 };
 
 constexpr DistributedFile kDistributedFiles[] = {
-    {kProgramName, Copy::kRefresh, 0755},   {"VALMOR.HET", Copy::kRefresh, 0644},
-    {"VALMOR.SCR", Copy::kRefresh, 0644},   {"VALMREAD.ME", Copy::kRefresh, 0644},
-    {"VALMOR.DTA", Copy::kKeepUsers, 0644},
+    {kProgramName, Copy::kRefresh, 0755},  {"VALMOR.HET", Copy::kRefresh, 0644},
+    {"VALMOWN.HET", Copy::kRefresh, 0644}, {"VALMOR.SCR", Copy::kRefresh, 0644},
+    {"VALMREAD.ME", Copy::kRefresh, 0644}, {"VALMOR.DTA", Copy::kKeepUsers, 0644},
 };
 
 struct Failure {

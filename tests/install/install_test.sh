@@ -14,7 +14,7 @@ work=$3
 cmake=${CMAKE_COMMAND:-cmake}
 cpack=${CPACK_COMMAND:-cpack}
 
-files="VALMOR.EXE VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME"
+files="VALMOR.EXE VALMOR.HET VALMOWN.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -175,7 +175,7 @@ settings-kept)
     printf 'newer' >>"$prefix/share/valm/$f"
   done
   run_valm "$prefix/bin/valm" --prepare-only
-  for f in VALMOR.EXE VALMOR.HET VALMOR.SCR VALMREAD.ME; do
+  for f in VALMOR.EXE VALMOR.HET VALMOWN.HET VALMOR.SCR VALMREAD.ME; do
     cmp -s "$prefix/share/valm/$f" "$program_dir/$f" || fail "$f was not refreshed"
   done
   [ -x "$program_dir/VALMOR.EXE" ] || fail "the refreshed VALMOR.EXE is not executable"
@@ -316,7 +316,7 @@ terminal)
     i=$((i + 1))
   done
   [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the program did not end with 0; $(ended)"
-  for f in VALMOR.EXE VALMOR.HET VALMOR.SCR VALMREAD.ME; do
+  for f in VALMOR.EXE VALMOR.HET VALMOWN.HET VALMOR.SCR VALMREAD.ME; do
     cmp -s "$prefix/share/valm/$f" "$program_dir/$f" || fail "$program_dir/$f is not the installed one"
   done
   reader_colour() { od -An -tu1 -j3646 -N1 "$1" | tr -d ' '; }
