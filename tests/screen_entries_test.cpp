@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/screen_library.h"
+#include "tests/editions.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -90,20 +91,27 @@ std::vector<std::string> Mismatches(const std::map<int, std::string>& header,
 
 const std::filesystem::path kSourceDir = VALM_SOURCE_DIR;
 
-TEST(ScreenEntries, EveryPictureSourceHasItsNameAndNoOtherName) {
-  // The library's 97 entries, and the project's own from 97 on.
-  const auto library = SourceNames({kSourceDir / "data/screens"});
+// A translation's sources are named as the English ones, entry by entry:
+// the library's 97 entries, and the project's own from 97 on.
+class EditionEntries : public ::testing::TestWithParam<tests::Edition> {};
+
+TEST_P(EditionEntries, EveryPictureSourceHasItsNameAndNoOtherName) {
+  const auto library = SourceNames({GetParam().data / "screens"});
   ASSERT_EQ(library.size(), static_cast<std::size_t>(console::kScreenCount));
   EXPECT_EQ(library.rbegin()->first, console::kScreenCount - 1);
-  const auto own = SourceNames({kSourceDir / "data/screens-own"});
+  const auto own = SourceNames({tests::OwnPictureSources(GetParam())});
   ASSERT_EQ(own.size(), static_cast<std::size_t>(console::kOwnPictureCount));
   EXPECT_EQ(own.begin()->first, console::kFirstOwnPicture);
   EXPECT_EQ(own.rbegin()->first, console::kFirstOwnPicture + console::kOwnPictureCount - 1);
-  const auto sources = SourceNames({kSourceDir / "data/screens", kSourceDir / "data/screens-own"});
+  const auto sources =
+      SourceNames({GetParam().data / "screens", tests::OwnPictureSources(GetParam())});
   const auto header = HeaderNames(kSourceDir / "console/screen_entries.h");
   EXPECT_THAT(Mismatches(header, sources), testing::IsEmpty())
       << "name the entry in console/screen_entries.h after its source";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, EditionEntries, ::testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
 
 TEST(ScreenEntries, SourceFileNamesBecomeEntryNames) {
   const struct {
