@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -178,6 +179,20 @@ TEST(Sources, EveryCitationPointsAtAListedSource) {
   EXPECT_GT(citations, 0);
 }
 
+// A source that nothing cites supports nothing: every entry of the lists is
+// cited somewhere in the read-me, the pages or the pictures.
+TEST(Sources, EveryListedSourceIsCited) {
+  const ReadMe readme = SplitReadMe();
+  std::set<int> cited = Citations(readme.text);
+  for (int number : Citations(SplitPages().text)) cited.insert(number);
+  for (const fs::path& path : PictureSources()) {
+    for (int number : Citations(PictureText(path))) cited.insert(number);
+  }
+  for (int number : readme.sources) {
+    EXPECT_TRUE(cited.count(number)) << "source [" << number << "] is listed but never cited";
+  }
+}
+
 // A milestone note names itself a projection without treatment and closes on
 // what really happened, with the real figure's year and its source.
 TEST(MilestoneNotes, SayTheyAreProjectionsAndGiveTheRealFigure) {
@@ -199,9 +214,21 @@ TEST(MilestoneNotes, SayTheyAreProjectionsAndGiveTheRealFigure) {
   }
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+// The words of a text as one line of lower-case prose: box-drawing glyphs,
+// line ends and runs of blanks become one blank, so a phrase is found even
+// where a picture or a page wraps it over two lines.
+std::string Prose(const std::string& text) {
+  std::string prose = " ";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool word = u < 0x80 && (std::isalnum(u) || std::strchr("-'%.,:;()[]/\"", c));
+    if (word) {
+      prose += static_cast<char>(std::tolower(u));
+    } else if (prose.back() != ' ') {
+      prose += ' ';
+    }
+  }
+  return prose + " ";
 }
 
 TEST(Words, RetiredPhrasesAppearNowhere) {
@@ -213,8 +240,13 @@ TEST(Words, RetiredPhrasesAppearNowhere) {
   files.push_back(kSource / "README.md");
   for (const fs::path& path : files) {
     const std::string text =
-        Lower(path.parent_path().filename() == "screens" ? PictureText(path) : ReadFile(path));
-    for (const char* phrase : {"full-blown", "infected person", "carrier"}) {
+        Prose(path.parent_path().filename() == "screens" ? PictureText(path) : ReadFile(path));
+    // Retired words, and wording that blames or labels people instead of
+    // naming what happens: people with HIV pass it on, they do not cause it.
+    for (const char* phrase :
+         {"full-blown", "infected person", "carrier", " infected people", " infected member",
+          " the infected ", "infections caused", "caused per case", "caused by cases",
+          "a case lives", "pregnant woman", "victims"}) {
       EXPECT_EQ(text.find(phrase), std::string::npos)
           << path.filename() << ": \"" << phrase << "\"";
     }
