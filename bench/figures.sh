@@ -72,6 +72,7 @@ figures() {
     for screen in title main-menu year-results-screen scenario-screen intervention-screen reader; do
       f "terminal bytes, whole $screen (xterm-256color)" \
         "$(counter bytes "Whole/$screen\$" "$frames" || true)"
+      f "  ncurses for the same cells" "$(counter curses_bytes "Whole/$screen\$" "$frames" || true)"
     done
     f "terminal, instructions of the fullest frame" \
       "$(per_call 'platform::terminal::WriteFrame*' "$frames" --benchmark_min_time=0.3 \
