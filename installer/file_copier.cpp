@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/text_screen.h"
 #include "formats/topic_file.h"
 #include "installer/installer.h"
 #include "platform/platform.h"
+#include "platform/words.h"
 #include "settings/settings.h"
 
 namespace installer {
@@ -45,8 +47,9 @@ std::string DestinationName(const std::string& name, int16_t style) {
   return destination + name;
 }
 
-void ReportUnableTo(const char* what, const std::string& name) {
-  console::WriteAt(std::string("UNABLE TO ") + what + " " + name, kErrorColumn, kErrorRow);
+// what: the words' key of "UNABLE TO READ " or "UNABLE TO WRITE ".
+void ReportUnableTo(std::string_view what, const std::string& name) {
+  console::WriteAt(platform::Word(what) + name, kErrorColumn, kErrorRow);
 }
 
 // Opens the source and the destination, with the screen lines of both.
@@ -54,15 +57,15 @@ bool OpenPair(const std::string& name, int16_t style, int blank_cells, platform:
               platform::FileHandle& destination) {
   source = settings::GuardedOpen(name, settings::FileMode::Open);
   if (source == platform::kNoFile) {
-    ReportUnableTo("READ", name);
+    ReportUnableTo("installer.cannot-read", name);
     return false;
   }
   console::WriteAt(std::string(static_cast<std::size_t>(blank_cells), ' '), kProgressColumn,
                    kProgressRow);
-  console::WriteAt("NOW READING " + name, kProgressColumn, kProgressRow);
+  console::WriteAt(platform::Word("installer.now-reading") + name, kProgressColumn, kProgressRow);
   destination = settings::GuardedOpen(DestinationName(name, style), settings::FileMode::Create);
   if (destination == platform::kNoFile) {
-    ReportUnableTo("WRITE", name);
+    ReportUnableTo("installer.cannot-write", name);
     return false;
   }
   return true;
@@ -89,7 +92,7 @@ void BlockCopy(const std::string& name, int16_t style) {
     } while (InstallOk && count == kBlockRecords);
     const bool closed = files.Close(destination);
     InstallOk = InstallOk && closed;
-    if (!InstallOk) ReportUnableTo("WRITE", name);
+    if (!InstallOk) ReportUnableTo("installer.cannot-write", name);
   }
   if (source != platform::kNoFile) files.Close(source);
 }
@@ -109,7 +112,7 @@ void RecordCopy(const std::string& name, int16_t style) {
     // has the platform discard the copy.
     const bool closed = files.Close(destination);
     InstallOk = InstallOk && closed;
-    if (!InstallOk) ReportUnableTo("WRITE", name);
+    if (!InstallOk) ReportUnableTo("installer.cannot-write", name);
   }
   if (source != platform::kNoFile) files.Close(source);
 }

@@ -9,6 +9,7 @@
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
 #include "platform/platform.h"
+#include "platform/words.h"
 #include "settings/settings.h"
 
 namespace installer {
@@ -40,8 +41,8 @@ bool WriteLauncher() {
 }
 
 void InstallOnHardDisk(char current_drive) {
-  console::WriteAt("   INSTALLING VALM ON HARD DISK", 45, 11);
-  console::WriteAt("  Do not install from hard disk", 45, 12);
+  console::WriteAt(platform::Word("installer.installing"), 45, 11);
+  console::WriteAt(platform::Word("installer.not-from-hard-disk"), 45, 12);
   InstallOk = AskDrive(kInstall) && ChosenDrive != current_drive;
   if (!InstallOk) return;
 
@@ -57,8 +58,8 @@ void InstallOnHardDisk(char current_drive) {
 }
 
 void CopyForFriend(char current_drive) {
-  console::WriteAt("MAKING A COPY FOR A FRIEND", 45, 11);
-  console::WriteAt("  Do not copy to same drive", 45, 12);
+  console::WriteAt(platform::Word("installer.copying"), 45, 11);
+  console::WriteAt(platform::Word("installer.not-same-drive"), 45, 12);
   InstallOk = AskDrive(kCopyForFriend) && ChosenDrive != current_drive;
   if (!InstallOk) return;
 
@@ -76,9 +77,9 @@ void CopyForFriend(char current_drive) {
 
 bool AskDrive(int16_t kind) {
   console::SetCursorShape(console::SavedCursorShape);
-  console::WriteAt(
-      kind == kCopyForFriend ? "Enter receiving disk drive" : "     Enter hard disk drive", 45,
-      kDriveRow);
+  console::WriteAt(platform::Word(kind == kCopyForFriend ? "installer.enter-receiving-drive"
+                                                         : "installer.enter-hard-disk-drive"),
+                   45, kDriveRow);
   console::GotoCell(kDriveColumn, kDriveRow);
   if (kind == kCopyForFriend) {
     ChosenDrive = ' ';
@@ -103,7 +104,7 @@ bool AskDrive(int16_t kind) {
 }
 
 void RemoveFromHardDisk() {
-  console::WriteAt("REMOVING VALM PROGRAM FROM HARD DISK", 44, 11);
+  console::WriteAt(platform::Word("installer.removing"), 44, 11);
   if (AskDrive(kRemove)) {
     platform::DosFiles& files = platform::Files();
     // Where the program was started from, so that its own files (settings,
@@ -121,7 +122,7 @@ void RemoveFromHardDisk() {
     settings::GuardOff();
 
     if (!found) {
-      console::WriteAt("CAN'T FIND SUB-DIRECTORY", 49, 14);
+      console::WriteAt(platform::Word("installer.no-subdirectory"), 49, 14);
     } else {
       // Failures of deleting are not reported: what is gone is gone.
       for (const char* name : kInstalledFiles) files.Delete(name);
@@ -168,11 +169,11 @@ void Installer(int16_t mode) {
   }
   console::WriteAt(std::string(35, ' '), 45, 17);
   if (InstallOk) {
-    console::WriteAt("COMPLETED", 57, 17);
+    console::WriteAt(platform::Word("installer.completed"), 57, 17);
   } else {
-    console::WriteAt("UNABLE TO COMPLETE", 53, 17);
+    console::WriteAt(platform::Word("installer.not-completed"), 53, 17);
   }
-  console::WriteAt("any key to exit", 63, 18);
+  console::WriteAt(platform::Word("installer.any-key"), 63, 18);
   console::ReadKey();
   console::ShowScreen(console::kInstaller, console::Hide);
 }

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dos_files.h"
+#include "platform/words.h"
+
 namespace platform {
 
 namespace {
@@ -18,7 +21,13 @@ Platform& Current() {
   return *installed;
 }
 
-void Install(Platform* platform) { installed = platform; }
+void Install(Platform* platform) {
+  installed = platform;
+  // The words of the directory the program starts in, as its data files.
+  if (platform != nullptr) {
+    LoadWords(platform->Files().HostPath(kWordsFileName).value_or(std::filesystem::path()));
+  }
+}
 
 void ExitProgram(int code) {
   Current().Exit(code);

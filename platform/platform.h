@@ -86,7 +86,8 @@ class Platform {
   [[noreturn]] virtual void RunTimeError(int code, std::string_view what) = 0;
 };
 
-// The one platform in force. Set once by the program's main or by a test.
+// The one platform in force. Set once by the program's main or by a test;
+// setting it loads the words of its current directory (platform/words.h).
 Platform& Current();
 void Install(Platform* platform);
 

@@ -20,6 +20,7 @@
 #include "platform/terminal/printer.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/tty_session.h"
+#include "platform/words.h"
 
 namespace platform {
 
@@ -30,21 +31,6 @@ using terminal::Frame;
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-const char* RunTimeErrorName(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "file not found";
-    case kDiskReadError:
-      return "disk read error";
-    case kDiskWriteError:
-      return "disk write error";
-    case kOutOfMemory:
-      return "out of memory";
-    default:
-      return "run-time error";
-  }
 }
 
 class TerminalPlatform : public Platform {
@@ -137,8 +123,8 @@ class TerminalPlatform : public Platform {
   [[noreturn]] void RunTimeError(int code, std::string_view what) override {
     Flush();
     terminal::LeaveTty();
-    std::fprintf(stderr, "VALMOR.EXE: run-time error %d (%s): %.*s\n", code, RunTimeErrorName(code),
-                 static_cast<int>(what.size()), what.data());
+    const std::string report = RunTimeErrorReport(code, what);
+    std::fprintf(stderr, "%s\n", terminal::PrintableJob(report, utf8_).c_str());
     std::fflush(nullptr);
     std::exit(code > 0 && code < 256 ? code : 1);
   }
@@ -161,7 +147,7 @@ class TerminalPlatform : public Platform {
     }
     if (size_.rows < terminal::kRows || size_.columns < terminal::kColumns) {
       if (shown_ != Shown::kMessage) {
-        terminal::WriteAll(out_fd_, terminal::TooSmallMessage(size_.rows, size_.columns));
+        terminal::WriteAll(out_fd_, terminal::TooSmallMessage(size_.rows, size_.columns, utf8_));
         shown_ = Shown::kMessage;
       }
       return;

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/input_queue.h"
 #include "platform/web/screen_text.h"
+#include "platform/words.h"
 
 // The page's side (page.js) keeps the events the user gives in a queue;
 // the program takes them when it reads input, and waits for the next one
@@ -42,21 +44,6 @@ EM_ASYNC_JS(void, valm_program_ended, (int code, const char* message),
 namespace platform {
 
 namespace {
-
-const char* RunTimeErrorName(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "file not found";
-    case kDiskReadError:
-      return "disk read error";
-    case kDiskWriteError:
-      return "disk write error";
-    case kOutOfMemory:
-      return "out of memory";
-    default:
-      return "run-time error";
-  }
-}
 
 class WebPlatform : public Platform {
  public:
@@ -122,8 +109,10 @@ class WebPlatform : public Platform {
 
   [[noreturn]] void RunTimeError(int code, std::string_view what) override {
     Present();
-    std::string message = "Run-time error " + std::to_string(code) + " (" + RunTimeErrorName(code) +
-                          "): " + std::string(what);
+    const std::string report = RunTimeErrorReport(code, what);
+    // The page shows text, the report is code page 437.
+    std::string message;
+    for (char c : report) AppendUtf8(message, Cp437ToUnicode(static_cast<uint8_t>(c)));
     valm_program_ended(code, message.c_str());
     __builtin_trap();
   }
