@@ -169,6 +169,9 @@ std::string Collapsed(const std::string& row) {
 
 ScreenText ReadScreenText(const uint8_t* video) {
   ScreenText text;
+  // A window's title set in its frame names what is in front; otherwise
+  // the topmost heading names the screen.
+  std::string framed_title;
   std::vector<Run> runs;
   for (int row = 0; row < kRows; ++row) {
     std::string& line = text.rows[static_cast<std::size_t>(row)];
@@ -177,7 +180,15 @@ ScreenText ReadScreenText(const uint8_t* video) {
       AppendUtf8(line, IsDrawing(ch) ? U' ' : Cp437ToUnicode(ch));
     }
     line.erase(line.find_last_not_of(' ') + 1);
-    if (text.title.empty() && IsHeading(line)) text.title = Collapsed(line);
+    if (IsHeading(line)) {
+      bool framed = false;
+      for (int c = 0; c < kColumns; ++c) framed = framed || IsFrameLine(Char(video, row, c));
+      if (framed) {
+        framed_title = Collapsed(line);  // the lowest window's
+      } else if (text.title.empty()) {
+        text.title = Collapsed(line);
+      }
+    }
 
     int first = 0;
     for (int c = 1; c <= kColumns; ++c) {
@@ -187,6 +198,7 @@ ScreenText ReadScreenText(const uint8_t* video) {
       first = c;
     }
   }
+  if (!framed_title.empty()) text.title = framed_title;
   // A run with the same one below it is one button of several rows.
   std::vector<Run> merged;
   for (const Run& run : runs) {

@@ -21,7 +21,7 @@ struct ScreenText {
   std::array<std::string, kRows> rows;
   int highlighted_row = -1;      // 0-based; -1 when no bar is found
   std::string highlighted_text;  // the bar's words, one blank between them
-  std::string title;             // the topmost heading in capitals, or ""
+  std::string title;             // the front window's title, or the top heading, or ""
 };
 
 // A selection bar is a run of cells in one row (or a button of rows one

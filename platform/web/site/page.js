@@ -31,7 +31,7 @@
       noSettingsYet: 'There is no settings file yet.',
       settingsRefused: (problem) => problem + ' Your settings are unchanged.',
       settingsLoaded: 'Settings loaded; the program starts again with them.',
-      confirmRestore: 'Replace your settings (scenarios, reported cases, reader colour) with the distributed ones?',
+      confirmRestore: 'Replace your settings (scenarios, reported cases, reader color) with the distributed ones?',
       settingsRestored: 'The distributed settings are back; the program starts again with them.',
       printedOpened: 'The printed text opened in a new page.',
       printedReady: 'The printed text is ready:',
