@@ -1,14 +1,22 @@
 // Checks a compiled screen library against the cells the program writes:
-// valm_screen_check VALMOR.HET
+// valm_screen_check [--language LANGUAGE] VALMOR.HET
+// The language names the footer grammar of the edition (English without it).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "tools/screens/screen_layout.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: valm_screen_check VALMOR.HET\n");
+  std::string_view language = "en";
+  if (argc == 4 && std::string_view(argv[1]) == "--language") {
+    language = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc != 2 || screen_tools::FooterGrammarOf(language) == nullptr) {
+    std::fprintf(stderr, "usage: valm_screen_check [--language en|es] VALMOR.HET\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -26,7 +34,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[1], library.error.c_str());
     return 1;
   }
-  const auto problems = screen_tools::CheckLayout(library.pictures);
+  const auto problems = screen_tools::CheckLayout(library.pictures, language);
   for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", argv[1], p.c_str());
   if (!problems.empty() || bytes.size() != screen_tools::kLibraryFileBytes) return 1;
   std::printf("%s: 97 pictures, layout correct\n", argv[1]);

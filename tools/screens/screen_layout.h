@@ -52,6 +52,17 @@ const std::vector<std::vector<int>>& HelpSeries();
 // that frame on, a window holding a field or a word of the screen under it
 // whole or not at all, walls doubled on both sides of a window or on none,
 // the help series on one line, ...). Returns one line per problem.
-std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pictures);
+// language: the edition whose footer grammar the pictures speak ("en", "es").
+std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pictures,
+                                     std::string_view language = "en");
+
+// The words a footer of the edition uses for a window that goes at the next
+// input: the verb, and the phrases that may start such a footer.
+struct FooterGrammar {
+  const char* closes;
+  std::vector<const char*> phrases;
+};
+// nullptr for a language the check does not know.
+const FooterGrammar* FooterGrammarOf(std::string_view language);
 
 }  // namespace screen_tools
