@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@ const std::vector<std::vector<int>>& HelpSeries();
 // that frame on, a window holding a field or a word of the screen under it
 // whole or not at all, walls doubled on both sides of a window or on none,
 // the help series on one line, ...). Returns one line per problem.
+// `pictures` holds the library's entries in order, and may hold the
+// project's own after them; the rules of pictures it does not hold are left.
 // language: the edition whose footer grammar the pictures speak ("en", "es").
-std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pictures,
+std::vector<std::string> CheckLayout(std::span<const Picture> pictures,
                                      std::string_view language = "en");
 
 // The words a footer of the edition uses for a window that goes at the next
