@@ -30,4 +30,19 @@ void RunTimeError(int code, std::string_view what) {
   std::abort();
 }
 
+const char* RunTimeErrorName(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "file not found";
+    case kDiskReadError:
+      return "disk read error";
+    case kDiskWriteError:
+      return "disk write error";
+    case kOutOfMemory:
+      return "out of memory";
+    default:
+      return "run-time error";
+  }
+}
+
 }  // namespace platform
