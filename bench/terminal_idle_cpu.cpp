@@ -1,6 +1,9 @@
 // Processor time the program uses while it waits 5 seconds at its main
 // menu in a terminal (a pseudo-terminal here, read by this benchmark).
-// Reported as the counter cpu_ms; it should stay far below 20 ms.
+// Reported as the counter cpu_ms; it should stay far below 20 ms. Also:
+// the processor time of start-up to the menu (cpu_ms_start_up), the time
+// from start to the first screen (ms_to_first_frame) and the most memory
+// the process held (rss_kb).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -31,6 +34,22 @@ void Drain(int master, int ms) {
   }
 }
 
+// The milliseconds until the program first writes, or -1.
+int64_t FirstOutputMs(int master, int64_t started) {
+  pollfd p{master, POLLIN, 0};
+  if (poll(&p, 1, 5000) <= 0) return -1;
+  return NowMs() - started;
+}
+
+// The process's peak resident memory in kB (VmHWM), or 0.
+double PeakRssKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  }
+  return 0;
+}
+
 // Nanoseconds the process has run, from the scheduler's own account.
 double CpuNs(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
@@ -53,6 +72,7 @@ void BM_IdleAtMainMenu(benchmark::State& state) {
     ws.ws_row = 25;
     ws.ws_col = 80;
     int master = -1;
+    const int64_t started = NowMs();
     pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
     if (pid == 0) {
       setenv("TERM", "xterm-256color", 1);
@@ -62,6 +82,7 @@ void BM_IdleAtMainMenu(benchmark::State& state) {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    state.counters["ms_to_first_frame"] = static_cast<double>(FirstOutputMs(master, started));
     Drain(master, 1000);                                 // loading and title screens
     [[maybe_unused]] ssize_t n = write(master, "x", 1);  // past the title
     Drain(master, 500);
@@ -72,6 +93,7 @@ void BM_IdleAtMainMenu(benchmark::State& state) {
     double after = CpuNs(pid);
     cpu_ms = (after - before) / 1e6;
     state.counters["cpu_ms_start_up"] = before / 1e6;
+    state.counters["rss_kb"] = PeakRssKb(pid);
     bool running = waitpid(pid, nullptr, WNOHANG) == 0;
     n = write(master, "\x1b", 1);
     Drain(master, 300);

@@ -1,5 +1,5 @@
-// Where a cell of the 80x25 text screen is. Column and row are types of
-// their own, so that a cell written as (row, column) does not compile.
+// Cells of the 80x25 text screen. Column and row are types of their own, so
+// that a run written as (column, row) does not compile.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,6 @@ struct Row {
   constexpr explicit Row(int number) : value(static_cast<int16_t>(number)) {}
   constexpr operator int16_t() const { return value; }
   int16_t value = 0;
-};
-
-struct CellPosition {
-  Column column;
-  Row row;
 };
 
 // A run of cells on one row, columns first to last.

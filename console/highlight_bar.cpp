@@ -27,8 +27,8 @@ void MoveBar(const HighlightBar& bar, int16_t& index, int16_t to) {
   Highlight(bar, index);
 }
 
-void ParkMouse(const HighlightBar& bar, int16_t index) {
-  MouseMoveTo(kMouseColumn, RowOf(bar, index));
-}
+void ParkMouse(const HighlightBar& bar, int16_t index) { ParkMouseOn(RowOf(bar, index)); }
+
+void ParkMouseOn(int16_t row) { MouseMoveTo(kMouseColumn, row); }
 
 }  // namespace console

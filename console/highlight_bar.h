@@ -24,5 +24,7 @@ void MoveBar(const HighlightBar& bar, int16_t& index, int16_t to);
 // Puts the mouse reference on the row of index (column 40), so that the
 // next mouse step is counted from the highlighted row.
 void ParkMouse(const HighlightBar& bar, int16_t index);
+// The same for a row of its own (a row of buttons below a list).
+void ParkMouseOn(int16_t row);
 
 }  // namespace console

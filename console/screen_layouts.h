@@ -278,10 +278,14 @@ inline constexpr std::array<int16_t, 14> kYearResultsRows = {6,  7,  9,  10, 11,
 // The bar runs over the table rows; the button bar has buttons instead.
 inline constexpr HighlightBar kYearResultsBar = {std::span(kYearResultsRows).first<13>(), 9, 41,
                                                  0x6B, 0x1B};
-inline constexpr std::array<CellRun, 16> kYearResultsFigures = {{
+// The first and last year of the projection, and the year shown.
+inline constexpr std::array<CellRun, 3> kYearResultsYears = {{
     {Row(2), Column(50), Column(53)},
     {Row(2), Column(58), Column(61)},
     {Row(3), Column(51), Column(54)},
+}};
+// Table row -> its figure.
+inline constexpr std::array<CellRun, 13> kYearResultsFigures = {{
     {Row(6), Column(58), Column(68)},
     {Row(7), Column(58), Column(68)},
     {Row(9), Column(58), Column(68)},
@@ -291,14 +295,15 @@ inline constexpr std::array<CellRun, 16> kYearResultsFigures = {{
     {Row(13), Column(58), Column(68)},
     {Row(14), Column(58), Column(68)},
     {Row(16), Column(58), Column(68)},
-    {Row(18), Column(58), Column(68)},
     {Row(17), Column(55), Column(68)},
+    {Row(18), Column(58), Column(68)},
     {Row(19), Column(51), Column(68)},
     {Row(20), Column(51), Column(68)},
 }};
 inline constexpr std::array<CellRun, 1> kYearResultsYearField = {
     {{Row(23), Column(36), Column(39)}}};
-inline constexpr std::array<FieldGroup, 2> kYearResultsFieldGroups = {{
+inline constexpr std::array<FieldGroup, 3> kYearResultsFieldGroups = {{
+    {kYearResultsYears, FieldUse::kFigure, "year written by the year summary"},
     {kYearResultsFigures, FieldUse::kFigure, "figure written by the year summary"},
     {kYearResultsYearField, FieldUse::kInput, "year field, read back on Enter"},
 }};
@@ -339,9 +344,9 @@ inline constexpr std::array<Window, 22> kYearResultsWindows = {{
 }};
 inline constexpr std::array<int16_t, 1> kButtonTypeAYearOnly = {kButtonTypeAYear};
 inline constexpr std::array<FieldGuard, 2> kYearResultsGuards = {{
-    {kYearResultsButtons, Keep::kFree, 0b01, true,
+    {kYearResultsButtons, Keep::kFree, 0b011, true,
      "a button left up over a figure or bar cell would leave stale cells"},
-    {kButtonTypeAYearOnly, Keep::kWhole, 0b10, false,
+    {kButtonTypeAYearOnly, Keep::kWhole, 0b100, false,
      "the year field is edited while the button is up"},
 }};
 
@@ -523,12 +528,10 @@ inline constexpr std::array<FieldGroup, 1> kTopicFileMissingFieldGroups = {
 inline constexpr ScreenLayout kTopicFileMissingLayout = {.entry = kTopicFileMissing,
                                                          .fields = kTopicFileMissingFieldGroups};
 
-inline constexpr CellPosition kReaderColourShown = {Column(26), Row(21)};
-inline constexpr CellPosition kReaderColourField = {Column(51), Row(21)};
 inline constexpr std::array<CellRun, 1> kReaderColourShownRun = {
-    {{kReaderColourShown.row, kReaderColourShown.column, Column(kReaderColourShown.column + 2)}}};
+    {{Row(21), Column(26), Column(28)}}};
 inline constexpr std::array<CellRun, 1> kReaderColourFieldRun = {
-    {{kReaderColourField.row, kReaderColourField.column, Column(kReaderColourField.column + 2)}}};
+    {{Row(21), Column(51), Column(53)}}};
 inline constexpr std::array<FieldGroup, 2> kReaderColourFieldGroups = {{
     {kReaderColourShownRun, FieldUse::kFigure, "current page colour"},
     {kReaderColourFieldRun, FieldUse::kInput, "new page colour, read back"},

@@ -48,9 +48,18 @@ constexpr double kCareCostCeiling = 1e36;
 
 // Only the decades of the supported start years (194..199) are read.
 double TablePopulation(int decade) { return DecadePopulation[decade - kFirstDecade]; }
-double DecadeGrowth(int decade) {
-  return std::exp((std::log(TablePopulation(decade + 1)) - std::log(TablePopulation(decade))) / 10);
-}
+
+// The yearly growth within each decade of the table, worked out once: the
+// table is constant, and a run would otherwise spend a tenth of its time
+// in exp and log.
+const std::array<double, kDecadeCount - 1> kDecadeGrowth = [] {
+  std::array<double, kDecadeCount - 1> growth{};
+  for (int d = 0; d + 1 < kDecadeCount; ++d) {
+    growth[d] = std::exp((std::log(DecadePopulation[d + 1]) - std::log(DecadePopulation[d])) / 10);
+  }
+  return growth;
+}();
+double DecadeGrowth(int decade) { return kDecadeGrowth[decade - kFirstDecade]; }
 
 // The same series as RealSeries, writable.
 Series* const kAllRealSeries[] = {
@@ -363,6 +372,40 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
 
 namespace {
 
+// The placement of most years: delays of the editor's ranges (whole tenths
+// that int holds, not negative) whose ten slots of deaths, and so of
+// cases, lie wholly within the horizon. Then the slots fall at whole
+// numbers and each stage takes ten of them; clearing what the new ones
+// skip is a store or two. False, with nothing done, for any other year.
+[[gnu::always_inline]] inline bool PlaceWithinHorizon(int i, RunValues& run) {
+  constexpr double kPlainDelay = 1 << 29;
+  const double incubation = run.IncubationTenths;
+  const double survival = run.SurvivalTenths;
+  if (!(incubation >= 0 && incubation < kPlainDelay && survival >= 0 && survival < kPlainDelay)) {
+    return false;
+  }
+  const auto rounded = [](double tenths) {
+    const int whole = static_cast<int>(tenths);
+    return tenths - whole >= 0.5 ? whole + 1 : whole;
+  };
+  const int first_case = kTenths * i + rounded(incubation);
+  const int first_death = first_case + rounded(survival);
+  if (first_death > kSlots - kTenths) return false;
+  ClearUpTo(1, first_case, run.ValidCaseSlots);
+  run.ValidCaseSlots = std::max(run.ValidCaseSlots, first_case + kTenths);
+  ClearUpTo(2, first_death, run.ValidDeathSlots);
+  run.ValidDeathSlots = std::max(run.ValidDeathSlots, first_death + kTenths);
+  const double high_risk = HighRiskNewInfections[i] / 10;
+  const double general = GeneralNewInfections[i] / 10;
+  PutTen(SlotBytes(HighRiskPipeline[0], kTenths * i), high_risk);
+  PutTen(SlotBytes(HighRiskPipeline[1], first_case), high_risk);
+  PutTen(SlotBytes(HighRiskPipeline[2], first_death), high_risk);
+  PutTen(SlotBytes(GeneralPipeline[0], kTenths * i), general);
+  PutTen(SlotBytes(GeneralPipeline[1], first_case), general);
+  PutTen(SlotBytes(GeneralPipeline[2], first_death), general);
+  return true;
+}
+
 // The step, inlined into the run's loop: a call per year would cost a tenth
 // of the run.
 [[gnu::always_inline]] inline void Step(int i, RunValues& run) {
@@ -435,11 +478,13 @@ namespace {
   TotalInfected[i] = HighRiskInfected[i] + GeneralInfected[i];
 
   // The rounded delays of the year serve both groups.
-  const DelaySlots at = SlotsOfDelays(i, run.IncubationTenths, run.SurvivalTenths);
-  ClearBefore(1, at.cases, run.ValidCaseSlots);
-  ClearBefore(2, at.deaths, run.ValidDeathSlots);
-  PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], at);
-  PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], at);
+  if (!PlaceWithinHorizon(i, run)) {
+    const DelaySlots at = SlotsOfDelays(i, run.IncubationTenths, run.SurvivalTenths);
+    ClearBefore(1, at.cases, run.ValidCaseSlots);
+    ClearBefore(2, at.deaths, run.ValidDeathSlots);
+    PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], at);
+    PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], at);
+  }
 
   AnnualCareCost[i] = CareCostPerCase[i] * TotalLivingCases[i];
   if (CumulativeCareCost[p] < kCareCostCeiling) {

@@ -8,6 +8,7 @@
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/settings_boxes.h"
 #include "console/text_screen.h"
@@ -19,15 +20,8 @@ namespace reader {
 
 namespace {
 
-constexpr int16_t kLeaveItem = 10;
-// Item k sits on screen row 10 + k.
-constexpr std::array<int16_t, 11> kMenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-constexpr int16_t kMenuBarColumn = 29;
-constexpr int16_t kMenuBarWidth = 33;
-constexpr uint16_t kMenuSelected = 0x3F;
-constexpr uint16_t kMenuUnselected = 0x1E;
-constexpr console::HighlightBar kMenuBar = {kMenuRows, kMenuBarColumn, kMenuBarWidth, kMenuSelected,
-                                            kMenuUnselected};
+constexpr const console::HighlightBar& kMenuBar = console::kTopicMenuBar;
+constexpr auto kLeaveItem = static_cast<int16_t>(kMenuBar.rows.size() - 1);
 
 constexpr char kTopicFile[] = "VALMOR.SCR";
 constexpr std::size_t kRecordBytes = formats::kTopicRecordBytes;
@@ -40,9 +34,9 @@ constexpr char kKeyHint[] = "pgup    pgdn    esc   '?' for help";
 constexpr int16_t kKeyHintColumn = 45;
 constexpr int16_t kNoPage = 1000;
 
-constexpr int16_t kColourShownColumn = 26;
-constexpr int16_t kColourFieldColumn = 51;
-constexpr int16_t kColourRow = 21;
+constexpr console::CellRun kColourShown = console::kReaderColourShownRun[0];
+constexpr console::CellRun kColourField = console::kReaderColourFieldRun[0];
+constexpr console::CellRun kTopicFileName = console::kTopicFileNameRun[0];
 
 using Screen = console::WholeScreen;
 
@@ -124,11 +118,14 @@ void ChangeColour(OpenTopic& open) {
   console::ShowScreen(console::kReaderColour, console::Paint);
   console::SetCursorShape(console::SavedCursorShape);
   const std::string shown = std::to_string(settings::ReaderColour());
-  console::WriteAt(std::string(3 - shown.size(), ' ') + shown, kColourShownColumn, kColourRow);
+  console::WriteAt(
+      std::string(static_cast<std::size_t>(kColourShown.Width()) - shown.size(), ' ') + shown,
+      kColourShown.first, kColourShown.row);
 
   std::string text;
   uint8_t colour = 0;
-  if (console::EditField(text, 3, kColourFieldColumn, kColourRow) && ValidColour(text, colour)) {
+  if (console::EditField(text, kColourField.Width(), kColourField.first, kColourField.row) &&
+      ValidColour(text, colour)) {
     settings::SetReaderColour(colour);
     console::SaveSettings();
     BuildPageFrame();
@@ -147,7 +144,7 @@ void ReadTopic(int16_t item) {
   open.file = settings::GuardedOpen(kTopicFile, settings::FileMode::Open);
   if (open.file == platform::kNoFile) {
     console::ShowScreen(console::kTopicFileMissing, console::Show);
-    console::WriteAt(kTopicFile, 46, 2);
+    console::WriteAt(kTopicFile, kTopicFileName.first, kTopicFileName.row);
     console::LastKey = console::ReadKey();
     console::ShowScreen(console::kTopicFileMissing, console::Hide);
     return;

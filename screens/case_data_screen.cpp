@@ -9,6 +9,7 @@
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/settings_boxes.h"
 #include "console/text_screen.h"
@@ -20,21 +21,14 @@ namespace screens {
 
 namespace {
 
-// selection -> screen row: the three entries, then the leave row.
-constexpr std::array<int16_t, 4> kRowTable = {14, 16, 18, 20};
+constexpr const console::ScreenLayout& kLayout = console::kCaseDataLayout;
+constexpr const console::HighlightBar& kBar = kLayout.bar;
 constexpr int16_t kLeaveRow = 3;
 
-constexpr int16_t kBarColumn = 15;
-constexpr int16_t kBarWidth = 29;
-constexpr uint16_t kBarSelected = 0x70;
-constexpr uint16_t kBarUnselected = 0x5B;
-constexpr console::HighlightBar kBar = {kRowTable, kBarColumn, kBarWidth, kBarSelected,
-                                        kBarUnselected};
-
-constexpr int16_t kYearColumn = 47;
-constexpr int16_t kYearWidth = 4;
-constexpr int16_t kValueColumn = 54;
-constexpr int16_t kValueWidth = 13;
+constexpr int16_t kYearColumn = console::kCaseDataYearColumn;
+constexpr int16_t kYearWidth = console::kCaseDataYearWidth;
+constexpr int16_t kValueColumn = console::kCaseDataValueColumn;
+constexpr int16_t kValueWidth = console::kCaseDataValueWidth;
 
 enum Entry : int16_t { kDecadePopulation = 0, kCasesInYear = 1, kCasesBefore = 2 };
 
@@ -44,8 +38,12 @@ struct ScreenState {
   bool changed = false;
 };
 
+void CloseHelp() { console::HideScreens(kLayout.close_order, console::Hide); }
+
+int16_t HelpOf(int16_t selection) { return kLayout.help[static_cast<std::size_t>(selection)]; }
+
 void GoToRow(ScreenState& state, int16_t selection) {
-  console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
+  CloseHelp();
   console::MoveBar(kBar, state.selection, selection);
   console::ParkMouse(kBar, state.selection);
 }
@@ -69,12 +67,12 @@ std::string RightAligned(long value, std::size_t width) {
 // changed, a cancelled entry included.
 void MakeEntry(ScreenState& state) {
   const auto entry = static_cast<Entry>(state.selection);
-  const int16_t row = kRowTable[state.selection];
+  const int16_t row = kBar.rows[static_cast<std::size_t>(state.selection)];
   console::WriteAt(std::string(kYearWidth, ' '), kYearColumn, row);
   console::WriteAt(std::string(kValueWidth, ' '), kValueColumn, row);
 
   std::string text;
-  if (console::EditField(text, kYearWidth, kYearColumn, row, console::kHelpCaseDataScreen)) {
+  if (console::EditField(text, kYearWidth, kYearColumn, row, HelpOf(state.selection))) {
     // Four cells hold at most 9999, so the year fits 16 bits.
     const auto year = static_cast<int16_t>(console::ReadWholeNumber(text));
     int16_t target = 0;  // a decade number or a year
@@ -86,7 +84,7 @@ void MakeEntry(ScreenState& state) {
       console::WriteAt(RightAligned(target, kYearWidth), kYearColumn, row);
     }
 
-    if (console::EditField(text, kValueWidth, kValueColumn, row, console::kHelpCaseDataScreen)) {
+    if (console::EditField(text, kValueWidth, kValueColumn, row, HelpOf(state.selection))) {
       const double value = console::ReadWholeNumber(text);
       if (entry == kDecadePopulation) {
         model::SetEditableDecadePopulation(target, value);
@@ -142,8 +140,8 @@ void CaseDataScreen() {
         }
         break;
       case console::kHelp:
-        if (state.selection < kLeaveRow)
-          console::ShowScreen(console::kHelpCaseDataScreen, console::Toggle);
+        if (HelpOf(state.selection) != console::kNoEntry)
+          console::ShowScreen(HelpOf(state.selection), console::Toggle);
         break;
       case console::kEsc:
         state.leave = true;
@@ -154,7 +152,7 @@ void CaseDataScreen() {
   }
 
   if (state.changed) console::SaveSettings();
-  console::ShowScreen(console::kHelpCaseDataScreen, console::Hide);
+  CloseHelp();
   console::ShowScreen(console::kCaseDataScreen, console::Hide);
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "charts/scale.h"
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/text_screen.h"
@@ -32,11 +33,15 @@ constexpr int16_t kYearLabelRow = kAxisRow + 1;
 constexpr int16_t kFigureRow = kYearLabelRow + 1;
 constexpr int16_t kNoteRow = kFigureRow + 1;
 constexpr int16_t kHintRow = 24;
-constexpr int16_t kValueLabelColumn = 9;  // value labels in columns 9 to 18
-constexpr int16_t kValueLabelWidth = 10;
-constexpr int16_t kAxisColumn = 19;
-constexpr int16_t kFirstBarColumn = 20;  // two years a cell: 51 cells, columns 20 to 70
-constexpr int16_t kNumberColumn = 55;    // figures end at column 68, as on the results screen
+// Value labels in columns 10 to 17, a blank column inside each wall; the
+// last year's label ends at column 70, clear of the wall.
+constexpr int16_t kValueLabelColumn = 10;
+constexpr int16_t kValueLabelWidth = 8;
+constexpr int16_t kAxisColumn = 18;
+constexpr int16_t kFirstBarColumn = 19;  // two years a cell: 51 cells, columns 19 to 69
+// Labels two rows apart at least.
+constexpr int kMaxValueLabels = kChartRows / 2 + 1;
+constexpr int16_t kNumberColumn = 55;  // figures end at column 68, as on the results screen
 constexpr int16_t kNumberWidth = 14;
 
 // Code page 437.
@@ -73,11 +78,10 @@ constexpr uint8_t kHelpFrame = 0x71;
 constexpr uint8_t kHelpText = 0x70;
 constexpr uint8_t kHelpHighlight = 0x74;
 // Colours of the quarters of a bar cell; a background takes only 0 to 7.
-constexpr uint8_t kEmpty = 0x1;       // blue
-constexpr uint8_t kBar = 0x3;         // cyan
-constexpr uint8_t kMarkedBar = 0xE;   // yellow
-constexpr uint8_t kMarkedLine = 0x6;  // brown: the marked year above its bar
-constexpr uint8_t kReported = 0xC;    // light red
+constexpr uint8_t kEmpty = 0x1;     // blue
+constexpr uint8_t kBar = 0x3;       // cyan
+constexpr uint8_t kMarked = 0xE;    // yellow, the marked year from the axis to the top
+constexpr uint8_t kReported = 0xC;  // light red
 
 struct ChartSeries {
   const char* name;
@@ -145,13 +149,6 @@ struct ScreenState {
   bool chosen = false;  // left with Enter on the marked year
 };
 
-// The value at the axis and the value at the top of the chart.
-struct Scale {
-  bool logarithmic = false;
-  double low = 0;
-  double high = 1;
-};
-
 void Put(int16_t column, int16_t row, uint8_t character, uint8_t attribute) {
   uint8_t* cell = console::Cell(column, row);
   cell[0] = character;
@@ -168,88 +165,16 @@ void PutText(int16_t column, int16_t row, const std::string& text, uint8_t attri
 
 const model::Series& Values(const ScreenState& s) { return *kSeries[s.series].values; }
 
-// Logarithmic where the positive values span more than two powers of ten.
-bool FitsLogarithmic(const model::Series& values) {
-  double low = std::numeric_limits<double>::infinity();
-  double high = 0;
-  for (double v : values) {
-    if (!(v > 0) || !std::isfinite(v)) continue;
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  return high > 0 && high / low > 100;
-}
-
-double NiceStep(double span) {
-  const double raw = span / 4;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 2.5, 5.0}) {
-    if (m * power >= raw) return m * power;
-  }
-  return 10 * power;
-}
-
-Scale FitScale(const model::Series& values, bool logarithmic) {
-  double low = std::numeric_limits<double>::infinity();
-  double high = 0;
-  for (double v : values) {
-    if (!std::isfinite(v) || (logarithmic && v <= 0)) continue;
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  if (!(high > 0)) return {logarithmic, logarithmic ? 1.0 : 0.0, 10};
-  if (logarithmic) {
-    // Fractions of a person far below the top are no part of the picture.
-    low = std::max(low, high * 1e-12);
-    const double a = std::floor(std::log10(low) + 1e-9);
-    double b = std::ceil(std::log10(high) - 1e-9);
-    if (b <= a) b = a + 1;
-    return {true, std::pow(10.0, a), std::pow(10.0, b)};
-  }
-  const double step = NiceStep(high);
-  return {false, 0, std::ceil(high / step - 1e-9) * step};
-}
-
 // How many half rows of bar the value fills, 0 to kLevels; -1 for a value
 // the scale cannot show.
-int16_t BarHeight(double value, const Scale& scale) {
-  if (!std::isfinite(value)) return -1;
-  double t = 0;
-  if (scale.logarithmic) {
-    if (value < scale.low * (1 - 1e-12)) return -1;
-    t = (std::log10(value) - std::log10(scale.low)) /
-        (std::log10(scale.high) - std::log10(scale.low));
-  } else {
-    if (value < 0) return -1;
-    t = value / scale.high;
-  }
+int16_t BarHeight(double value, const charts::Scale& scale) {
+  const double t = scale.Fraction(value);
+  if (std::isnan(t)) return -1;
   return static_cast<int16_t>(std::clamp(std::lround(t * kLevels), 0L, long{kLevels}));
 }
 
-// Axis labels: thousands separators, millions from ten million on, and
-// from a million millions on in powers of ten as a calculator shows them
-// ("1E13"), so that every label fits ten cells.
-std::string AxisLabel(double value) {
-  if (value >= 1e12) {
-    char buffer[24];
-    const int power = static_cast<int>(std::floor(std::log10(value) + 1e-9));
-    std::snprintf(buffer, sizeof buffer, "%.3gE%d", value / std::pow(10.0, power), power);
-    return buffer;
-  }
-  const bool millions = value >= 1e7;
-  const long long whole = std::llround(millions ? value / 1e6 : value);
-  const std::string digits = std::to_string(whole);
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  if (value > 0 && value < 10 && value != std::floor(value)) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%.2g", value);
-    text = buffer;
-  }
-  return millions ? text + "M" : text;
+charts::Scale FitScale(const ScreenState& s) {
+  return charts::FitScale(Values(s), s.logarithmic, kMaxValueLabels);
 }
 
 // The screen row that holds the top of a bar of `level` half rows.
@@ -291,7 +216,7 @@ void DrawFrame() {
           bottom, kFrame);
 }
 
-void DrawTitle(const ScreenState& s, const Scale& scale) {
+void DrawTitle(const ScreenState& s, const charts::Scale& scale) {
   const ChartSeries& series = kSeries[s.series];
   // Appended, not "F" + ...: GCC 12 at -O3 reports a false overlap for a
   // literal + std::string (-Wrestrict, GCC bug 105329).
@@ -303,41 +228,26 @@ void DrawTitle(const ScreenState& s, const Scale& scale) {
   PutText(static_cast<int16_t>(kRight - 1 - scale_text.size()), kTitleRow, scale_text, kPlain);
 }
 
-void DrawValueAxis(const Scale& scale) {
+void DrawValueAxis(const charts::Scale& scale) {
   for (int16_t row = kTopChartRow; row < kAxisRow; ++row) Put(kAxisColumn, row, kVertical, kPlain);
   Put(kAxisColumn, kAxisRow, kCorner, kPlain);
-  std::array<bool, 26> labelled{};
-  auto label = [&](double value) {
+  for (double value : scale.labels) {
     const int16_t level = BarHeight(value, scale);
-    if (level < 0) return;
+    if (level < 0) continue;
     const int16_t row = RowOfLevel(level);
-    if (labelled[static_cast<std::size_t>(row)]) return;
-    labelled[static_cast<std::size_t>(row)] = true;
-    const std::string text = AxisLabel(value);
+    const std::string text = scale.Label(value);
     PutText(static_cast<int16_t>(kValueLabelColumn + kValueLabelWidth - text.size()), row, text,
             kFrame);
     if (row != kAxisRow) Put(kAxisColumn, row, kTickLeft, kPlain);
-  };
-  if (scale.logarithmic) {
-    const int a = static_cast<int>(std::lround(std::log10(scale.low)));
-    const int b = static_cast<int>(std::lround(std::log10(scale.high)));
-    // Every power of ten while they lie two rows apart or more.
-    const int every = (b - a + 7) / 8;
-    for (int k = a; k <= b; k += every) label(std::pow(10.0, k));
-  } else {
-    const double step = NiceStep(scale.high);
-    for (double v = 0; v <= scale.high * (1 + 1e-9); v += step) label(v);
   }
 }
 
 // Which colour of a cell's quarters shows when a glyph cannot show both.
 int Priority(uint8_t colour) {
   switch (colour) {
-    case kMarkedBar:
-      return 4;
-    case kReported:
+    case kMarked:
       return 3;
-    case kMarkedLine:
+    case kReported:
       return 2;
     case kBar:
       return 1;
@@ -385,7 +295,7 @@ void PutQuarters(int16_t column, int16_t row, uint8_t top_left, uint8_t top_righ
 
 bool ShowsReportedCases(const ScreenState& s) { return s.series == kNewCasesSeries; }
 
-void DrawBars(const ScreenState& s, const Scale& scale) {
+void DrawBars(const ScreenState& s, const charts::Scale& scale) {
   // colours[index][level], the lowest half row first; the right half of
   // the last cell has no year.
   std::array<std::array<uint8_t, kLevels>, model::kSeriesLength + 1> colours{};
@@ -394,10 +304,9 @@ void DrawBars(const ScreenState& s, const Scale& scale) {
   for (int i = 0; i < model::kSeriesLength; ++i) {
     const int16_t height = BarHeight(values[i], scale);
     for (int16_t level = 0; level < kLevels; ++level) {
-      const bool filled = level < height;
       if (i == s.marked) {
-        colours[i][level] = filled ? kMarkedBar : kMarkedLine;
-      } else if (filled) {
+        colours[i][level] = kMarked;
+      } else if (level < height) {
         colours[i][level] = kBar;
       }
     }
@@ -452,7 +361,12 @@ void DrawFigures(const ScreenState& s) {
   console::PaintAttr(kBright, kNumberWidth, kFigureRow, kNumberColumn);
   console::WriteNumber(Values(s)[s.marked], kNumberColumn, kFigureRow, kNumberWidth);
   const uint8_t event = model::YearEvent[s.marked];
-  if (ShowsReportedCases(s)) {
+  // A damaged settings file can give figures no scale holds: say so
+  // rather than show an empty chart as if it were the projection.
+  const int undrawable = charts::CountUndrawable(Values(s));
+  if (!charts::Drawable(Values(s)[s.marked], false)) {
+    PutText(kLeft + 8, kNoteRow, "No bar: this figure is not a number or too large", kFrame);
+  } else if (ShowsReportedCases(s)) {
     PutText(kLeft + 8, kNoteRow, "Cases reported in the year", kFrame);
     console::PaintAttr(kBright, kNumberWidth, kNoteRow, kNumberColumn);
     console::WriteNumber(model::LoadReportedCases(year).InYear, kNumberColumn, kNoteRow,
@@ -461,6 +375,11 @@ void DrawFigures(const ScreenState& s) {
     Put(kLeft + 6, kNoteRow, kDiamond, kMilestone);
     PutText(kLeft + 8, kNoteRow,
             std::string("In ") + std::to_string(year) + " " + kMilestones[event], kFrame);
+  } else if (undrawable > 0) {
+    PutText(kLeft + 8, kNoteRow,
+            "No bar for " + std::to_string(undrawable) + (undrawable == 1 ? " year" : " years") +
+                ": not a number or too large",
+            kFrame);
   }
 }
 
@@ -473,7 +392,7 @@ void DrawHints() {
 }
 
 void DrawChart(const ScreenState& s) {
-  const Scale scale = FitScale(Values(s), s.logarithmic);
+  const charts::Scale scale = FitScale(s);
   DrawFrame();
   DrawTitle(s, scale);
   DrawValueAxis(scale);
@@ -512,7 +431,7 @@ void DrawHelp() {
 
 void ChooseSeries(ScreenState& s, int16_t series) {
   s.series = std::clamp<int16_t>(series, 0, static_cast<int16_t>(kSeries.size() - 1));
-  s.logarithmic = FitsLogarithmic(Values(s));
+  s.logarithmic = charts::ChoosesLogarithmic(Values(s));
 }
 
 void MoveMark(ScreenState& s, int step) {

@@ -10,6 +10,7 @@
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
@@ -18,17 +19,20 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kYearColumn = 44;
-constexpr int16_t kYearRow = 13;
-constexpr int16_t kFieldWidth = 4;
-constexpr int16_t kLabelColumn = 5;
-constexpr int16_t kNumberColumn = 16;
+constexpr console::CellRun kYear = console::kGrowthCalculatorYear[0];
+constexpr int16_t kYearColumn = kYear.first;
+constexpr int16_t kYearRow = kYear.row;
+constexpr int16_t kFieldWidth = kYear.Width();
+static_assert(console::kGrowthCalculatorNumbers[0].Width() == kFieldWidth);
+constexpr int16_t kLabelColumn = console::kGrowthCalculatorLabels[0].first;
+constexpr int16_t kNumberColumn = console::kGrowthCalculatorNumbers[0].first;
 constexpr int16_t kPromptColumn = 21;
-constexpr int16_t kResultColumn = 24;
-constexpr int16_t kFinalColumn = 15;
-constexpr int16_t kFinalRow = 24;
-constexpr int16_t kFirstTableRow = 9;  // year line i is on row 8 + i
-constexpr int kLines = 10;
+constexpr int16_t kResultColumn = console::kGrowthCalculatorResults[0].first;
+constexpr int16_t kFinalColumn = console::kFinalValueRun[0].first;
+constexpr int16_t kFinalRow = console::kFinalValueRun[0].row;
+// Year line i is on the table's row i, one row after another.
+constexpr int16_t kFirstTableRow = console::kGrowthCalculatorRows[0];
+constexpr int kLines = static_cast<int>(console::kGrowthCalculatorRows.size());
 constexpr int16_t kLastRefusedYear = 1992;
 
 constexpr char kPromptText[] = " <--enter number then <return> ";

@@ -9,6 +9,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
@@ -18,24 +19,18 @@ namespace screens {
 
 namespace {
 
-// Help of groups 0, 1 and 2.
-constexpr std::array<int16_t, model::kGroupCount> kGroupHelp = {console::kHelpInterventionsHighRisk,
-                                                                console::kHelpInterventionsGeneral,
-                                                                console::kHelpInterventionsCases};
-constexpr std::array<int16_t, 4> kHelpCloseOrder = {
-    console::kHelpInterventionsHighRisk, console::kHelpInterventionsGeneral,
-    console::kHelpInterventionsCases, console::kHelpInterventionGrid};
+constexpr const console::ScreenLayout& kLayout = console::kInterventionLayout;
+constexpr const auto& kGroupHelp = console::kInterventionHelp;
+static_assert(kGroupHelp.size() == model::kGroupCount);
 
 constexpr int16_t kLastLine = 14;
 constexpr int16_t kFactorColumn = 1;
 constexpr int16_t kLastColumn = 2;
 
-// Line -> screen row: five lines per group, a separator row between groups.
-constexpr std::array<int16_t, 15> kLineRows = {8,  9,  10, 11, 12, 14, 15, 16,
-                                               17, 18, 20, 21, 22, 23, 24};
-// Column -> first screen column and cell width.
-constexpr std::array<int16_t, 3> kColumnStart = {34, 47, 60};
-constexpr std::array<int16_t, 3> kColumnWidth = {4, 5, 4};
+// Line -> screen row; column -> first screen column and cell width.
+constexpr const auto& kLineRows = console::kInterventionRows;
+constexpr const auto& kColumnStart = console::kInterventionColumns;
+constexpr const auto& kColumnWidth = console::kInterventionWidths;
 
 constexpr int16_t kFirstFromYear = 1960;
 constexpr int16_t kFirstToYear = 1961;
@@ -131,7 +126,7 @@ void ReadGridBack() {
   }
 }
 
-void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::Hide); }
+void CloseHelp() { console::HideScreens(kLayout.close_order, console::Hide); }
 
 int16_t CursorColumn(const ScreenState& at) {
   return static_cast<int16_t>(kColumnStart[at.column] + at.offset);
@@ -216,7 +211,7 @@ void Act(ScreenState& at, uint8_t code) {
       at.leave = true;
       break;
     case console::kHelp:
-      console::ShowScreen(console::kHelpInterventionGrid, console::Show);
+      console::ShowScreen(kLayout.general_help, console::Show);
       console::ShowScreen(kGroupHelp[GroupOf(at.line)], console::Show);
       break;
     default:

@@ -1,9 +1,11 @@
 #include "screens/result_tables.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "console/number_fields.h"
+#include "console/screen_layouts.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
@@ -12,35 +14,44 @@ namespace screens {
 
 namespace {
 
-void WriteYear(int16_t year, int16_t column, int16_t row) {
+void WriteYear(int16_t year, const console::CellRun& run) {
   char text[16];
   std::snprintf(text, sizeof text, "%4d", static_cast<int>(year));
-  console::WriteAt(text, column, row);
+  console::WriteAt(text, run.first, run.row);
 }
 
-struct NumberRow {
-  int16_t row;
-  int16_t column;
-  int16_t width;
-  const model::Series* values;
-};
+void WriteFigure(double value, const console::CellRun& run) {
+  console::WriteNumber(value, run.first, run.row, run.Width());
+}
 
-constexpr NumberRow kSummaryRows[] = {
-    {9, 58, 11, &model::Population},        {11, 58, 11, &model::TotalNewCases},
-    {12, 58, 11, &model::TotalLivingCases}, {13, 58, 11, &model::TotalNewInfections},
-    {14, 58, 11, &model::TotalInfected},    {16, 58, 11, &model::TotalDeaths},
-    {17, 55, 14, &model::CumulativeDeaths}, {18, 58, 11, &model::CareCostPerCase},
-    {19, 51, 18, &model::AnnualCareCost},   {20, 51, 18, &model::CumulativeCareCost},
+// Table row -> the series it shows; the reported cases and the people in
+// the two groups are worked out apart.
+constexpr std::array<const model::Series*, console::kYearResultsFigures.size()> kSummarySeries = {
+    nullptr,
+    nullptr,
+    &model::Population,
+    nullptr,
+    &model::TotalNewCases,
+    &model::TotalLivingCases,
+    &model::TotalNewInfections,
+    &model::TotalInfected,
+    &model::TotalDeaths,
+    &model::CumulativeDeaths,
+    &model::CareCostPerCase,
+    &model::AnnualCareCost,
+    &model::CumulativeCareCost,
 };
+constexpr std::size_t kReportedInYearRow = 0;
+constexpr std::size_t kReportedBeforeRow = 1;
+constexpr std::size_t kInGroupsRow = 3;
 
-constexpr NumberRow kDetailRows[] = {
-    {6, 58, 11, &model::HighRiskPop},           {7, 58, 11, &model::HighRiskInfected},
-    {8, 58, 11, &model::HighRiskLivingCases},   {9, 58, 11, &model::HighRiskNewInfections},
-    {10, 58, 11, &model::HighRiskNewCases},     {11, 58, 11, &model::HighRiskDeaths},
-    {14, 58, 11, &model::CaseInfections},       {17, 58, 11, &model::GeneralPop},
-    {18, 58, 11, &model::GeneralInfected},      {19, 58, 11, &model::GeneralLivingCases},
-    {20, 58, 11, &model::GeneralNewInfections}, {21, 58, 11, &model::GeneralNewCases},
-    {22, 58, 11, &model::GeneralDeaths},        {24, 58, 11, &model::ExcludedPop},
+// Detail row -> the series it shows.
+constexpr std::array<const model::Series*, console::kYearDetailFigures.size()> kDetailSeries = {
+    &model::HighRiskPop,           &model::HighRiskInfected,     &model::HighRiskLivingCases,
+    &model::HighRiskNewInfections, &model::HighRiskNewCases,     &model::HighRiskDeaths,
+    &model::CaseInfections,        &model::GeneralPop,           &model::GeneralInfected,
+    &model::GeneralLivingCases,    &model::GeneralNewInfections, &model::GeneralNewCases,
+    &model::GeneralDeaths,         &model::ExcludedPop,
 };
 
 }  // namespace
@@ -56,24 +67,24 @@ int16_t FindResultIndex(int16_t year) {
 
 void ShowYearSummary(int16_t year) {
   const int16_t k = FindResultIndex(year);
-  WriteYear(model::Year[0], 50, 2);
-  WriteYear(model::Year[model::kLastIndex], 58, 2);
-  WriteYear(model::Year[k], 51, 3);
+  const auto& years = console::kYearResultsYears;
+  WriteYear(model::Year[0], years[0]);
+  WriteYear(model::Year[model::kLastIndex], years[1]);
+  WriteYear(model::Year[k], years[2]);
   const model::ReportedCaseRecord reported = model::LoadReportedCases(model::Year[k]);
-  console::WriteNumber(reported.InYear, 58, 6, 11);
-  console::WriteNumber(reported.TotalBefore, 58, 7, 11);
-  for (const NumberRow& r : kSummaryRows) {
-    console::WriteNumber((*r.values)[k], r.column, r.row, r.width);
-  }
-  console::WriteNumber(model::Population[k] - model::ExcludedPop[k], 58, 10, 11);
+  const auto& figures = console::kYearResultsFigures;
+  WriteFigure(reported.InYear, figures[kReportedInYearRow]);
+  WriteFigure(reported.TotalBefore, figures[kReportedBeforeRow]);
+  for (std::size_t row = 0; row < figures.size(); ++row)
+    if (kSummarySeries[row] != nullptr) WriteFigure((*kSummarySeries[row])[k], figures[row]);
+  WriteFigure(model::Population[k] - model::ExcludedPop[k], figures[kInGroupsRow]);
 }
 
 void ShowGroupDetail(int16_t year) {
   const int16_t k = FindResultIndex(year);
-  WriteYear(model::Year[k], 53, 2);
-  for (const NumberRow& r : kDetailRows) {
-    console::WriteNumber((*r.values)[k], r.column, r.row, r.width);
-  }
+  WriteYear(model::Year[k], console::kYearDetailYear[0]);
+  for (std::size_t row = 0; row < kDetailSeries.size(); ++row)
+    WriteFigure((*kDetailSeries[row])[k], console::kYearDetailFigures[row]);
 }
 
 }  // namespace screens

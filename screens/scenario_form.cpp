@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "console/number_fields.h"
+#include "console/screen_layouts.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
@@ -16,16 +17,17 @@ namespace screens {
 
 namespace {
 
-// Parameter index (the ScenarioField of the record) -> screen row; the
-// limits and the way the text is read are the model's kScenarioFields.
-constexpr std::array<int16_t, model::kScenarioFieldCount> kParameterRows = {7,  8,  9,  10, 11,
-                                                                            12, 13, 14, 15, 16};
+// Parameter index (the ScenarioField of the record) -> screen row, then the
+// year's and the scenario number's rows; the limits and the way the text is
+// read are the model's kScenarioFields.
+constexpr const auto& kParameterRows = console::kScenarioValueRows;
 constexpr int16_t kCareCostIndex = model::kCareCostBase;
+static_assert(console::kScenarioValueRows.size() == model::kScenarioFieldCount + 2);
 
-constexpr int16_t kYearRow = 19;
-constexpr int16_t kScenarioRow = 21;
-constexpr int16_t kFieldColumn = 70;
-constexpr int16_t kFieldWidth = 10;
+constexpr int16_t kYearRow = kParameterRows[model::kScenarioFieldCount];
+constexpr int16_t kScenarioRow = kParameterRows[model::kScenarioFieldCount + 1];
+constexpr int16_t kFieldColumn = console::kScenarioFieldColumn;
+constexpr int16_t kFieldWidth = console::kScenarioFieldWidth;
 constexpr int16_t kValueEnd = 65;  // last column of a value
 
 // Right-aligns text in at least width characters.

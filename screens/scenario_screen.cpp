@@ -6,6 +6,7 @@
 #include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/settings_boxes.h"
 #include "console/text_screen.h"
@@ -18,37 +19,9 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kLastIndex = 16;
-
-// Index -> screen row.
-constexpr std::array<int16_t, 17> kRows = {7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                           16, 18, 19, 20, 21, 22, 23, 24};
-// Index -> help pop-up; the last row has none.
-constexpr std::array<int16_t, 17> kHelp = {console::kHelpHighRiskShare,
-                                           console::kHelpExcludedShare,
-                                           console::kHelpHighRiskRate,
-                                           console::kHelpGeneralRate,
-                                           console::kHelpCaseRate,
-                                           console::kHelpIncubation,
-                                           console::kHelpSurvival,
-                                           console::kHelpDelayGrowth,
-                                           console::kHelpCareCost,
-                                           console::kHelpCareCostGrowth,
-                                           console::kHelpInterventions,
-                                           console::kHelpResultsYear,
-                                           console::kHelpReset,
-                                           console::kHelpScenarioNumber,
-                                           console::kHelpSave,
-                                           console::kHelpScenarioScreen,
-                                           console::kNoEntry};
-// The order in which Close help takes the pop-ups down.
-constexpr std::array<int16_t, 16> kHelpCloseOrder = {
-    console::kHelpHighRiskShare,  console::kHelpExcludedShare, console::kHelpHighRiskRate,
-    console::kHelpGeneralRate,    console::kHelpIncubation,    console::kHelpSurvival,
-    console::kHelpDelayGrowth,    console::kHelpCareCost,      console::kHelpCareCostGrowth,
-    console::kHelpInterventions,  console::kHelpResultsYear,   console::kHelpReset,
-    console::kHelpScenarioNumber, console::kHelpSave,          console::kHelpScenarioScreen,
-    console::kHelpCaseRate};
+constexpr const console::ScreenLayout& kLayout = console::kScenarioLayout;
+constexpr const console::HighlightBar& kBar = kLayout.bar;
+constexpr auto kLastIndex = static_cast<int16_t>(console::kScenarioRows.size() - 1);
 
 constexpr int16_t kInterventionsIndex = 10;
 constexpr int16_t kYearIndex = 11;
@@ -56,18 +29,12 @@ constexpr int16_t kResetIndex = 12;
 constexpr int16_t kScenarioIndex = 13;
 constexpr int16_t kSaveIndex = 14;
 
-constexpr uint16_t kSelected = 0x7B;
-constexpr uint16_t kUnselected = 0x4B;
-constexpr int16_t kBarColumn = 19;
-constexpr int16_t kBarWidth = 37;
-constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
-
 struct ScreenState {
   int16_t index = kLastIndex;  // the highlighted row
   bool leave = false;
 };
 
-void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::HideOverScreen); }
+void CloseHelp() { console::HideScreens(kLayout.close_order, console::HideOverScreen); }
 
 void MoveUp(ScreenState& s) {
   CloseHelp();
@@ -176,7 +143,9 @@ void Act(ScreenState& s, uint8_t code) {
       EnterOnRow(s);
       break;
     case console::kHelp:
-      if (s.index < kLastIndex) console::ShowScreen(kHelp[s.index], console::ShowOverScreen);
+      if (const int16_t help = kLayout.help[static_cast<std::size_t>(s.index)];
+          help != console::kNoEntry)
+        console::ShowScreen(help, console::ShowOverScreen);
       break;
     default:
       if (code >= console::kF1 && code <= console::kF10) {

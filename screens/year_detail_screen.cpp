@@ -6,6 +6,7 @@
 #include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
@@ -16,43 +17,20 @@ namespace screens {
 
 namespace {
 
-constexpr int16_t kLastIndex = 13;
-
-// Index -> screen row and explanation pop-up.
-constexpr std::array<int16_t, 14> kRows = {6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 21, 22, 24};
-constexpr std::array<int16_t, 14> kExplanation = {
-    console::kExplainHighRiskSize,         console::kExplainHighRiskInfected,
-    console::kExplainHighRiskLivingCases,  console::kExplainHighRiskNewInfections,
-    console::kExplainHighRiskNewCases,     console::kExplainHighRiskDeaths,
-    console::kExplainCaseInfections,       console::kExplainGeneralSize,
-    console::kExplainGeneralInfected,      console::kExplainGeneralLivingCases,
-    console::kExplainGeneralNewInfections, console::kExplainGeneralNewCases,
-    console::kExplainGeneralDeaths,        console::kExplainExcluded};
-constexpr std::array<int16_t, 14> kHelpCloseOrder = {
-    console::kExplainHighRiskSize,     console::kExplainHighRiskNewInfections,
-    console::kExplainHighRiskInfected, console::kExplainHighRiskLivingCases,
-    console::kExplainHighRiskDeaths,   console::kExplainCaseInfections,
-    console::kExplainGeneralSize,      console::kExplainGeneralNewInfections,
-    console::kExplainGeneralInfected,  console::kExplainGeneralLivingCases,
-    console::kExplainGeneralDeaths,    console::kExplainExcluded,
-    console::kExplainHighRiskNewCases, console::kExplainGeneralNewCases};
+constexpr const console::ScreenLayout& kLayout = console::kYearDetailLayout;
+constexpr const console::HighlightBar& kBar = kLayout.bar;
+constexpr auto kLastIndex = static_cast<int16_t>(console::kYearDetailRows.size() - 1);
 
 // The years the screen steps between, whatever the projection's span.
 constexpr int16_t kFirstYear = 1960;
 constexpr int16_t kLastYear = 2060;
-
-constexpr uint16_t kSelected = 0x6B;
-constexpr uint16_t kUnselected = 0x1B;
-constexpr int16_t kBarColumn = 9;
-constexpr int16_t kBarWidth = 41;
-constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
 
 struct ScreenState {
   int16_t index = kLastIndex;  // the highlighted row
   bool leave = false;
 };
 
-void CloseHelp() { console::HideScreens(kHelpCloseOrder, console::HideOverScreen); }
+void CloseHelp() { console::HideScreens(kLayout.close_order, console::HideOverScreen); }
 
 // The arrows wrap around from one end of the list to the other.
 void MoveUp(ScreenState& s) {
@@ -106,7 +84,7 @@ void Act(ScreenState& s, uint8_t code) {
       break;
     case console::kEnter:
     case console::kHelp:
-      console::ShowScreen(kExplanation[s.index], console::ShowOverScreen);
+      console::ShowScreen(kLayout.help[static_cast<std::size_t>(s.index)], console::ShowOverScreen);
       break;
     default:
       break;

@@ -9,6 +9,7 @@
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
@@ -27,56 +28,16 @@ constexpr int16_t kLastRow = 12;    // selection of the last table row
 constexpr int16_t kButtonBar = 13;  // selection of the button bar
 constexpr int16_t kLastButton = 4;
 
-// Selection -> screen row; the last one is the button bar.
-constexpr std::array<int16_t, 14> kRows = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
-// Table row -> explanation pop-up.
-constexpr std::array<int16_t, 13> kExplanation = {
-    console::kExplainReportedInYear,  console::kExplainReportedBefore, console::kExplainPopulation,
-    console::kExplainGroupPopulation, console::kExplainNewCases,       console::kExplainLivingCases,
-    console::kExplainNewInfections,   console::kExplainInfectedAlive,  console::kExplainDeaths,
-    console::kExplainEarlierDeaths,   console::kHelpCareCost,          console::kExplainYearlyCost,
-    console::kExplainTotalCost};
-constexpr std::array<int16_t, 13> kExplanationCloseOrder = {
-    console::kExplainReportedInYear, console::kExplainPopulation,  console::kExplainGroupPopulation,
-    console::kExplainNewCases,       console::kExplainLivingCases, console::kExplainNewInfections,
-    console::kExplainInfectedAlive,  console::kExplainDeaths,      console::kExplainEarlierDeaths,
-    console::kHelpCareCost,          console::kExplainYearlyCost,  console::kExplainTotalCost,
-    console::kExplainReportedBefore};
-// YearEvent code -> milestone note (code 0 has none).
-constexpr std::array<int16_t, 10> kNotes = {console::kNoEntry,
-                                            console::kNotePopulationFalls,
-                                            console::kNoteDeaths53402,
-                                            console::kNoteDeaths150000,
-                                            console::kNoteDeaths291557,
-                                            console::kNoteDeathsMillion,
-                                            console::kNoteDeathsTenMillion,
-                                            console::kNoteCost1e12,
-                                            console::kNoteCost1e13,
-                                            console::kNoteCost4e12};
-constexpr std::array<int16_t, 9> kNoteCloseOrder = {
-    console::kNotePopulationFalls, console::kNoteDeaths53402,   console::kNoteDeaths150000,
-    console::kNoteDeaths291557,    console::kNoteDeathsMillion, console::kNoteDeathsTenMillion,
-    console::kNoteCost1e12,        console::kNoteCost1e13,      console::kNoteCost4e12};
+constexpr const console::ScreenLayout& kLayout = console::kYearResultsLayout;
+constexpr const console::HighlightBar& kBar = kLayout.bar;
+static_assert(kBar.rows.size() == kButtonBar);
 
 enum Button : int16_t { kPrevious = 0, kNext = 1, kTypeYear = 2, kDetail = 3, kLeaveButton = 4 };
-// Button -> the entry that draws it highlighted.
-constexpr std::array<int16_t, 5> kButtons = {console::kButtonPreviousYear, console::kButtonNextYear,
-                                             console::kButtonTypeAYear, console::kButtonYearDetail,
-                                             console::kButtonLeave};
-constexpr std::array<int16_t, 5> kButtonHideOrder = {
-    console::kButtonPreviousYear, console::kButtonNextYear, console::kButtonLeave,
-    console::kButtonTypeAYear, console::kButtonYearDetail};
+constexpr const auto& kButtons = console::kYearResultsButtons;
+static_assert(kButtons[kPrevious] == console::kButtonPreviousYear &&
+              kButtons[kLeaveButton] == console::kButtonLeave);
 
-constexpr uint16_t kSelected = 0x6B;
-constexpr uint16_t kUnselected = 0x1B;
-constexpr int16_t kBarColumn = 9;
-constexpr int16_t kBarWidth = 41;
-// The bar runs over the table rows; the button bar has buttons instead.
-constexpr console::HighlightBar kBar = {kRows, kBarColumn, kBarWidth, kSelected, kUnselected};
-
-constexpr int16_t kYearFieldColumn = 36;
-constexpr int16_t kYearFieldRow = 23;
-constexpr int16_t kYearFieldWidth = 4;
+constexpr console::CellRun kYearField = console::kYearResultsYearField[0];
 
 struct ScreenState {
   int16_t selection = kLastRow;  // a table row, or kButtonBar
@@ -88,13 +49,16 @@ int16_t FirstYear() { return model::Year[0]; }
 int16_t LastYear() { return model::Year[model::kLastIndex]; }
 
 void ClosePopups() {
-  console::HideScreens(kExplanationCloseOrder, console::HideOverScreen);
-  console::HideScreens(kNoteCloseOrder, console::Hide);
+  console::HideScreens(kLayout.close_order, console::HideOverScreen);
+  console::HideScreens(console::kYearResultsNoteCloseOrder, console::Hide);
 }
 
-void HideButtons() { console::HideScreens(kButtonHideOrder, console::Hide); }
+void HideButtons() { console::HideScreens(console::kYearResultsButtonHideOrder, console::Hide); }
 
-void ParkMouse(const ScreenState& s) { console::ParkMouse(kBar, s.selection); }
+// The button bar's row is the last of the list's rows.
+void ParkMouse(const ScreenState& s) {
+  console::ParkMouseOn(console::kYearResultsRows[static_cast<std::size_t>(s.selection)]);
+}
 void ShowTheYear() { screens::ShowYearSummary(model::ResultYear); }
 
 void MoveSideways(ScreenState& s, bool left) {
@@ -149,14 +113,15 @@ void NextYear(ScreenState& s) {
   if (model::ResultYear < LastYear()) ++model::ResultYear;
   ShowTheYear();
   uint8_t event = model::YearEvent[model::ResultIndex];
-  if (event >= 1 && event < kNotes.size()) console::ShowScreen(kNotes[event], console::Show);
+  if (event >= 1 && event < kLayout.notes.size())
+    console::ShowScreen(kLayout.notes[event], console::Show);
 }
 
 void TypeAYear(ScreenState& s) {
   s.button = kTypeYear;
   console::SetCursorShape(console::SavedCursorShape);
   std::string text;
-  if (console::EditField(text, kYearFieldWidth, kYearFieldColumn, kYearFieldRow)) {
+  if (console::EditField(text, kYearField.Width(), kYearField.first, kYearField.row)) {
     double value = console::ReadWholeNumber(text);
     value = std::clamp<double>(value, FirstYear(), LastYear());
     model::ResultYear = static_cast<int16_t>(value);
@@ -164,7 +129,8 @@ void TypeAYear(ScreenState& s) {
   // Digits left in the field after Escape would be read back by the next
   // entry and give another year than the one typed, so the field is
   // cleared either way.
-  console::WriteAt(std::string(kYearFieldWidth, ' '), kYearFieldColumn, kYearFieldRow);
+  console::WriteAt(std::string(static_cast<std::size_t>(kYearField.Width()), ' '), kYearField.first,
+                   kYearField.row);
   console::SetCursorShape(platform::kHiddenCursor);
   ClosePopups();
   HideButtons();
@@ -240,11 +206,14 @@ void Act(ScreenState& s, uint8_t code) {
       if (screens::ChartScreen()) ShowTheYear();
       break;
     case console::kHelp:
-      if (on_table) console::ShowScreen(kExplanation[s.selection], console::ShowOverScreen);
+      if (on_table)
+        console::ShowScreen(kLayout.help[static_cast<std::size_t>(s.selection)],
+                            console::ShowOverScreen);
       break;
     case console::kEnter:
       if (on_table) {
-        console::ShowScreen(kExplanation[s.selection], console::ShowOverScreen);
+        console::ShowScreen(kLayout.help[static_cast<std::size_t>(s.selection)],
+                            console::ShowOverScreen);
       } else {
         ActivateButton(s);
       }

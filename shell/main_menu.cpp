@@ -5,6 +5,7 @@
 #include "console/highlight_bar.h"
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/settings_boxes.h"
 #include "console/text_screen.h"
@@ -30,42 +31,18 @@ using console::ShowScreen;
 
 namespace {
 
-constexpr int16_t kLastItem = 10;
-constexpr uint8_t kSelected = 0x3F;
-constexpr uint8_t kNormal = 0x1E;
-constexpr int16_t kBarColumn = 29;
-constexpr int16_t kBarWidth = 29;
-
-// Item k sits on screen row 10 + k.
-constexpr std::array<int16_t, 11> MenuRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-constexpr console::HighlightBar kBar = {MenuRows, kBarColumn, kBarWidth, kSelected, kNormal};
+constexpr const console::ScreenLayout& kLayout = console::kMainMenuLayout;
+constexpr const console::HighlightBar& kBar = kLayout.bar;
+constexpr auto kLastItem = static_cast<int16_t>(kBar.rows.size() - 1);
 
 struct ScreenState {
   int16_t MenuSel = kLastItem;  // the selected item, 0 to 10
   bool leave = false;
 };
 
-// The help window of each item on "?"; none where "?" runs the item itself.
-constexpr std::array<int16_t, 11> MenuHelp = {
-    console::kHelpResults,  console::kHelpCaseData,
-    console::kHelpScenario, console::kHelpGrowthCalculator,
-    console::kHelpCopy,     console::kHelpInstall,
-    console::kHelpRemove,   console::kNoEntry,
-    console::kHelpPrint,    console::kNoEntry,
-    console::kHelpQuit};
-
-// Every window that "?" can leave up, taken down before the next input is
-// acted on (and the notice's first page, should it still count as shown).
-constexpr std::array<int16_t, 10> PopupWindows = {
-    console::kHelpResults,  console::kHelpCaseData,
-    console::kHelpScenario, console::kHelpGrowthCalculator,
-    console::kHelpCopy,     console::kHelpInstall,
-    console::kHelpRemove,   console::kNoticePage1,
-    console::kHelpPrint,    console::kHelpQuit};
-
 void HidePopups() {
   ShowScreen(console::kStartUpNotice, Hide);
-  console::HideScreens(PopupWindows, HideOverScreen);
+  console::HideScreens(kLayout.close_order, HideOverScreen);
 }
 
 void MenuSelect(ScreenState& menu, int16_t item) {
@@ -138,10 +115,11 @@ void ActOn(ScreenState& menu, uint8_t code) {
       RunItem(menu, menu.MenuSel);
       return;
     case console::kHelp:
-      if (MenuHelp[static_cast<std::size_t>(menu.MenuSel)] == console::kNoEntry) {
+      if (const int16_t help = kLayout.help[static_cast<std::size_t>(menu.MenuSel)];
+          help == console::kNoEntry) {
         RunItem(menu, menu.MenuSel);
       } else {
-        ShowScreen(MenuHelp[static_cast<std::size_t>(menu.MenuSel)], ShowOverScreen);
+        ShowScreen(help, ShowOverScreen);
       }
       return;
     default:

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Reads a chart valm-project drew, as a browser or an image viewer would,
 and prints what it holds, one fact a line: for an SVG, whether it parses as
-XML, its title and description, its texts and its lines and dots; for a
-PNG, its size, its text chunks and how many pixels have each line colour.
+XML, its title and description, its texts, the value axis' labels, its
+lines with their highest point and its dots; for a PNG, its size, its text
+chunks, how many pixels have each line colour and where the title's ink
+begins and ends.
 Exits 1 when the file is not a well-formed SVG or PNG."""
 import struct
 import sys
@@ -23,10 +25,13 @@ def svg(path):
     print("desc=" + (root.findtext(SVG + "desc") or ""))
     for text in root.iter(SVG + "text"):
         print("text=" + (text.text or ""))
+        if text.get("text-anchor") == "end" and text.get("x") == "130.0":
+            print("value-label=%s %s" % (text.text, text.get("y")))
     for line in root.iter(SVG + "polyline"):
         if line.get("stroke-width") == "3.0":
-            points = len(line.get("points").split())
-            print("line=%s %d %s" % (line.get("stroke"), points, line.get("stroke-dasharray") or "solid"))
+            points = line.get("points").split()
+            print("line=%s %d %s" % (line.get("stroke"), len(points), line.get("stroke-dasharray") or "solid"))
+            print("line-top=%s" % min(float(p.split(",")[1]) for p in points))
     print("dots=%d" % len(list(root.iter(SVG + "circle"))))
 
 
@@ -55,7 +60,7 @@ def png(path):
     if len(raw) != height * (stride + 1):
         sys.exit("wrong amount of pixel data")
     print("size=%dx%d" % (width, height))
-    counts, previous = {}, bytearray(stride)
+    counts, previous, ink = {}, bytearray(stride), []
     for y in range(height):
         kind = raw[y * (stride + 1)]
         row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
@@ -76,7 +81,11 @@ def png(path):
         for x in range(0, stride, 3):
             colour = "#%02x%02x%02x" % (row[x], row[x + 1], row[x + 2])
             counts[colour] = counts.get(colour, 0) + 1
+            if 16 <= y < 64 and colour == "#202020":  # the title's band and ink
+                ink.append(x // 3)
         previous = row
+    if ink:
+        print("title-ink=%d %d" % (min(ink), max(ink)))
     for colour, n in sorted(counts.items()):
         if n >= 50:
             print("pixels=%s %d" % (colour, n))

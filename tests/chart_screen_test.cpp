@@ -37,7 +37,7 @@ using console::kRight;
 using console::kUp;
 
 constexpr int kAxisRow = 20;
-constexpr int kFirstBarColumn = 20;
+constexpr int kFirstBarColumn = 19;
 constexpr uint8_t kMarkerGlyph = 0x1E;
 constexpr uint8_t kMilestoneGlyph = 0x04;
 constexpr uint8_t kReportedColour = 0xC;
@@ -64,10 +64,12 @@ class ChartScreenTest : public valm_test::ModelScreenTest {
   std::string Title() const { return Trimmed(Text(10, 2, 44)); }
   std::string Scale() const { return Trimmed(Text(56, 2, 15)); }
   std::string MarkedYear() const { return Text(10, 22, 4); }
+  // The value axis' label on a row, in columns 10 to 17.
+  std::string ValueLabel(int row) const { return Trimmed(Text(10, row, 8)); }
   std::string Figure() const { return Trimmed(Text(55, 22, 14)); }
   // The column of the marker under the chart.
   int MarkerColumn() const {
-    for (int column = kFirstBarColumn; column <= 70; ++column) {
+    for (int column = kFirstBarColumn; column <= 69; ++column) {
       if (io_->Char(column, kAxisRow) == kMarkerGlyph) return column;
     }
     return -1;
@@ -140,7 +142,7 @@ TEST_F(ChartScreenTest, OpensOnTheFirstSeriesWithTheResultsScreensYearAndFigure)
   EXPECT_EQ(Figure(), results_figure);
   EXPECT_EQ(MarkerColumn(), kFirstBarColumn + 33 / 2);
   // The year axis: the first and last year, every decade between.
-  EXPECT_EQ(Text(18, 21, 54), "1960 1970 1980 1990 2000 2010 2020 2030 2040 2050 2060");
+  EXPECT_EQ(Text(17, 21, 54), "1960 1970 1980 1990 2000 2010 2020 2030 2040 2050 2060");
   for (int year = 1960; year <= 2060; year += 10) {
     const int column = kFirstBarColumn + (year - 1960) / 2;
     const uint8_t glyph = io_->Char(column, kAxisRow);
@@ -333,9 +335,9 @@ TEST_F(ChartScreenTest, TheScaleFitsTheSeriesAndLSwitchesIt) {
       {{}, "log scale", "1", "100M"},
       {{'L'}, "linear scale", "0", ""},
       {{'l', 'L'}, "log scale", "1", "100M"},
-      {{console::kF6}, "linear scale", "0", "400M"},
-      {{console::kF6, 'L'}, "log scale", "100M", "1,000M"},
-      {{'L', console::kF6}, "linear scale", "0", "400M"},  // a new series fits its own scale
+      {{console::kF6}, "linear scale", "0", "350M"},
+      {{console::kF6, 'L'}, "log scale", "100M", "1B"},
+      {{'L', console::kF6}, "linear scale", "0", "350M"},  // a new series fits its own scale
   };
   for (const Case& c : cases) {
     Restart();
@@ -343,9 +345,9 @@ TEST_F(ChartScreenTest, TheScaleFitsTheSeriesAndLSwitchesIt) {
     for (uint8_t key : c.keys) Script().Code(key);
     ASSERT_FALSE(RunResults());
     EXPECT_EQ(Scale(), c.scale);
-    EXPECT_EQ(Trimmed(Text(9, kAxisRow, 10)), c.axis_label) << c.scale;
+    EXPECT_EQ(ValueLabel(kAxisRow), c.axis_label) << c.scale;
     if (*c.top_label != '\0') {
-      EXPECT_EQ(Trimmed(Text(9, 4, 10)), c.top_label) << Dump();
+      EXPECT_EQ(ValueLabel(4), c.top_label) << Dump();
     }
   }
   // On the logarithmic scale a doubling is an even climb: 1965 to 1970
@@ -362,6 +364,40 @@ TEST_F(ChartScreenTest, TheScaleFitsTheSeriesAndLSwitchesIt) {
 // A bright colour behind a glyph would blink: every bar cell of every
 // series, on both scales, with the mark anywhere, uses the half blocks
 // with a background of 0 to 7.
+// A damaged settings file: scenario 1's CareCostGrowth as 26932.37 gives
+// costs of care up to 1.77e308 in 2059 and beyond any double in 2060. The chart draws
+// what a scale holds, on either scale, and says what it leaves out.
+TEST_F(ChartScreenTest, FiguresNoScaleHoldsAreLeftOutAndNamed) {
+  const uint8_t damaged[] = {0x8f, 0x62, 0x3b, 0xbe, 0x68, 0x52};
+  struct Case {
+    std::vector<uint8_t> keys;
+    const char* scale;
+    const char* note;
+  };
+  const std::vector<Case> cases = {
+      {{console::kF5}, "log scale", "No bar for 2 years: not a number or too large"},
+      {{console::kF5, 'L'}, "linear scale", "No bar for 2 years: not a number or too large"},
+      {{console::kF5, kEnd}, "log scale", "No bar: this figure is not a number or too large"},
+      {{console::kF5, 'L', kEnd},
+       "linear scale",
+       "No bar: this figure is not a number or too large"},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    std::copy(std::begin(damaged), std::end(damaged), settings::SettingsBlock.begin() + 1640);
+    model::CurrentScenario = 1;
+    OpenChart();
+    for (uint8_t key : c.keys) Script().Code(key);
+    ASSERT_FALSE(RunResults());
+    EXPECT_EQ(Scale(), c.scale);
+    EXPECT_EQ(Trimmed(Text(16, 23, 55)), c.note) << Dump();
+    EXPECT_NE(ValueLabel(4), "") << Dump();
+    EXPECT_NE(ValueLabel(kAxisRow), "") << Dump();
+    // The years a scale holds have their bars.
+    EXPECT_GT(BarLevels(98), 0) << Dump();
+  }
+}
+
 TEST_F(ChartScreenTest, BarsAreHalfBlocksThatNeverBlink) {
   for (uint8_t series = console::kF1; series <= console::kF6; ++series) {
     for (bool toggled : {false, true}) {
@@ -372,7 +408,7 @@ TEST_F(ChartScreenTest, BarsAreHalfBlocksThatNeverBlink) {
         if (toggled) Script().Key('L');
         ASSERT_FALSE(RunResults());
         for (int row = 4; row < kAxisRow; ++row) {
-          for (int column = kFirstBarColumn; column <= 70; ++column) {
+          for (int column = kFirstBarColumn; column <= 69; ++column) {
             const uint8_t glyph = io_->Char(column, row);
             EXPECT_TRUE(glyph == ' ' || glyph == 0xDB || glyph == 0xDD || glyph == 0xDE ||
                         glyph == 0xDC || glyph == 0xDF)

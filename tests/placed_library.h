@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 
 namespace valm_test {
@@ -96,20 +97,21 @@ inline void ColourModelFields(std::vector<uint8_t>& image, const Placement& p) {
     for (int c = from; c <= to; ++c) SetPictureCell(image, p, c, row, ' ', attribute);
   };
   if (p.entry == console::kScenarioScreen) {
-    for (int row : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 21}) {
-      fill(57, 69, row, kFormValue);
-      fill(70, 79, row, kFormField);
+    for (int row : console::kScenarioValueRows) {
+      fill(57, console::kScenarioFieldColumn - 1, row, kFormValue);
+      fill(console::kScenarioFieldColumn,
+           console::kScenarioFieldColumn + console::kScenarioFieldWidth - 1, row, kFormField);
     }
   } else if (p.entry == console::kYearResultsScreen || p.entry == console::kYearDetailScreen) {
     for (int row = 2; row <= 24; ++row) fill(50, 68, row, kResultsValue);
-    fill(36, 39, 23, kFormField);
+    for (const console::CellRun& field : console::kYearResultsYearField)
+      fill(field.first, field.last, field.row, kFormField);
   } else if (p.entry == console::kInterventionScreen) {
-    for (int row = 8; row <= 24; ++row) {
-      if (row == 13 || row == 19) continue;
-      fill(34, 37, row, kGridCell);
-      fill(47, 51, row, kGridCell);
-      fill(60, 63, row, kGridCell);
-    }
+    for (int row : console::kInterventionRows)
+      for (std::size_t c = 0; c < console::kInterventionColumns.size(); ++c)
+        fill(console::kInterventionColumns[c],
+             console::kInterventionColumns[c] + console::kInterventionWidths[c] - 1, row,
+             kGridCell);
   }
 }
 

@@ -31,6 +31,21 @@ void SetCell(screen_tools::Picture& p, int col, int row, uint8_t ch, int attr = 
   if (attr >= 0) p.cells[at + 1] = static_cast<uint8_t>(attr);
 }
 
+void Put(screen_tools::Picture& p, int col, int row, const std::string& text) {
+  for (char c : text) SetCell(p, col++, row, static_cast<uint8_t>(c));
+}
+
+// The column where `text` starts on a row of the picture, or 0.
+int Find(const screen_tools::Picture& p, int row, const std::string& text) {
+  for (int col = p.left; col + static_cast<int>(text.size()) <= p.left + p.width; ++col) {
+    bool same = true;
+    for (size_t k = 0; k < text.size() && same; ++k)
+      same = p.Char(col + static_cast<int>(k), row) == static_cast<uint8_t>(text[k]);
+    if (same) return col;
+  }
+  return 0;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const auto& l : lines) all += l + "\n";
@@ -132,7 +147,7 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
              break;
            }
        },
-       "entry 58: column 21, row 25 lies on entry 55's border"},
+       "entry 58: column 26, row 25 lies on entry 55's border"},
       {"explanation closing the frame's right column with its own corner",
        [](Pictures& p) { SetCell(p[console::kExplainGeneralInfected], 72, 23, 0xBC); },
        "entry 64: column 72, row 23 lies on entry 55's border: BC in 1B there, not BA in 1B"},
@@ -171,6 +186,39 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
       {"readme box cutting the menu's keys",
        [](Pictures& p) { p[console::kReadmeMissing].left = 25; },
        "entry 90: cuts the word \"F1\" of the screen under it at column 24, row 10"},
+      {"results label back at the frame's edge, its start beside a narrow explanation",
+       [](Pictures& p) {
+         Put(p[console::kYearResultsScreen], 15, 9, "          ");
+         Put(p[console::kYearResultsScreen], 10, 9, "Population");
+       },
+       "entry 9: cuts the word \"Population\" of the screen under it at column 10, row 9"},
+      // Lines meeting at a window's edge.
+      {"frame's rule left dangling in a window's blank column",
+       [](Pictures& p) { SetCell(p[console::kExplainReportedInYear], 9, 4, ' '); },
+       "entry 7: column 9, row 4: a line of the screen under it runs into its edge and stops"},
+      {"help on the menu's top border with a corner of its own",
+       [](Pictures& p) { SetCell(p[console::kHelpGrowthCalculator], 13, 1, 0xC9); },
+       "entry 80: column 13, row 1: a line of the screen under it runs into its edge and stops"},
+      {"explanation repainting the frame's wall without its junction",
+       [](Pictures& p) { SetCell(p[console::kExplainReportedInYear], 72, 6, 0xBA); },
+       "entry 7: column 72, row 6: a line of the screen under it runs into its edge and stops"},
+      {"box wall reaching out into nothing",
+       [](Pictures& p) { SetCell(p[console::kSettingsLoadFailed], 22, 12, 0xB6); },
+       "entry 40: column 22, row 12: its line leaves its edge and meets nothing under it"},
+      // Footers.
+      {"footer with a colon after its key",
+       [](Pictures& p) {
+         auto& screen = p[console::kScenarioScreen];
+         SetCell(screen, Find(screen, 25, "Esc back") + 3, 25, ':');
+       },
+       "entry 1: its footer \"? help on the line   Esc:back to the menu\" puts a colon after a "
+       "key"},
+      {"footer saying how it closes in words of its own",
+       [](Pictures& p) {
+         auto& w = p[console::kExplainGroupPopulation];
+         Put(w, Find(w, w.top + w.height - 1, "Any key"), w.top + w.height - 1, "The key");
+       },
+       "entry 9: its footer \"The key closes this and acts\" says how it closes in other words"},
       // Walls.
       {"box standing beside the item box's wall on one side",
        [](Pictures& p) { p[console::kReadmeMissing].left = 23; },
@@ -187,6 +235,9 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
        "entry 14: columns 9-78 are centred on column 43.5, more than a column from the other "
        "windows of its series, on 40.5"},
       // Shadows.
+      {"floating box without its shadow",
+       [](Pictures& p) { SetCell(p[console::kPrinterPrompt], 61, 13, ' ', 0x1F); },
+       "entry 96: floats over the screen without its shadow: column 61, row 13"},
       {"shadow showing what is no longer under it",
        [](Pictures& p) { SetCell(p[console::kPrinterPrompt], 61, 14, 'x', 0x08); },
        "entry 96: column 61, row 14 is shadow, but shows 78 where 20 lies under it"},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "tests/support/temp_dir.h"
 #include "tools/screens/screen_image.h"
 #include "tools/screens/screen_source.h"
@@ -149,37 +150,24 @@ TEST(Screenshot, NoFigureShowsBesideAnExplanationWindow) {
   }();
   const auto library = screen_tools::ReadLibrary(bytes);
   ASSERT_TRUE(library.ok) << library.error;
-  // Selection 0 to 12 of the results screen, reached from the button bar.
-  const int results[] = {console::kExplainReportedInYear, console::kExplainReportedBefore,
-                         console::kExplainPopulation,     console::kExplainGroupPopulation,
-                         console::kExplainNewCases,       console::kExplainLivingCases,
-                         console::kExplainNewInfections,  console::kExplainInfectedAlive,
-                         console::kExplainDeaths,         console::kExplainEarlierDeaths,
-                         console::kHelpCareCost,          console::kExplainYearlyCost,
-                         console::kExplainTotalCost};
-  // Index 0 to 13 of the detail screen, reached from its last row.
-  const int detail[] = {
-      console::kExplainHighRiskSize,         console::kExplainHighRiskInfected,
-      console::kExplainHighRiskLivingCases,  console::kExplainHighRiskNewInfections,
-      console::kExplainHighRiskNewCases,     console::kExplainHighRiskDeaths,
-      console::kExplainCaseInfections,       console::kExplainGeneralSize,
-      console::kExplainGeneralInfected,      console::kExplainGeneralLivingCases,
-      console::kExplainGeneralNewInfections, console::kExplainGeneralNewCases,
-      console::kExplainGeneralDeaths,        console::kExplainExcluded};
+  // Selection 0 to 12 of the results screen, reached from the button bar;
+  // index 0 to 13 of the detail screen, reached from its last row.
+  const auto& results = console::kYearResultsHelp;
+  const auto& detail = console::kYearDetailHelp;
   // A late year, whose figures fill their columns.
   std::string late;
   for (int i = 0; i < 40; ++i) late += " NPage";
-  for (int selection = 0; selection < 13; ++selection) {
+  for (std::size_t selection = 0; selection < results.size(); ++selection) {
     std::string keys = "x x F1" + late;
-    for (int k = 0; k < 13 - selection; ++k) keys += " Up";
+    for (std::size_t k = selection; k < results.size(); ++k) keys += " Up";
     const auto shot = TakeShot(VALM_RUN_DIR, keys + " Enter");
     ASSERT_TRUE(shot.ok) << shot.error;
     const auto& window = library.pictures[static_cast<size_t>(results[selection])];
     EXPECT_EQ(DigitsBeside(shot.screen, window), "") << "results row " << selection;
   }
-  for (int index = 0; index < 14; ++index) {
+  for (std::size_t index = 0; index < detail.size(); ++index) {
     std::string keys = "x x F1" + late + " Right Right Enter";  // the detail button
-    for (int k = 0; k < 13 - index; ++k) keys += " Up";
+    for (std::size_t k = index + 1; k < detail.size(); ++k) keys += " Up";
     const auto shot = TakeShot(VALM_RUN_DIR, keys + " Enter");
     ASSERT_TRUE(shot.ok) << shot.error;
     const auto& window = library.pictures[static_cast<size_t>(detail[index])];

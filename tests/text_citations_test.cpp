@@ -178,8 +178,8 @@ TEST(Sources, EveryCitationPointsAtAListedSource) {
   EXPECT_GT(citations, 0);
 }
 
-// A milestone note names itself a projection and closes on what really
-// happened, with the real figure's year.
+// A milestone note names itself a projection without treatment and closes on
+// what really happened, with the real figure's year and its source.
 TEST(MilestoneNotes, SayTheyAreProjectionsAndGiveTheRealFigure) {
   for (int entry : {42, 44, 45, 46, 47, 48, 49, 50, 51}) {
     const fs::path path = PictureSource(entry);
@@ -189,10 +189,13 @@ TEST(MilestoneNotes, SayTheyAreProjectionsAndGiveTheRealFigure) {
     const std::size_t projection = text.find("In this projection");
     const std::size_t real = text.find("Real");
     EXPECT_NE(projection, std::string::npos) << path.filename();
+    EXPECT_NE(text.find("without treatment"), std::string::npos) << path.filename();
     ASSERT_NE(real, std::string::npos) << path.filename() << ": no real figure";
     EXPECT_LT(projection, real) << path.filename();
     EXPECT_TRUE(std::regex_search(text.substr(real), std::regex(R"((19|20)[0-9]{2})")))
         << path.filename() << ": the real figure has no year";
+    EXPECT_FALSE(Citations(text.substr(real)).empty())
+        << path.filename() << ": the real figure has no source";
   }
 }
 

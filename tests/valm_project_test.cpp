@@ -584,7 +584,7 @@ TEST_F(ValmProjectTest, AnSvgChartHasALinePerSeriesAxesALegendAndATitle) {
   }
   const auto texts = Facts(facts, "text");
   for (const char* text : {"New infections in the year", "Deaths in the year", "1960", "1990",
-                           "2060", "Year", "1", "1,000", "1,000,000", "100,000,000"}) {
+                           "2060", "Year", "1", "1k", "1M", "100M"}) {
     EXPECT_TRUE(Has(texts, text)) << text;
   }
   // Two series: each drawn over the years and once as a legend sample.
@@ -606,10 +606,10 @@ TEST_F(ValmProjectTest, TheScaleFitsTheSeriesUnlessOneIsChosen) {
     const char* tick;  // a value-axis label only that scale has
   };
   for (const Case& c :
-       {Case{"--series TotalInfected", true, "10,000"}, Case{"--series Population", false, "0"},
+       {Case{"--series TotalInfected", true, "10k"}, Case{"--series Population", false, "0"},
         Case{"--series TotalInfected --scale linear", false, "0"},
-        Case{"--series Population --scale log", true, "1,000,000,000"},
-        Case{"--series AnnualCareCost", true, "100,000M"}}) {
+        Case{"--series Population --scale log", true, "1B"},
+        Case{"--series AnnualCareCost", true, "100B"}}) {
     const std::string svg = (dir_.path() / "scale.svg").string();
     const Outcome out = Execute(kTool + " --plot " + svg + " " + c.args, dir_);
     ASSERT_EQ(out.code, 0) << c.args << ": " << out.err;
@@ -620,6 +620,80 @@ TEST_F(ValmProjectTest, TheScaleFitsTheSeriesUnlessOneIsChosen) {
     });
     EXPECT_EQ(says_log, c.logarithmic) << c.args;
     EXPECT_TRUE(Has(texts, c.tick)) << c.args << " has no tick " << c.tick;
+  }
+}
+
+// A value-axis label as a number: "350M", "2.5k", "1E15".
+double LabelValue(const std::string& label) {
+  std::string digits = label;
+  std::erase(digits, ',');
+  std::size_t end = 0;
+  double value = std::stod(digits, &end);
+  const std::string rest = digits.substr(end);
+  if (rest == "k") value *= 1e3;
+  if (rest == "M") value *= 1e6;
+  if (rest == "B") value *= 1e9;
+  if (rest == "T") value *= 1e12;
+  return value;
+}
+
+// On a linear scale the top label holds the largest value and no point of a
+// line lies above it.
+TEST_F(ValmProjectTest, ALinearScaleHoldsEverySeriesUnderItsTopLabel) {
+  for (const char* series :
+       {"Population", "TotalInfected", "AnnualCareCost", "TotalDeaths", "CareCostPerCase"}) {
+    const std::string svg = (dir_.path() / "linear.svg").string();
+    const std::string args = std::string(" --scale linear --series ") + series;
+    ASSERT_EQ(Execute(kTool + args + " --plot " + svg, dir_).code, 0) << series;
+    const auto rows = Cells(Execute(kTool + args, dir_).out);
+    double largest = 0;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+      largest = std::max(largest, std::stod(rows[r][1]));
+
+    const auto facts = Inspect(svg, dir_);
+    const auto labels = Facts(facts, "value-label");
+    ASSERT_GE(labels.size(), 2u) << series;
+    const std::string& top = labels.back();  // from the axis up
+    const std::size_t space = top.rfind(' ');
+    EXPECT_GE(LabelValue(top.substr(0, space)), largest) << series << ": " << top;
+    const double top_y = std::stod(top.substr(space + 1)) - 5;  // the label stands on its tick
+    for (const std::string& line_top : Facts(facts, "line-top")) {
+      EXPECT_GE(std::stod(line_top), top_y - 0.05) << series;
+    }
+  }
+}
+
+// A damaged settings file (scenario 1's CareCostGrowth as 26932.37) gives
+// costs beyond any scale: the chart leaves them out, says so in the chart and
+// on standard error, and every number in it is one.
+TEST_F(ValmProjectTest, ValuesNoScaleHoldsAreLeftOutAndNamed) {
+  std::ifstream in(kDistributed, std::ios::binary);
+  std::string settings(std::istreambuf_iterator<char>(in), {});
+  settings.replace(1640, 6, "\x8f\x62\x3b\xbe\x68\x52");
+  dir_.Write("DAMAGED.DTA", settings);
+  for (const char* scale : {"linear", "log", "auto"}) {
+    for (const char* file : {"damaged.svg", "damaged.png"}) {
+      const std::string path = (dir_.path() / file).string();
+      const Outcome out =
+          Execute(kTool + " --settings " + (dir_.path() / "DAMAGED.DTA").string() +
+                      " --scenario 1 --series AnnualCareCost --scale " + scale + " --plot " + path,
+                  dir_);
+      EXPECT_EQ(out.code, 0) << scale << ": " << out.err;
+      EXPECT_NE(
+          out.err.find("valm-project: warning: not drawn: Cost of care in the year, 2 values"),
+          std::string::npos)
+          << out.err;
+      const auto facts = Inspect(path, dir_);
+      if (std::string(file).ends_with(".svg")) {
+        EXPECT_EQ(dir_.Read(file).find("nan"), std::string::npos) << scale;
+        EXPECT_EQ(dir_.Read(file).find("inf"), std::string::npos) << scale;
+        EXPECT_TRUE(
+            Has(Facts(facts, "text"),
+                "Not drawn: Cost of care in the year, 2 values (not a number, or too large)"))
+            << scale;
+        EXPECT_GE(Facts(facts, "value-label").size(), 2u) << scale;
+      }
+    }
   }
 }
 
@@ -697,6 +771,22 @@ TEST_F(ValmProjectTest, APngChartIsAValidImageOfTheSameChart) {
     }
   }
   EXPECT_EQ(coloured, 2);
+}
+
+// The title stands centred on the chart: its ink's middle within a few
+// pixels of x = 640, for short and long titles.
+TEST_F(ValmProjectTest, APngChartsTitleIsCentred) {
+  for (const char* title :
+       {"", " --title 'HIV'", " --title 'New infections with and without a programme'"}) {
+    const std::string png = (dir_.path() / "title.png").string();
+    ASSERT_EQ(Execute(kTool + " --plot " + png + title, dir_).code, 0) << title;
+    const auto ink = Facts(Inspect(png, dir_), "title-ink");
+    ASSERT_EQ(ink.size(), 1u) << title;
+    const int left = std::stoi(ink[0]);
+    const int right = std::stoi(ink[0].substr(ink[0].find(' ') + 1));
+    EXPECT_GT(right - left, 20) << title;
+    EXPECT_NEAR((left + right) / 2.0, 640, 3) << title << ": " << ink[0];
+  }
 }
 
 TEST_F(ValmProjectTest, AChartThatCannotBeWrittenIsReported) {

@@ -6,8 +6,9 @@
 // Only cells that changed are sent (rows compared first, then cells; a run
 // of unchanged cells is skipped by a cursor move when that is shorter than
 // repainting it), colours are sent as changes from the previous cell, and
-// blanks are painted as spaces, never erased, so every cell carries its own
-// background. The writer assumes autowrap is off and draws the screen at
+// blanks are painted as spaces, so every cell carries its own background;
+// only where the terminal erases in the current background is a long run
+// of them erased instead. The writer assumes autowrap is off and draws the screen at
 // the terminal's top left corner. It is written here rather than left to
 // curses, which sends no fewer bytes, cannot show the exact VGA colours,
 // and shows only 8 colours where a terminal's entry says 8.
@@ -38,6 +39,10 @@ struct TerminalCaps {
   std::array<char, 128> acs{};
   std::string enter_acs;
   std::string exit_acs;
+  // The terminal erases characters (ech) and to the end of a line (el) in
+  // the current background (bce): a long run of equal blanks is erased
+  // rather than painted.
+  bool erase_blanks = false;
 };
 
 struct Frame {

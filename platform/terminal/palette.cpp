@@ -43,7 +43,9 @@ int AnsiColour(int dos_colour) {
   return kDosToAnsi[dos_colour & 7] + ((dos_colour & 8) != 0 ? 8 : 0);
 }
 
-Rgb Xterm256Colour(int index) {
+namespace {
+
+constexpr Rgb CubeOrGrey(int index) {
   if (index >= 232) {
     auto v = static_cast<uint8_t>(8 + 10 * (index - 232));
     return {v, v, v};
@@ -53,20 +55,23 @@ Rgb Xterm256Colour(int index) {
   return {kLevels[i / 36], kLevels[(i / 6) % 6], kLevels[i % 6]};
 }
 
-int Nearest256(int dos_colour) {
-  static const std::array<int, 16> nearest = [] {
-    std::array<int, 16> table{};
-    for (int c = 0; c < 16; ++c) {
-      int best = 16;
-      for (int i = 17; i < 256; ++i) {
-        if (Distance(Xterm256Colour(i), kVga[c]) < Distance(Xterm256Colour(best), kVga[c]))
-          best = i;
-      }
-      table[c] = best;
+// Chosen when the program is compiled.
+constexpr std::array<int, 16> kNearest = [] {
+  std::array<int, 16> table{};
+  for (int c = 0; c < 16; ++c) {
+    int best = 16;
+    for (int i = 17; i < 256; ++i) {
+      if (Distance(CubeOrGrey(i), kVga[c]) < Distance(CubeOrGrey(best), kVga[c])) best = i;
     }
-    return table;
-  }();
-  return nearest[dos_colour & 15];
-}
+    table[c] = best;
+  }
+  return table;
+}();
+
+}  // namespace
+
+int Nearest256(int dos_colour) { return kNearest[dos_colour & 15]; }
+
+Rgb Xterm256Colour(int index) { return CubeOrGrey(index); }
 
 }  // namespace platform::terminal

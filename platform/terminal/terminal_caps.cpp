@@ -53,6 +53,9 @@ TerminfoFacts ReadTerminfo(int fd) {
   facts.rmacs = StringCap("rmacs");
   facts.smcup = StringCap("smcup");
   facts.rmcup = StringCap("rmcup");
+  facts.ech = StringCap("ech");
+  facts.el = StringCap("el");
+  facts.bce = tigetflag("bce") > 0;
   struct Named {
     const char* cap;
     uint8_t scan;
@@ -88,6 +91,9 @@ TerminalCaps MakeCaps(const TerminfoFacts& facts, std::string_view colorterm, bo
   }
   if (!facts.rmacs.empty()) caps.enter_acs = facts.smacs;
   caps.exit_acs = facts.rmacs;
+  // The erases the frame writer sends, in the form every ANSI terminal's
+  // entry gives them.
+  caps.erase_blanks = facts.bce && facts.ech == "\x1b[%p1%dX" && facts.el == "\x1b[K";
   return caps;
 }
 

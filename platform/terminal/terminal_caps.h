@@ -18,6 +18,9 @@ struct TerminfoFacts {
   int colours = 8;     // "colors"
   bool rgb = false;    // the "RGB" or "Tc" flag: 24-bit colour
   std::string acsc, smacs, rmacs, smcup, rmcup;
+  std::string ech;              // erase characters
+  std::string el;               // erase to the end of the line
+  bool bce = false;             // erases fill with the current background
   std::vector<KeyString> keys;  // kf1-kf12, khome, kend, kpp, knp, kcu*1, kich1, kdch1
 };
 

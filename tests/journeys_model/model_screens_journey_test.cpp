@@ -203,7 +203,7 @@ TEST_F(ModelScreensJourney, TheChartOfTheYearResults) {
 
   t.Keys("g");
   ASSERT_TRUE(WaitForCells(t, 10, 2, "F1 New infections in the year, people")) << t.Screen();
-  ASSERT_TRUE(WaitForCells(t, 18, 21, "1960 1970 1980 1990 2000 2010 2020 2030 2040 2050 2060"))
+  ASSERT_TRUE(WaitForCells(t, 17, 21, "1960 1970 1980 1990 2000 2010 2020 2030 2040 2050 2060"))
       << t.Screen();
   ASSERT_TRUE(WaitForCells(t, 10, 22, "1993")) << t.Screen();
   EXPECT_EQ(Cells(Decode(t.Screen()), 58, 22, 11), figure_1993);

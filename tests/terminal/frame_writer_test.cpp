@@ -169,49 +169,61 @@ TEST(FrameWriter, EveryAttributeShowsItsDosColoursInEveryMode) {
   }
 }
 
+// With erasing on, libvterm fills an erased cell with the pen's colours
+// and no character, as a terminal with bce does.
 TEST(FrameWriter, FramesSentAsChangesLeaveTheTerminalShowingEachFrame) {
-  for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::kAnsi8}) {
-    std::mt19937 rng(42);
-    Frame last;
-    for (int i = 0; i < 2000; ++i) Put(last, i, ' ', 0x17);
-    VtermScreen vt;
-    TerminalCaps caps = Caps(mode);
-    vt.Feed(WriteFrame(nullptr, last, caps));
-    for (int step = 0; step < 60; ++step) {
-      Frame next = last;
-      int changes = static_cast<int>(rng() % 40);
-      for (int k = 0; k < changes; ++k) {
-        int at = static_cast<int>(rng() % 2000);
-        int run = static_cast<int>(rng() % 12);
-        for (int i = at; i < at + run && i < 2000; ++i) {
-          // Few characters and attributes, so that runs of equal cells occur.
-          Put(next, i, static_cast<uint8_t>("ab \xC4\xB3\xDB"[rng() % 6]),
-              static_cast<uint8_t>("\x17\x1E\x70\x4F\xCE"[rng() % 5]));
+  for (bool erase : {false, true})
+    for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::kAnsi8}) {
+      std::mt19937 rng(42);
+      Frame last;
+      for (int i = 0; i < 2000; ++i) Put(last, i, ' ', 0x17);
+      VtermScreen vt;
+      TerminalCaps caps = Caps(mode);
+      caps.erase_blanks = erase;
+      vt.Feed(WriteFrame(nullptr, last, caps));
+      for (int step = 0; step < 60; ++step) {
+        Frame next = last;
+        int changes = static_cast<int>(rng() % 40);
+        for (int k = 0; k < changes; ++k) {
+          int at = static_cast<int>(rng() % 2000);
+          int run = static_cast<int>(rng() % 12);
+          for (int i = at; i < at + run && i < 2000; ++i) {
+            // Few characters and attributes, so that runs of equal cells occur.
+            Put(next, i, static_cast<uint8_t>("ab \xC4\xB3\xDB"[rng() % 6]),
+                static_cast<uint8_t>("\x17\x1E\x70\x4F\xCE"[rng() % 5]));
+          }
         }
+        // Long runs of blanks, some of them blinking, some ending a row.
+        for (int k = static_cast<int>(rng() % 3); k > 0; --k) {
+          int at = static_cast<int>(rng() % 2000);
+          int run = 5 + static_cast<int>(rng() % 60);
+          uint8_t attr = static_cast<uint8_t>("\x17\x70\x4F\xCE\x8E"[rng() % 5]);
+          for (int i = at; i < at + run && i < 2000; ++i) Put(next, i, ' ', attr);
+        }
+        next.cursor_visible = rng() % 2 == 0;
+        next.cursor_row = static_cast<int>(rng() % 25);
+        next.cursor_column = static_cast<int>(rng() % 80);
+        vt.Feed(WriteFrame(&last, next, caps));
+        for (int i = 0; i < 2000; ++i) {
+          VTermScreenCell cell = vt.Cell(i / 80, i % 80);
+          uint8_t ch = next.cells[i * 2];
+          uint8_t attr = next.cells[i * 2 + 1];
+          char32_t want = ch == 0xC4 ? U'─' : ch == 0xB3 ? U'│' : ch == 0xDB ? U'█' : ch;
+          const uint32_t shown = erase && cell.chars[0] == 0 ? U' ' : cell.chars[0];
+          ASSERT_EQ(shown, uint32_t{want}) << "step " << step << " cell " << i;
+          ASSERT_EQ(DosColour(cell.fg, cell.attrs.bold != 0, mode), attr & 15)
+              << "step " << step << " cell " << i;
+          ASSERT_EQ(DosColour(cell.bg, false, mode), (attr >> 4) & 7);
+          ASSERT_EQ(cell.attrs.blink != 0, (attr & 0x80) != 0);
+        }
+        ASSERT_EQ(vt.cursor_visible, next.cursor_visible) << "step " << step;
+        if (next.cursor_visible) {
+          ASSERT_EQ(vt.Cursor().row, next.cursor_row);
+          ASSERT_EQ(vt.Cursor().col, next.cursor_column);
+        }
+        last = next;
       }
-      next.cursor_visible = rng() % 2 == 0;
-      next.cursor_row = static_cast<int>(rng() % 25);
-      next.cursor_column = static_cast<int>(rng() % 80);
-      vt.Feed(WriteFrame(&last, next, caps));
-      for (int i = 0; i < 2000; ++i) {
-        VTermScreenCell cell = vt.Cell(i / 80, i % 80);
-        uint8_t ch = next.cells[i * 2];
-        uint8_t attr = next.cells[i * 2 + 1];
-        char32_t want = ch == 0xC4 ? U'─' : ch == 0xB3 ? U'│' : ch == 0xDB ? U'█' : ch;
-        ASSERT_EQ(cell.chars[0], uint32_t{want}) << "step " << step << " cell " << i;
-        ASSERT_EQ(DosColour(cell.fg, cell.attrs.bold != 0, mode), attr & 15)
-            << "step " << step << " cell " << i;
-        ASSERT_EQ(DosColour(cell.bg, false, mode), (attr >> 4) & 7);
-        ASSERT_EQ(cell.attrs.blink != 0, (attr & 0x80) != 0);
-      }
-      ASSERT_EQ(vt.cursor_visible, next.cursor_visible) << "step " << step;
-      if (next.cursor_visible) {
-        ASSERT_EQ(vt.Cursor().row, next.cursor_row);
-        ASSERT_EQ(vt.Cursor().col, next.cursor_column);
-      }
-      last = next;
     }
-  }
 }
 
 TEST(FrameWriter, AnUnchangedFrameSendsNothing) {
@@ -231,6 +243,48 @@ TEST(FrameWriter, BlanksArePaintedNotErased) {
   EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
   EXPECT_EQ(bytes.find("\x1b[J"), std::string::npos);
   EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(bytes.find('X'), std::string::npos);
+  EXPECT_EQ(bytes.find('b'), std::string::npos);  // REP
+}
+
+// Only ech and el with bce erase: without bce an erase would leave the
+// terminal's default background. A terminal's entry that claims no REP
+// never sees one, nor does any other (the writer never repeats).
+TEST(FrameWriter, BlanksAreErasedOnlyWhereTheEntryHasEchElAndBce) {
+  struct Case {
+    const char* ech;
+    const char* el;
+    bool bce;
+    bool erased;
+  };
+  const Case cases[] = {
+      {"\x1b[%p1%dX", "\x1b[K", true, true},
+      {"\x1b[%p1%dX", "\x1b[K", false, false},
+      {"", "\x1b[K", true, false},
+      {"\x1b[%p1%dX", "", true, false},
+      {"\x1b[%p1%dY", "\x1b[K", true, false},
+  };
+  Frame frame;
+  for (int i = 0; i < 2000; ++i) Put(frame, i, ' ', 0x17);
+  // A run of blanks inside a row, and one to its end.
+  for (int i : {85, 110}) Put(frame, i, 'a', 0x17);
+  for (const Case& c : cases) {
+    platform::terminal::TerminfoFacts facts;
+    facts.found = true;
+    facts.colours = 256;
+    facts.ech = c.ech;
+    facts.el = c.el;
+    facts.bce = c.bce;
+    const std::string bytes =
+        WriteFrame(nullptr, frame, platform::terminal::MakeCaps(facts, "", true));
+    const bool erased =
+        bytes.find("X") != std::string::npos && bytes.find("\x1b[K") != std::string::npos;
+    EXPECT_EQ(erased, c.erased) << c.ech << " " << c.el << " " << c.bce;
+    EXPECT_EQ(bytes.find('b'), std::string::npos);
+    if (c.erased) {
+      EXPECT_LT(bytes.size(), 400u);
+    }
+  }
 }
 
 TEST(FrameWriter, WithoutUtf8LinesDrawWithTheTerminalsLineSetAndLettersPlain) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include "charts/scale.h"
+
 namespace project {
 
 namespace {
@@ -19,6 +21,8 @@ constexpr double kPlotTop = 96;
 constexpr double kPlotBottom = kHeight - 84;
 constexpr int kLabelSize = 16;
 constexpr int kTitleSize = 28;
+// Labels 48 pixels apart at least.
+constexpr int kMaxValueLabels = static_cast<int>((kPlotBottom - kPlotTop) / 48) + 1;
 // The widest a label character is drawn in either format: 8 pixels in the
 // PNG's console font, about 0.6 em in a browser's sans-serif.
 constexpr double kCharWidth = 0.6 * kLabelSize;
@@ -34,22 +38,8 @@ constexpr Rgb kPalette[] = {{0x00, 0x5A, 0xB5}, {0xDC, 0x32, 0x20}, {0x1A, 0x85,
                             {0xE6, 0x9F, 0x00}, {0x80, 0x3E, 0x9E}, {0x56, 0xB4, 0xE9},
                             {0x8C, 0x56, 0x1F}, {0xCC, 0x79, 0xA7}};
 
-struct Range {
-  double low = 0;
-  double high = 1;
-  bool log = false;
-};
-
-bool Plottable(double v, const Range& r) {
-  if (!std::isfinite(v)) return false;
-  return r.log ? v >= r.low * (1 - 1e-12) : true;
-}
-
-double MapY(double v, const Range& r) {
-  const double t =
-      r.log ? (std::log10(v) - std::log10(r.low)) / (std::log10(r.high) - std::log10(r.low))
-            : (v - r.low) / (r.high - r.low);
-  return kPlotBottom - t * (kPlotBottom - kPlotTop);
+double MapY(double v, const charts::Scale& r) {
+  return kPlotBottom - r.Fraction(v) * (kPlotBottom - kPlotTop);
 }
 
 double MapX(int year, int first, int last) {
@@ -64,41 +54,11 @@ std::vector<double> AllValues(const Plot& plot) {
   return all;
 }
 
-double NiceStep(double span) {
-  const double raw = span / 6;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (m * power >= raw) return m * power;
-  }
-  return 10 * power;
-}
-
-Range ChooseRange(const Plot& plot) {
+charts::Scale ChooseScale(const Plot& plot) {
   const std::vector<double> all = AllValues(plot);
-  Range r;
-  r.log =
-      plot.scale == Scale::kLogarithmic || (plot.scale == Scale::kAuto && ChoosesLogarithmic(all));
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
-  for (double v : all) {
-    if (!std::isfinite(v) || (r.log && v <= 0)) continue;
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  if (r.log) {
-    if (!(high > 0)) return {1, 10, true};
-    // Shares of a person far below one say nothing on a chart of millions.
-    low = std::max(low, high * 1e-12);
-    double a = std::floor(std::log10(low) + 1e-9);
-    double b = std::ceil(std::log10(high) - 1e-9);
-    if (b <= a) b = a + 1;
-    return {std::pow(10.0, a), std::pow(10.0, b), true};
-  }
-  if (!(high >= low)) return {0, 1, false};
-  low = std::min(low, 0.0);
-  if (high <= low) high = low + 1;
-  const double step = NiceStep(high - low);
-  return {std::floor(low / step) * step, std::ceil(high / step) * step, false};
+  const bool log = plot.scale == Scale::kLogarithmic ||
+                   (plot.scale == Scale::kAuto && charts::ChoosesLogarithmic(all));
+  return charts::FitScale(all, log, kMaxValueLabels);
 }
 
 Label Text(double x, double y, std::string text, Anchor anchor, int size = kLabelSize,
@@ -110,28 +70,23 @@ Stroke Line(double x0, double y0, double x1, double y1, Rgb colour, double width
   return Stroke{{{x0, y0}, {x1, y1}}, colour, width, 0};
 }
 
-void AddValueAxis(Drawing& d, const Range& r) {
-  auto tick = [&](double v, bool labelled, bool minor) {
+void AddValueAxis(Drawing& d, const charts::Scale& r) {
+  auto line = [&](double v, Rgb colour) {
     const double y = MapY(v, r);
-    d.shapes.push_back(Line(kPlotLeft, y, kPlotRight, y, minor ? kMinorGrid : kGrid));
-    if (!labelled) return;
-    d.shapes.push_back(Line(kPlotLeft - 6, y, kPlotLeft, y, kAxis));
-    d.shapes.push_back(Text(kPlotLeft - 10, y + 5, AxisNumber(v), Anchor::kEnd));
+    d.shapes.push_back(Line(kPlotLeft, y, kPlotRight, y, colour));
   };
-  if (r.log) {
-    const int a = static_cast<int>(std::lround(std::log10(r.low)));
-    const int b = static_cast<int>(std::lround(std::log10(r.high)));
-    const int every = (b - a + 9) / 10;  // at most about ten labels
-    for (int k = a; k <= b; ++k) {
-      if (b - a <= 6 && k < b) {
-        for (int m = 2; m <= 9; ++m) tick(m * std::pow(10.0, k), false, true);
-      }
-      tick(std::pow(10.0, k), (k - a) % every == 0, false);
+  // Between powers of ten a few decades apart, the 2 to 9 times of each.
+  if (r.logarithmic && r.labels.size() >= 2 && r.labels[1] / r.labels[0] < 11 &&
+      r.labels.size() <= 7) {
+    for (std::size_t k = 0; k + 1 < r.labels.size(); ++k) {
+      for (int m = 2; m <= 9; ++m) line(m * r.labels[k], kMinorGrid);
     }
-  } else {
-    const double step = NiceStep(r.high - r.low);
-    const int count = static_cast<int>(std::lround((r.high - r.low) / step));
-    for (int k = 0; k <= count; ++k) tick(r.low + k * step, true, false);
+  }
+  for (double v : r.labels) {
+    const double y = MapY(v, r);
+    line(v, kGrid);
+    d.shapes.push_back(Line(kPlotLeft - 6, y, kPlotLeft, y, kAxis));
+    d.shapes.push_back(Text(kPlotLeft - 10, y + 5, r.Label(v), Anchor::kEnd));
   }
 }
 
@@ -159,15 +114,16 @@ void AddYearAxis(Drawing& d, int first, int last) {
 }
 
 // The polyline of a series, broken where a value cannot be drawn (zero on
-// a logarithmic scale).
-void AddSeries(Drawing& d, const PlotLine& line, Rgb colour, const Range& r, int first, int last) {
+// a logarithmic scale, not a number, too large).
+void AddSeries(Drawing& d, const PlotLine& line, Rgb colour, const charts::Scale& r, int first,
+               int last) {
   Stroke piece{{}, colour, 3, line.dash};
   auto flush = [&] {
     if (piece.points.size() >= 2) d.shapes.push_back(piece);
     piece.points.clear();
   };
   for (std::size_t i = 0; i < line.values.size() && i < line.years.size(); ++i) {
-    if (!Plottable(line.values[i], r)) {
+    if (std::isnan(r.Fraction(line.values[i]))) {
       flush();
       continue;
     }
@@ -199,14 +155,18 @@ void AddLegend(Drawing& d, const Plot& plot) {
   }
 }
 
-std::string Describe(const Plot& plot, const Range& r, int first, int last) {
+std::string Describe(const Plot& plot, const charts::Scale& r, int first, int last) {
   std::string text = "Line chart: " + plot.title + ". The years " + std::to_string(first) + " to " +
                      std::to_string(last) + " across, " +
                      (plot.unit.empty() ? std::string("the values") : plot.unit) + " up on a " +
-                     (r.log ? "logarithmic" : "linear") + " scale.";
+                     (r.logarithmic ? "logarithmic" : "linear") + " scale.";
   for (const PlotLine& line : plot.lines) {
     if (line.values.empty()) continue;
-    const auto top = std::max_element(line.values.begin(), line.values.end());
+    // The highest value drawn: NaN compares with nothing.
+    const auto top =
+        std::max_element(line.values.begin(), line.values.end(), [](double a, double b) {
+          return !charts::Drawable(b, false) ? false : !charts::Drawable(a, false) || a < b;
+        });
     const std::size_t at = static_cast<std::size_t>(top - line.values.begin());
     text += " " + line.label + ": " + AxisNumber(line.values.front()) + " in " +
             std::to_string(line.years.front()) + ", highest " + AxisNumber(*top) + " in " +
@@ -270,20 +230,17 @@ bool EndsWith(std::string path, const std::string& ending) {
 
 }  // namespace
 
-bool ChoosesLogarithmic(const std::vector<double>& values) {
-  double low = std::numeric_limits<double>::infinity();
-  double high = 0;
-  for (double v : values) {
-    if (!std::isfinite(v) || v <= 0) continue;
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  return high > 0 && high / low > 100;
-}
-
 std::string AxisNumber(double value) {
-  if (!std::isfinite(value)) return "-";
+  if (!std::isfinite(value)) return std::isnan(value) ? "not a number" : "infinite";
   const double magnitude = std::fabs(value);
+  if (magnitude >= 1e18) {
+    // Past what the millions can count in whole numbers: "2.88E299".
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    std::string out = text;
+    const std::size_t e = out.find("e+");
+    return e == std::string::npos ? out : out.substr(0, e) + "E" + out.substr(e + 2);
+  }
   if (magnitude > 0 && magnitude < 1) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3g", value);
@@ -315,13 +272,15 @@ Drawing LayOut(const Plot& plot) {
   if (first > last) first = last = 0;
   Plot shown = plot;
   std::erase_if(shown.marks, [&](const PlotMark& m) { return m.year < first || m.year > last; });
-  const Range r = ChooseRange(shown);
+  const charts::Scale r = ChooseScale(shown);
   d.description = Describe(shown, r, first, last);
+  const std::string not_drawn = NotDrawn(shown);
+  if (!not_drawn.empty()) d.description += " Not drawn: " + not_drawn + ".";
 
   d.shapes.push_back(Box{0, 0, kWidth, kHeight, kWhite, kWhite});
   d.shapes.push_back(Text(kWidth / 2.0, 52, plot.title, Anchor::kMiddle, kTitleSize));
   std::string caption = plot.unit;
-  if (r.log) caption += caption.empty() ? "logarithmic scale" : ", logarithmic scale";
+  if (r.logarithmic) caption += caption.empty() ? "logarithmic scale" : ", logarithmic scale";
   d.shapes.push_back(Text(kPlotLeft, kPlotTop - 14, caption, Anchor::kStart, kLabelSize, kAxis));
   AddValueAxis(d, r);
   AddYearAxis(d, first, last);
@@ -331,12 +290,31 @@ Drawing LayOut(const Plot& plot) {
     AddSeries(d, plot.lines[k], kPalette[k % std::size(kPalette)], r, first, last);
   }
   for (const PlotMark& mark : shown.marks) {
-    if (!Plottable(mark.value, r) || (r.log && mark.value <= 0)) continue;
+    if (std::isnan(r.Fraction(mark.value))) continue;
     d.shapes.push_back(
         Dot{{MapX(mark.year, first, last), MapY(mark.value, r)}, 5, kMarkFill, kWhite});
   }
   AddLegend(d, shown);
+  if (!not_drawn.empty()) {
+    d.shapes.push_back(Text(kPlotRight, kPlotBottom + 60, "Not drawn: " + not_drawn, Anchor::kEnd,
+                            kLabelSize, kAxis));
+  }
   return d;
+}
+
+std::string NotDrawn(const Plot& plot) {
+  std::string text;
+  auto add = [&](const std::string& label, int count) {
+    if (count == 0) return;
+    if (!text.empty()) text += "; ";
+    text += label + ", " + std::to_string(count) + (count == 1 ? " value" : " values");
+  };
+  for (const PlotLine& line : plot.lines) add(line.label, charts::CountUndrawable(line.values));
+  std::vector<double> marks;
+  for (const PlotMark& mark : plot.marks) marks.push_back(mark.value);
+  add(plot.marks_label, charts::CountUndrawable(marks));
+  if (!text.empty()) text += " (not a number, or too large)";
+  return text;
 }
 
 std::string PlotSvg(const Plot& plot) {

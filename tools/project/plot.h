@@ -33,12 +33,15 @@ struct Plot {
   Scale scale = Scale::kAuto;
 };
 
-// Logarithmic where the positive values span more than two powers of ten.
-bool ChoosesLogarithmic(const std::vector<double>& values);
-
-// Numbers as the program writes them: thousands separators, values above
-// one billion in millions ("1,377,000M"), fractions below one as decimals.
+// Numbers as the program writes them, for the chart's description:
+// thousands separators, values above one billion in millions
+// ("1,377,000M"), fractions below one as decimals.
 std::string AxisNumber(double value);
+
+// What the chart leaves out because no scale holds it: each line's (and
+// the marks') count of values that are not a number, infinite or too
+// large; empty when everything is drawn.
+std::string NotDrawn(const Plot& plot);
 
 // Writes the chart to `path`: SVG or PNG by its extension. False with
 // `error` set when the file cannot be written.

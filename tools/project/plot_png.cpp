@@ -108,6 +108,9 @@ class Canvas {
       return false;
     }
     png_init_io(png, f);
+    // A chart is flat colours: the up filter alone compresses them within a
+    // few per cent of libpng's per-row choice, which took half the time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

@@ -537,11 +537,13 @@ void WriteOutput(const Options& options, const std::vector<project::RunResult>& 
     const std::vector<int> series =
         options.series.empty() ? std::vector<int>{project::FindSeries("TotalNewInfections")}
                                : options.series;
+    const project::Plot plot =
+        project::BuildPlot(results, series, options.scale, options.title, reported);
     std::string error;
-    if (!project::WritePlot(
-            project::BuildPlot(results, series, options.scale, options.title, reported),
-            *options.plot, error)) {
-      throw Failure{kCannotWrite, error};
+    if (!project::WritePlot(plot, *options.plot, error)) throw Failure{kCannotWrite, error};
+    const std::string not_drawn = project::NotDrawn(plot);
+    if (!not_drawn.empty()) {
+      std::fprintf(stderr, "valm-project: warning: not drawn: %s\n", not_drawn.c_str());
     }
     return;
   }

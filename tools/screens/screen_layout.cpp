@@ -203,7 +203,12 @@ void CheckBorderContinued(const Picture& base, const Picture& over,
         const uint8_t inner = over.Char(col + e.dcol, row + e.drow);
         if (across ? IsVertical(inner) : IsHorizontal(inner)) want = Junction(e.side, line, inner);
       }
-      if (over.Char(col, row) != want || over.Attr(col, row) != want_attr) {
+      // The frame's own junction there (a line of the screen joining it) is
+      // carried on as it is.
+      const bool frames_own = base.Char(col, row) != line &&
+                              over.Char(col, row) == base.Char(col, row) &&
+                              over.Attr(col, row) == base.Attr(col, row);
+      if (!frames_own && (over.Char(col, row) != want || over.Attr(col, row) != want_attr)) {
         char buf[120];
         std::snprintf(buf, sizeof buf,
                       " lies on entry %d's border: %02X in %02X there, not %02X in %02X",
@@ -274,26 +279,6 @@ bool HasVerticalStroke(uint8_t c) {
 bool IsWorkingScreen(int entry) {
   const ScreenLayout* screen = LayoutOf(entry);
   return screen != nullptr && screen->working;
-}
-
-// The width of a screen's table of labels and figures: the labels start one
-// cell inside the bar, the figures of its rows end the table.
-int TableWidth(const ScreenLayout& screen) {
-  int last = 0;
-  for (const console::FieldGroup& group : screen.fields)
-    if (group.use == FieldUse::kFigure)
-      for (const CellRun& run : group.runs)
-        if (Contains(screen.bar.rows, run.row)) last = std::max<int>(last, run.last);
-  return last - screen.bar.column;
-}
-
-// Whether some rectangle of the entry's cells on the screen is `width` wide
-// or wider.
-bool FitsAsWide(int entry, int width) {
-  const int cells = EntryCells(entry);
-  for (int w = std::max(width, 1); w <= 80; ++w)
-    if (cells % w == 0 && cells / w <= 25) return true;
-  return false;
 }
 
 // A field of a picture under the window that the window holds in part: the
@@ -394,18 +379,199 @@ void CheckDoubledWalls(Composite screen, const Picture& window,
 }
 
 // A shadow is what lies under the window in dark grey: its glyphs must be
-// those of the screen under it, or it shows a stale copy.
+// those of the screen under it, or it shows a stale copy. A blank shadow
+// (as a window shown over two screens casts) shows nothing wrong.
 void CheckShadow(const Composite& screen, const Picture& window,
                  const std::function<void(int, const std::string&)>& report) {
   for (int row = window.top; row < window.top + window.height; ++row)
     for (int col = window.left; col < window.left + window.width; ++col)
-      if (window.Attr(col, row) == kShadow && window.Char(col, row) != screen.Char(col, row)) {
+      if (window.Attr(col, row) == kShadow && window.Char(col, row) != ' ' &&
+          window.Char(col, row) != screen.Char(col, row)) {
         char buf[120];
         std::snprintf(buf, sizeof buf, " is shadow, but shows %02X where %02X lies under it",
                       window.Char(col, row), screen.Char(col, row));
         report(window.entry, Cell(col, row) + buf);
         return;
       }
+}
+
+// The lines of a box-drawing glyph leaving its cell: up, down, left, right.
+enum Arm : uint8_t { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+
+uint8_t Arms(uint8_t c) {
+  // Code page 437, B3h to DAh, in order.
+  static const uint8_t table[] = {
+      kUp | kDown,                   // │
+      kUp | kDown | kLeft,           // ┤
+      kUp | kDown | kLeft,           // ╡
+      kUp | kDown | kLeft,           // ╢
+      kDown | kLeft,                 // ╖
+      kDown | kLeft,                 // ╕
+      kUp | kDown | kLeft,           // ╣
+      kUp | kDown,                   // ║
+      kDown | kLeft,                 // ╗
+      kUp | kLeft,                   // ╝
+      kUp | kLeft,                   // ╜
+      kUp | kLeft,                   // ╛
+      kDown | kLeft,                 // ┐
+      kUp | kRight,                  // └
+      kUp | kLeft | kRight,          // ┴
+      kDown | kLeft | kRight,        // ┬
+      kUp | kDown | kRight,          // ├
+      kLeft | kRight,                // ─
+      kUp | kDown | kLeft | kRight,  // ┼
+      kUp | kDown | kRight,          // ╞
+      kUp | kDown | kRight,          // ╟
+      kUp | kRight,                  // ╚
+      kDown | kRight,                // ╔
+      kUp | kLeft | kRight,          // ╩
+      kDown | kLeft | kRight,        // ╦
+      kUp | kDown | kRight,          // ╠
+      kLeft | kRight,                // ═
+      kUp | kDown | kLeft | kRight,  // ╬
+      kUp | kLeft | kRight,          // ╧
+      kUp | kLeft | kRight,          // ╨
+      kDown | kLeft | kRight,        // ╤
+      kDown | kLeft | kRight,        // ╥
+      kUp | kRight,                  // ╙
+      kUp | kRight,                  // ╘
+      kDown | kRight,                // ╒
+      kDown | kRight,                // ╓
+      kUp | kDown | kLeft | kRight,  // ╫
+      kUp | kDown | kLeft | kRight,  // ╪
+      kUp | kLeft,                   // ┘
+      kDown | kRight,                // ┌
+  };
+  return IsFrame(c) ? table[c - 0xB3] : 0;
+}
+
+struct Step {
+  Arm out, in;  // the arm leaving the window's edge, the arm coming back
+  int dcol, drow;
+};
+
+// Each edge cell of the window with the neighbours outside it, and calls
+// `visit` for every pair that lies on the screen.
+void ForEachEdge(const Picture& w, const std::function<void(int, int, const Step&)>& visit) {
+  const Step up{kUp, kDown, 0, -1}, down{kDown, kUp, 0, 1}, left{kLeft, kRight, -1, 0},
+      right{kRight, kLeft, 1, 0};
+  const int last_col = w.left + w.width - 1, last_row = w.top + w.height - 1;
+  for (int row = w.top; row <= last_row; ++row)
+    for (int col = w.left; col <= last_col; ++col) {
+      for (const Step* step : {&up, &down, &left, &right}) {
+        const bool edge = (step == &up && row == w.top) || (step == &down && row == last_row) ||
+                          (step == &left && col == w.left) || (step == &right && col == last_col);
+        const int ncol = col + step->dcol, nrow = row + step->drow;
+        if (edge && ncol >= 1 && ncol <= 80 && nrow >= 1 && nrow <= 25) visit(col, row, *step);
+      }
+    }
+}
+
+// Lines meet at a window's edge. A line of the screen under the window that
+// runs into a blank or a letter of its edge dangles; one that runs on in
+// the window's own border (the window lies on a border row or a wall) must
+// join it (╦ ╩ ╣ ╠) rather than meet a corner. A line that meets the
+// window's wall across it is covered, unless the window lies on a wall of
+// the screen under it, whose junctions it keeps. And a line of the window that
+// leaves its edge meets one outside.
+void CheckLinesJoin(const Composite& screen, const Picture& window,
+                    const std::function<void(int, const std::string&)>& report) {
+  ForEachEdge(window, [&](int col, int row, const Step& step) {
+    if (window.Attr(col, row) == kShadow) return;  // the shadow falls over the line
+    const bool in = (Arms(screen.Char(col + step.dcol, row + step.drow)) & step.in) != 0;
+    const uint8_t arms = Arms(window.Char(col, row));
+    const bool out = (arms & step.out) != 0;
+    // Across the window's wall a line is covered, unless the window lies on
+    // the screen's own wall there and hides its junction.
+    const uint8_t under = Arms(screen.Char(col, row));
+    const bool on_line = (arms & under) == arms && (under & step.out) != 0;
+    const bool crossed = arms != 0 && (arms & step.in) == 0 && !on_line;
+    if (in && !out && !crossed)
+      report(window.entry, Cell(col, row) +
+                               ": a line of the screen under it runs into its edge and stops "
+                               "there; join it");
+    else if (out && !in)
+      report(window.entry,
+             Cell(col, row) + ": its line leaves its edge and meets nothing under it");
+  });
+}
+
+// A box floats over the screen when it has its own frame and no line of the
+// screen under it meets it: such boxes cast the one-cell shadow, so that each
+// stands apart from what it covers in one way.
+bool Floats(const Composite& screen, const Picture& window) {
+  if (window.height < 3 || window.width * window.height > 640) return false;
+  if ((Arms(window.Char(window.left, window.top)) & (kDown | kRight)) != (kDown | kRight))
+    return false;
+  // A line crossing its edge is covered; one running on along its edge
+  // holds the box to the screen.
+  bool met = false;
+  ForEachEdge(window, [&](int col, int row, const Step& step) {
+    if (window.Attr(col, row) == kShadow) return;
+    const bool in = (Arms(screen.Char(col + step.dcol, row + step.drow)) & step.in) != 0;
+    met |= in && (Arms(window.Char(col, row)) & (step.in | step.out)) != 0;
+  });
+  return !met;
+}
+
+void CheckFloatingShadow(const Composite& screen, const Picture& window,
+                         const std::function<void(int, const std::string&)>& report) {
+  if (!Floats(screen, window)) return;
+  const int right = window.left + window.width - 1, bottom = window.top + window.height - 1;
+  for (int row = window.top + 1; row <= bottom; ++row)
+    if (window.Attr(right, row) != kShadow) {
+      report(window.entry, "floats over the screen without its shadow: " + Cell(right, row) +
+                               " is not dark grey on black");
+      return;
+    }
+  for (int col = window.left + 1; col <= right; ++col)
+    if (window.Attr(col, bottom) != kShadow) {
+      report(window.entry, "floats over the screen without its shadow: " + Cell(col, bottom) +
+                               " is not dark grey on black");
+      return;
+    }
+}
+
+// The words standing in a border row between lines: a title or a footer.
+std::vector<std::pair<int, std::string>> Captions(const Picture& p, int row) {
+  std::vector<std::pair<int, std::string>> found;
+  for (int col = p.left; col < p.left + p.width;) {
+    if (IsFrame(p.Char(col, row)) || p.Attr(col, row) == kShadow) {
+      ++col;
+      continue;
+    }
+    const int first = col;
+    std::string text;
+    while (col < p.left + p.width && !IsFrame(p.Char(col, row)) && p.Attr(col, row) != kShadow) {
+      const uint8_t c = p.Char(col++, row);
+      text += c < 0x80 ? static_cast<char>(c) : '~';
+    }
+    const bool framed = first > p.left && col < p.left + p.width &&
+                        IsHorizontal(p.Char(first - 1, row)) && IsHorizontal(p.Char(col, row));
+    if (framed && text.find_first_not_of(' ') != std::string::npos) found.emplace_back(first, text);
+  }
+  return found;
+}
+
+// Footers speak one grammar (data/screens/README.md): a key and what it
+// does, no colon; a window that goes at the next input says so in one of
+// three phrases.
+void CheckFooter(const Picture& window,
+                 const std::function<void(int, const std::string&)>& report) {
+  int bottom = window.top + window.height - 1;
+  // A shadowed box's frame ends a row above its shadow.
+  if (window.Attr(window.left + 1, bottom) == kShadow) --bottom;
+  for (const auto& [col, text] : Captions(window, bottom)) {
+    const std::string words = text.substr(1, text.size() - 2);
+    if (words.find(':') != std::string::npos)
+      report(window.entry, "its footer \"" + words + "\" puts a colon after a key");
+    if (words.find("close") != std::string::npos &&
+        words.rfind("Any key closes this and acts", 0) != 0 &&
+        words.rfind("Any key closes this", 0) != 0 &&
+        words.rfind("A move or edit closes this", 0) != 0 &&
+        words.rfind("? or a move closes this", 0) != 0)
+      report(window.entry, "its footer \"" + words + "\" says how it closes in other words");
+  }
 }
 
 void CheckHelpSeries(const std::array<Picture, kEntryCount>& pictures,
@@ -595,23 +761,12 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
     for (const console::Window& w : screen->windows) {
       const Picture& window = pictures[static_cast<size_t>(w.entry)];
       if (!w.gone_before_fields) CheckFieldsBeside(pictures, stacked, window, report);
-      // A help window in front of most of a screen leaves a column of label
-      // starts beside it as any window over a table does; the small boxes,
-      // the working screens and the explanations over a table as wide as it
-      // hide whole words or none. (The installer's rectangle is fixed by its
-      // status texts: the menu's item names break between words at its left
-      // wall.)
-      bool over_table = false, narrower_explanation = false;
-      for (int e : stacked)
-        if (const ScreenLayout* base = LayoutOf(e); base != nullptr && base->explains_table) {
-          over_table = true;
-          if (Contains(base->help, w.entry) && !FitsAsWide(w.entry, TableWidth(*base)))
-            narrower_explanation = true;
-        }
-      if ((IsWorkingScreen(w.entry) || window.width * window.height <= 600 ||
-           (over_table && !narrower_explanation)) &&
-          !w.over_centred_lines)
-        CheckWordsBeside(under, window, report);
+      // Every window hides each word of the screen under it whole or not at
+      // all.
+      CheckWordsBeside(under, window, report);
+      CheckLinesJoin(under, window, report);
+      CheckFloatingShadow(under, window, report);
+      CheckFooter(window, report);
       CheckDoubledWalls(under, window, report);
       CheckShadow(under, window, report);
     }
