@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -302,6 +304,7 @@ TEST_F(ValmProjectTest, BadArgumentsGetOneLineAndExitCodeTwo) {
            "--scale cubic",
            "--plot chart.pdf",
            "--run ': --scenario 1'",
+           "--run 'a: b: --scenario 1'",  // the name ends at the first colon
            "--run 'a: --bogus'",
            "--run 'a: --scenario 12'",
            "--run 'a: --set HighRiskRate=7'",
@@ -394,6 +397,100 @@ TEST_F(ValmProjectTest, StoredParametersOutsideTheirRangeAreNamed) {
     const Outcome plain = Execute(kTool + " --strict --scenario " + std::to_string(scenario), dir_);
     EXPECT_EQ(plain.code, 0) << scenario << ": " << plain.err;
     EXPECT_EQ(plain.err, "") << scenario;
+  }
+}
+
+TEST_F(ValmProjectTest, MessagesNameWhatWasTyped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--scenario 1 --scenario 1",
+       "--scenario 1 is given twice; each --scenario is a run of its own"},
+      {"--scenario", "--scenario needs a value"},
+      {"--settings", "--settings needs a value"},
+      {"--bogus 1", "unknown argument '--bogus' (see --help)"},
+      {"--run 'a: --set'", "run 'a': --set needs a value"},
+      {"--run 'a: b: --scenario 1'", "run 'a': 'b:' is not --scenario, --set or --intervention"},
+      {"--scenario=12", "--scenario takes a number from 0 to 9, not '12'"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome out = Execute(kTool + " " + args, dir_);
+    EXPECT_EQ(out.code, 2) << args;
+    EXPECT_EQ(out.err, std::string("valm-project: error: ") + message + "\n") << args;
+  }
+}
+
+// The block of the distributed file with one change, written as a file.
+std::string SettingsWith(const std::function<void()>& change, const valm_test::TempDir& dir) {
+  std::ifstream in(kDistributed, std::ios::binary);
+  in.read(reinterpret_cast<char*>(settings::SettingsBlock.data()), 4096);
+  change();
+  dir.Write("CHANGED.DTA",
+            std::string(settings::SettingsBlock.begin(), settings::SettingsBlock.end()));
+  return (dir.path() / "CHANGED.DTA").string();
+}
+
+// Every bound of the scenario form, typed with --set or stored in a file as
+// the program stores a value typed at it (through the 48-bit format, which
+// may round it just past the bound), is within the range.
+TEST_F(ValmProjectTest, EveryBoundOfTheFormPassesStrict) {
+  for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
+    const model::ScenarioFieldInfo& f = model::kScenarioFields[k];
+    for (const double bound : {f.lower, f.upper}) {
+      std::ostringstream value;
+      value.precision(17);
+      value << bound;
+      const std::string typed = std::string(f.name) + "=" + value.str();
+      const Outcome set = Execute(kTool + " --strict --scenario 3 --set " + typed, dir_);
+      EXPECT_EQ(set.code, 0) << typed << ": " << set.err;
+      EXPECT_EQ(set.err, "") << typed;
+      const std::string file = SettingsWith([&] { model::SetScenarioValue(3, k, bound); }, dir_);
+      const Outcome stored = Execute(kTool + " --strict --scenario 3 --settings " + file, dir_);
+      EXPECT_EQ(stored.code, 0) << "stored " << typed << ": " << stored.err;
+      EXPECT_EQ(stored.err, "") << "stored " << typed;
+    }
+  }
+  for (const char* entry : {"0,0,1960,9.999,2060", "2,4,2060,0.001,1961", "1,2,1987,9.999,1988"}) {
+    const Outcome out = Execute(kTool + " --strict --intervention " + std::string(entry), dir_);
+    EXPECT_EQ(out.code, 0) << entry << ": " << out.err;
+    EXPECT_EQ(out.err, "") << entry;
+  }
+  const std::string file = SettingsWith(
+      [] {
+        model::StoreIntervention(3, 0, 0, {1960, 9.999, 2060});
+        model::SetScenarioStartYear(3, 1940);
+      },
+      dir_);
+  const Outcome stored = Execute(kTool + " --strict --scenario 3 --settings " + file, dir_);
+  EXPECT_EQ(stored.code, 0) << stored.err;
+  EXPECT_EQ(stored.err, "");
+}
+
+// One stored parameter just outside its range is enough for --strict.
+TEST_F(ValmProjectTest, StrictRefusesASingleParameterOutsideItsRange) {
+  struct Case {
+    std::function<void()> change;
+    const char* named;
+  };
+  const Case cases[] = {
+      {[] { model::SetScenarioValue(3, model::kHighRiskShare, 0.41); },
+       "HighRiskShare is 0.41, outside 0.005 .. 0.4"},
+      {[] { model::SetScenarioValue(3, model::kGeneralRate, 0.09); },
+       "GeneralRate is 0.09, outside 0.1 .. 5"},
+      {[] { model::SetScenarioValue(3, model::kDelayGrowth, 1.21); },
+       "DelayGrowth is 1.21, outside 1 .. 1.2"},
+      {[] { model::SetScenarioStartYear(3, 1980); }, "StartYear is 1980, outside 1940 .. 1979"},
+      {[] {
+         model::StoreIntervention(3, 1, 4, {1970, 10.5, 1980});
+       },
+       "intervention 1,4 FACTOR is 10.5, outside 0 .. 9.999"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = SettingsWith(c.change, dir_);
+    const Outcome out = Execute(kTool + " --strict --scenario 3 --settings " + file, dir_);
+    EXPECT_EQ(out.code, 1) << c.named;
+    EXPECT_EQ(out.out, "") << c.named;
+    EXPECT_EQ(out.err, std::string("valm-project: error: scenario 3: ") + c.named +
+                           "\nvalm-project: error: scenario 3 holds 1 parameter outside its "
+                           "range (--strict)\n");
   }
 }
 
@@ -526,6 +623,24 @@ TEST_F(ValmProjectTest, NamedRunsAreTheScenarioWithTheirOwnOptions) {
   EXPECT_EQ(runs.out, expected);
   EXPECT_NE(plain, condoms);
   EXPECT_NE(other, two);
+}
+
+TEST_F(ValmProjectTest, AScenarioOutsideTheRunsIsTheBaseOfEveryRunThatDoesNotChooseItsOwn) {
+  const std::string series = " --series TotalDeaths";
+  const Outcome runs =
+      Execute(kTool + series +
+                  " --scenario 1 --run a --run 'b: --scenario 2' --run 'c: --set CaseRate=0.5'",
+              dir_);
+  ASSERT_EQ(runs.code, 0) << runs.err;
+  const auto first = ColumnOf(Execute(kTool + series + " --scenario 1", dir_).out, "TotalDeaths");
+  const auto second = ColumnOf(Execute(kTool + series + " --scenario 2", dir_).out, "TotalDeaths");
+  const auto first_changed = ColumnOf(
+      Execute(kTool + series + " --scenario 1 --set CaseRate=0.5", dir_).out, "TotalDeaths");
+  ASSERT_NE(first, ColumnOf(Execute(kTool + series, dir_).out, "TotalDeaths"));
+  ASSERT_NE(first, second);
+  EXPECT_EQ(ColumnOf(runs.out, "TotalDeaths (a)"), first);
+  EXPECT_EQ(ColumnOf(runs.out, "TotalDeaths (b)"), second);
+  EXPECT_EQ(ColumnOf(runs.out, "TotalDeaths (c)"), first_changed);
 }
 
 TEST_F(ValmProjectTest, RunsOfOtherStartYearsArePrintedLong) {
@@ -773,6 +888,85 @@ TEST_F(ValmProjectTest, APngChartIsAValidImageOfTheSameChart) {
   EXPECT_EQ(coloured, 2);
 }
 
+// The names in dir, sorted.
+std::vector<std::string> Names(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A chart that cannot be written says why, in one line, and the chart that
+// was there stays whole: into a missing directory, onto a full disk (a file
+// size limit), and through a kill at any moment of the write.
+TEST_F(ValmProjectTest, AChartThatCannotBeWrittenLeavesTheOldOneWhole) {
+  for (const char* name : {"out.svg", "out.png"}) {
+    const std::string missing = (dir_.path() / "missing" / name).string();
+    const Outcome none = Execute(kTool + " --plot " + missing, dir_);
+    EXPECT_EQ(none.code, 1) << name;
+    EXPECT_EQ(none.err,
+              "valm-project: error: cannot write " + missing + ": No such file or directory\n");
+
+    const std::filesystem::path charts = dir_.path() / "charts";
+    std::filesystem::create_directories(charts);
+    const std::string path = (charts / name).string();
+    ASSERT_EQ(Execute(kTool + " --plot " + path, dir_).code, 0);
+    const std::string whole = dir_.Read("charts/" + std::string(name));
+    dir_.Write("charts/" + std::string(name), "the old chart");
+    const Outcome full = Execute("ulimit -f 4; " + kTool + " --plot " + path, dir_);
+    EXPECT_EQ(full.code, 1) << name;
+    EXPECT_EQ(full.err, "valm-project: error: cannot write " + path + ": File too large\n");
+    EXPECT_EQ(dir_.Read("charts/" + std::string(name)), "the old chart");
+    EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << "nothing left beside it";
+
+    // Killed at random moments: the old chart or the whole new one, and
+    // nothing beside it.
+    std::mt19937 random(20261226);
+    for (int kill = 0; kill < 20; ++kill) {
+      const int sig = kill % 2 == 0 ? SIGTERM : SIGKILL;
+      const int delay = std::uniform_int_distribution<int>(0, 60000)(random);
+      const Outcome killed = Execute("exec sh -c '" + kTool + " --plot " + path + " & sleep " +
+                                         std::to_string(delay / 1e6) + "; kill -" +
+                                         std::to_string(sig) + " $! 2>/dev/null; wait'",
+                                     dir_);
+      const std::string now = dir_.Read("charts/" + std::string(name));
+      EXPECT_TRUE(now == "the old chart" || now == whole) << name << ", kill " << kill;
+      EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << name << ", kill " << kill;
+      dir_.Write("charts/" + std::string(name), "the old chart");
+    }
+    std::filesystem::remove_all(charts);
+  }
+}
+
+// A link at the chart's name is replaced by the chart; what it pointed to is
+// left as it was.
+TEST_F(ValmProjectTest, AChartOverALinkReplacesTheLink) {
+  dir_.Write("target.svg", "kept");
+  std::filesystem::create_symlink(dir_.path() / "target.svg", dir_.path() / "link.svg");
+  ASSERT_EQ(Execute(kTool + " --plot " + (dir_.path() / "link.svg").string(), dir_).code, 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.path() / "link.svg"));
+  EXPECT_EQ(Facts(Inspect((dir_.path() / "link.svg").string(), dir_), "size"),
+            std::vector<std::string>{"1280x720"});
+  EXPECT_EQ(dir_.Read("target.svg"), "kept");
+}
+
+// Text that is not UTF-8 (or holds control characters) still makes a
+// well-formed SVG: each stray byte is shown as U+FFFD.
+TEST_F(ValmProjectTest, ATitleOrRunNameThatIsNotUtf8MakesAWellFormedChart) {
+  const std::string svg = (dir_.path() / "bytes.svg").string();
+  const Outcome out =
+      Execute(kTool + " --plot " + svg + " --title \"$(printf 'caf\\351 \\001ok\\303')\"" +
+                  " --run \"$(printf 'r\\377\\376')\" --run \"$(printf '\\355\\240\\200s')\"",
+              dir_);
+  ASSERT_EQ(out.code, 0) << out.err;
+  const auto facts = Inspect(svg, dir_);  // parses as XML
+  EXPECT_EQ(Facts(facts, "title"), std::vector<std::string>{"caf\xEF\xBF\xBD ok\xEF\xBF\xBD"});
+  EXPECT_TRUE(Has(Facts(facts, "text"), "r\xEF\xBF\xBD\xEF\xBF\xBD"));
+  EXPECT_TRUE(Has(Facts(facts, "text"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDs"));
+}
+
 // The title stands centred on the chart: its ink's middle within a few
 // pixels of x = 640, for short and long titles.
 TEST_F(ValmProjectTest, APngChartsTitleIsCentred) {
@@ -786,15 +980,6 @@ TEST_F(ValmProjectTest, APngChartsTitleIsCentred) {
     const int right = std::stoi(ink[0].substr(ink[0].find(' ') + 1));
     EXPECT_GT(right - left, 20) << title;
     EXPECT_NEAR((left + right) / 2.0, 640, 3) << title << ": " << ink[0];
-  }
-}
-
-TEST_F(ValmProjectTest, AChartThatCannotBeWrittenIsReported) {
-  const std::string path = (dir_.path() / "missing" / "out.svg").string();
-  for (const std::string& file : {path, (dir_.path() / "missing" / "out.png").string()}) {
-    const Outcome out = Execute(kTool + " --plot " + file, dir_);
-    EXPECT_EQ(out.code, 1) << file;
-    EXPECT_EQ(out.err, "valm-project: error: cannot write " + file + "\n");
   }
 }
 

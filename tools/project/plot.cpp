@@ -1,6 +1,7 @@
 #include "tools/project/plot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "charts/scale.h"
+#include "tools/project/chart_file.h"
 
 namespace project {
 
@@ -181,9 +183,49 @@ std::string Describe(const Plot& plot, const charts::Scale& r, int first, int la
   return text;
 }
 
+// The length of the well-formed UTF-8 character at text[at], or 0: no
+// overlong form, no surrogate, nothing above U+10FFFF.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// Text as XML character data: the markup characters escaped, each byte that
+// is not part of well-formed UTF-8 shown as U+FFFD, and the control
+// characters XML 1.0 does not allow left out.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      const std::size_t length = Utf8Length(text, i);
+      out += length == 0 ? std::string("\xEF\xBF\xBD") : text.substr(i, length);
+      i += length == 0 ? 1 : length;
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";
@@ -198,9 +240,9 @@ std::string Escaped(const std::string& text) {
         out += "&quot;";
         break;
       default:
-        // Control characters are not allowed in XML 1.0.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+        if (byte >= 0x20 || c == '\t') out += c;
     }
+    ++i;
   }
   return out;
 }
@@ -369,14 +411,10 @@ std::string PlotSvg(const Plot& plot) {
 bool WritePlot(const Plot& plot, const std::string& path, std::string& error) {
   if (EndsWith(path, ".png")) return WritePng(LayOut(plot), path, error);
   const std::string svg = PlotSvg(plot);
-  std::ofstream out(path, std::ios::binary);
-  out << svg;
-  out.close();
-  if (!out) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  ChartFile file;
+  if (!file.Open(path, error)) return false;
+  if (std::fwrite(svg.data(), 1, svg.size(), file.Stream()) != svg.size()) file.Failed(errno);
+  return file.Commit(error);
 }
 
 }  // namespace project

@@ -43,8 +43,10 @@ std::string AxisNumber(double value);
 // large; empty when everything is drawn.
 std::string NotDrawn(const Plot& plot);
 
-// Writes the chart to `path`: SVG or PNG by its extension. False with
-// `error` set when the file cannot be written.
+// Writes the chart to `path`: SVG or PNG by its extension, beside it first
+// and then renamed into place (a link at `path` is replaced, not followed).
+// False with `error` set, naming the reason, when the file cannot be
+// written; the file that was there is then left whole.
 bool WritePlot(const Plot& plot, const std::string& path, std::string& error);
 
 // The SVG text of the chart, with the <title> and <desc> a screen reader

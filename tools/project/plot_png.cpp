@@ -3,15 +3,31 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
 #include "tools/fonts/vga_font.h"
+#include "tools/project/chart_file.h"
 #include "tools/project/plot.h"
 
 namespace project {
 
 namespace {
+
+// libpng's messages stay inside: the tool names the reason itself.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void WriteData(png_structp png, png_bytep data, png_size_t size) {
+  auto* file = static_cast<ChartFile*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, size, file->Stream()) != size) {
+    file->Failed(errno);
+    png_error(png, "write");
+  }
+}
+
+void FlushData(png_structp) {}
 
 class Canvas {
  public:
@@ -96,18 +112,18 @@ class Canvas {
     }
   }
 
-  // The title and description go into text chunks, as the SVG's do.
-  bool Write(const std::string& path, const Drawing& drawing) const {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // The title and description go into text chunks, as the SVG's do. A
+  // failed write ends the image with the reason kept in file; libpng says
+  // nothing of its own.
+  bool Write(ChartFile& file, const Drawing& drawing) const {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
       png_destroy_write_struct(&png, &info);
-      std::fclose(f);
       return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &file, WriteData, FlushData);
     // A chart is flat colours: the up filter alone compresses them within a
     // few per cent of libpng's per-row choice, which took half the time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
@@ -127,7 +143,7 @@ class Canvas {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
   }
 
  private:
@@ -207,11 +223,10 @@ bool WritePng(const Drawing& drawing, const std::string& path, std::string& erro
         break;
     }
   }
-  if (!canvas.Write(path, drawing)) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  ChartFile file;
+  if (!file.Open(path, error)) return false;
+  if (!canvas.Write(file, drawing)) file.Failed(errno != 0 ? errno : EIO);
+  return file.Commit(error);
 }
 
 }  // namespace project

@@ -1,13 +1,16 @@
 // valm-project: runs the projection of one or more scenarios of a settings
 // file and prints the series of the 101 years as CSV, or draws them.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -70,7 +73,10 @@ constexpr const char* kUsage =
     "  --plot FILE       draws the series against the years, one line per series\n"
     "                    and run, as SVG or PNG (by the name's ending), 1280x720;\n"
     "                    the reported cases of the settings file are drawn as dots\n"
-    "                    with TotalNewCases; nothing is printed\n"
+    "                    with TotalNewCases; nothing is printed. The chart is\n"
+    "                    written beside FILE and then takes its place: a chart\n"
+    "                    that cannot be written leaves FILE as it was, and a\n"
+    "                    link at FILE is replaced, not written through\n"
     "  --scale S         auto (logarithmic where the values span more than two\n"
     "                    powers of ten, else linear), log or linear\n"
     "  --title TEXT      the chart's title (default: the series' name)\n"
@@ -151,19 +157,44 @@ struct RunRequest {
   std::vector<std::string> interventions;
 };
 
-// --name VALUE or --name=VALUE.
-bool TakeValue(std::string_view name, int argc, char** argv, int& i, std::string& value) {
-  const std::string_view arg = argv[i];
-  if (arg == name) {
-    if (i + 1 >= argc) throw Failure{kBadArguments, std::string(name) + " needs a value"};
-    value = argv[++i];
-    return true;
+// The options of a run, outside any --run and inside each: --scenario,
+// --set and --intervention, bound to text that is checked afterwards, so
+// that every message is the tool's own.
+struct RunOptions {
+  std::vector<std::string> scenarios;
+  std::vector<std::string> sets;
+  std::vector<std::string> interventions;
+};
+
+// One value per occurrence, every occurrence kept in order.
+CLI::Option* Repeated(CLI::Option* option) {
+  return option->expected(1)->allow_extra_args(false)->multi_option_policy(
+      CLI::MultiOptionPolicy::TakeAll);
+}
+
+void AddRunOptions(CLI::App& app, RunOptions& run) {
+  Repeated(app.add_option("--scenario", run.scenarios));
+  Repeated(app.add_option("--set", run.sets));
+  Repeated(app.add_option("--intervention", run.interventions));
+}
+
+// Parses args (in the order given) into app, in the tool's own words: an
+// option without its value, or an argument that is none of app's options.
+// unknown says how the second is told.
+void ParseInto(CLI::App& app, std::vector<std::string> args,
+               const std::function<std::string(const std::string&)>& unknown) {
+  // The library reads the arguments from the back.
+  std::reverse(args.begin(), args.end());
+  try {
+    app.parse(args);
+  } catch (const CLI::ArgumentMismatch& error) {
+    const std::string what = error.what();
+    throw Failure{kBadArguments, what.substr(0, what.find(':')) + " needs a value"};
+  } catch (const CLI::ParseError& error) {
+    throw Failure{kBadArguments, error.what()};
   }
-  if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
-    value = std::string(arg.substr(name.size() + 1));
-    return true;
-  }
-  return false;
+  const std::vector<std::string> extra = app.remaining();
+  if (!extra.empty()) throw Failure{kBadArguments, unknown(extra.front())};
 }
 
 int16_t ParseScenario(const std::string& value) {
@@ -198,69 +229,66 @@ std::string Lowered(std::string text) {
   return text;
 }
 
-// The options that choose what is written and how: --series, --plot,
-// --scale, --format, --title, --run.
-bool TakeOutputOption(int argc, char** argv, int& i, Options& options) {
-  std::string value;
-  if (TakeValue("--series", argc, argv, i, value)) {
-    for (int s : ParseSeries(value)) {
+Options ParseArguments(int argc, char** argv, bool& help) {
+  Options options;
+  CLI::App app("valm-project");
+  app.set_help_flag();  // the tool's own usage text instead
+  app.allow_extras();   // told in the tool's own words
+  RunOptions outside;
+  std::string settings;
+  std::vector<std::string> series;
+  std::string plot;
+  std::string scale;
+  std::string format;
+  app.add_flag("-h,--help", help);
+  app.add_option("--settings", settings)->take_last();
+  AddRunOptions(app, outside);
+  Repeated(app.add_option("--run", options.runs));
+  Repeated(app.add_option("--series", series));
+  app.add_option("--plot", plot)->take_last();
+  app.add_option("--scale", scale)->take_last();
+  app.add_option("--format", format)->take_last();
+  app.add_option("--title", options.title)->take_last();
+  app.add_flag("--strict", options.strict);
+  ParseInto(app, std::vector<std::string>(argv + 1, argv + argc),
+            [](const std::string& arg) { return "unknown argument '" + arg + "' (see --help)"; });
+
+  if (app.count("--settings") != 0) options.settings = settings;
+  for (const std::string& value : outside.scenarios) {
+    options.scenarios.push_back(ParseScenario(value));
+  }
+  options.sets = outside.sets;
+  options.interventions = outside.interventions;
+  for (const std::string& list : series) {
+    for (int s : ParseSeries(list)) {
       if (std::find(options.series.begin(), options.series.end(), s) == options.series.end()) {
         options.series.push_back(s);
       }
     }
-  } else if (TakeValue("--plot", argc, argv, i, value)) {
-    const std::string lowered = Lowered(value);
+  }
+  if (app.count("--plot") != 0) {
+    const std::string lowered = Lowered(plot);
     if (!lowered.ends_with(".svg") && !lowered.ends_with(".png")) {
-      throw Failure{kBadArguments, "--plot writes FILE.svg or FILE.png, not '" + value + "'"};
+      throw Failure{kBadArguments, "--plot writes FILE.svg or FILE.png, not '" + plot + "'"};
     }
-    options.plot = value;
-  } else if (TakeValue("--scale", argc, argv, i, value)) {
-    if (value == "auto") {
+    options.plot = plot;
+  }
+  if (app.count("--scale") != 0) {
+    if (scale == "auto") {
       options.scale = project::Scale::kAuto;
-    } else if (value == "log") {
+    } else if (scale == "log") {
       options.scale = project::Scale::kLogarithmic;
-    } else if (value == "linear") {
+    } else if (scale == "linear") {
       options.scale = project::Scale::kLinear;
     } else {
-      throw Failure{kBadArguments, "--scale is auto, log or linear, not '" + value + "'"};
+      throw Failure{kBadArguments, "--scale is auto, log or linear, not '" + scale + "'"};
     }
-  } else if (TakeValue("--format", argc, argv, i, value)) {
-    if (value != "wide" && value != "long") {
-      throw Failure{kBadArguments, "--format is wide or long, not '" + value + "'"};
-    }
-    options.format = value == "wide" ? Format::kWide : Format::kLong;
-  } else if (TakeValue("--title", argc, argv, i, value)) {
-    options.title = value;
-  } else if (TakeValue("--run", argc, argv, i, value)) {
-    options.runs.push_back(value);
-  } else {
-    return false;
   }
-  return true;
-}
-
-Options ParseArguments(int argc, char** argv, bool& help) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string value;
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-    } else if (TakeValue("--settings", argc, argv, i, value)) {
-      options.settings = value;
-    } else if (TakeValue("--scenario", argc, argv, i, value)) {
-      options.scenarios.push_back(ParseScenario(value));
-    } else if (TakeOutputOption(argc, argv, i, options)) {
-      // --series, --plot, --scale, --format, --title or --run
-    } else if (TakeValue("--set", argc, argv, i, value)) {
-      options.sets.push_back(value);
-    } else if (TakeValue("--intervention", argc, argv, i, value)) {
-      options.interventions.push_back(value);
-    } else if (arg == "--strict") {
-      options.strict = true;
-    } else {
-      throw Failure{kBadArguments, "unknown argument '" + std::string(arg) + "' (see --help)"};
+  if (app.count("--format") != 0) {
+    if (format != "wide" && format != "long") {
+      throw Failure{kBadArguments, "--format is wide or long, not '" + format + "'"};
     }
+    options.format = format == "wide" ? Format::kWide : Format::kLong;
   }
   return options;
 }
@@ -304,6 +332,18 @@ void LoadSettingsFile(const std::filesystem::path& path) {
   settings::SettingsBlock = read;
 }
 
+// A bound as the settings file's 48-bit format holds it: a value typed at
+// the bound is stored rounded, possibly just past it.
+double AsStored(double bound) {
+  uint8_t bytes[6] = {};
+  settings::EncodeReal48(bound, bytes);
+  return settings::DecodeReal48(bytes);
+}
+
+bool Within(double value, double lower, double upper) {
+  return value >= std::min(lower, AsStored(lower)) && value <= std::max(upper, AsStored(upper));
+}
+
 // Names on standard error, one line each, every parameter of the scenario
 // that lies outside the range of the scenario form (a damaged settings
 // file); with strict, any such parameter stops the run.
@@ -318,8 +358,7 @@ void CheckStoredRanges(int16_t scenario, bool strict) {
   for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
     const model::ScenarioFieldInfo& info = model::kScenarioFields[k];
     const double value = model::ScenarioValue(scenario, k);
-    if (!(value >= info.lower && value <= info.upper) ||
-        (info.whole && value != std::floor(value))) {
+    if (!Within(value, info.lower, info.upper) || (info.whole && value != std::floor(value))) {
       report(info.name, value, Text(info.lower) + " .. " + Text(info.upper));
     }
   }
@@ -335,7 +374,7 @@ void CheckStoredRanges(int16_t scenario, bool strict) {
       if (entry.FromYear < 1960 || entry.FromYear > 2060) {
         report(name + "FROM", entry.FromYear, "1960 .. 2060");
       }
-      if (!(entry.Factor >= 0 && entry.Factor <= 9.999)) {
+      if (!Within(entry.Factor, 0, 9.999)) {
         report(name + "FACTOR", entry.Factor, "0 .. 9.999");
       }
       if (entry.ToYear < 1961 || entry.ToYear > 2060) {
@@ -344,10 +383,11 @@ void CheckStoredRanges(int16_t scenario, bool strict) {
     }
   }
   if (strict && found > 0) {
-    throw Failure{kUnreadableSettings, "scenario " + std::to_string(scenario) + " holds " +
-                                           std::to_string(found) +
-                                           (found == 1 ? " parameter" : " parameters") +
-                                           " outside their range (--strict)"};
+    throw Failure{
+        kUnreadableSettings,
+        "scenario " + std::to_string(scenario) + " holds " + std::to_string(found) +
+            (found == 1 ? " parameter outside its range" : " parameters outside their range") +
+            " (--strict)"};
   }
 }
 
@@ -449,23 +489,20 @@ RunRequest ParseRun(const std::string& text, const RunRequest& base) {
   std::vector<std::string> words;
   std::istringstream in(text.substr(colon + 1));
   for (std::string word; in >> word;) words.push_back(word);
-  std::vector<char*> argv = {nullptr};
-  for (std::string& word : words) argv.push_back(word.data());
-  const int argc = static_cast<int>(argv.size());
   try {
-    for (int i = 1; i < argc; ++i) {
-      std::string value;
-      if (TakeValue("--scenario", argc, argv.data(), i, value)) {
-        run.scenario = ParseScenario(value);
-      } else if (TakeValue("--set", argc, argv.data(), i, value)) {
-        run.sets.push_back(value);
-      } else if (TakeValue("--intervention", argc, argv.data(), i, value)) {
-        run.interventions.push_back(value);
-      } else {
-        throw Failure{kBadArguments,
-                      "'" + std::string(argv[i]) + "' is not --scenario, --set or --intervention"};
-      }
-    }
+    CLI::App app("run");
+    app.set_help_flag();
+    app.allow_extras();
+    RunOptions own;
+    AddRunOptions(app, own);
+    ParseInto(app, words, [](const std::string& word) {
+      return "'" + word + "' is not --scenario, --set or --intervention";
+    });
+    // The last --scenario of a run is its scenario.
+    for (const std::string& value : own.scenarios) run.scenario = ParseScenario(value);
+    run.sets.insert(run.sets.end(), own.sets.begin(), own.sets.end());
+    run.interventions.insert(run.interventions.end(), own.interventions.begin(),
+                             own.interventions.end());
   } catch (const Failure& failure) {
     throw Failure{failure.code, "run '" + run.name + "': " + failure.message};
   }
@@ -481,6 +518,13 @@ std::vector<RunRequest> BuildRuns(const Options& options) {
   if (options.runs.empty()) {
     const std::vector<int16_t> scenarios =
         options.scenarios.empty() ? std::vector<int16_t>{0} : options.scenarios;
+    for (std::size_t a = 0; a < scenarios.size(); ++a) {
+      if (std::find(scenarios.begin(), scenarios.begin() + static_cast<std::ptrdiff_t>(a),
+                    scenarios[a]) != scenarios.begin() + static_cast<std::ptrdiff_t>(a)) {
+        throw Failure{kBadArguments, "--scenario " + std::to_string(scenarios[a]) +
+                                         " is given twice; each --scenario is a run of its own"};
+      }
+    }
     for (int16_t scenario : scenarios) {
       RunRequest run = base;
       run.scenario = scenario;
@@ -567,6 +611,8 @@ void WriteOutput(const Options& options, const std::vector<project::RunResult>& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file too large for the limit is a failed write, reported as one.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     bool help = false;
     const Options options = ParseArguments(argc, argv, help);
