@@ -14,10 +14,10 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
-#include "settings/settings.h"
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 
