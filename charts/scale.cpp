@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
+
+#include "numbers/grouping.h"
 
 namespace charts {
 
@@ -28,10 +31,8 @@ std::string Digits(double value) {
     if (out.back() == '.') out.pop_back();
   }
   if (out == "-0") out = "0";
-  const std::size_t start = out[0] == '-' ? 1 : 0;
   const std::size_t point = std::min(out.find('.'), out.size());
-  for (std::size_t at = point; at > start + 3; at -= 3) out.insert(at - 3, 1, ',');
-  return out;
+  return numbers::GroupThousands(std::string_view(out).substr(0, point)) + out.substr(point);
 }
 
 Scale Linear(double low, double high, int max_labels) {

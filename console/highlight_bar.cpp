@@ -13,6 +13,26 @@ int16_t RowOf(const HighlightBar& bar, int16_t index) {
 }
 }  // namespace
 
+std::optional<int16_t> StepTarget(int16_t index, std::size_t count, int step, StepBy by,
+                                  const ListPolicy& policy) {
+  const int last = static_cast<int>(count) - 1;
+  const int to = index + step;
+  if (to >= 0 && to <= last) return static_cast<int16_t>(to);
+  if (by == StepBy::kMouse && policy.mouse == MouseAtEnds::kIgnore) return std::nullopt;
+  if (policy.arrows == ArrowsAtEnds::kStay) return index;
+  return static_cast<int16_t>(to < 0 ? last : 0);
+}
+
+bool StepBar(const HighlightBar& bar, int16_t& index, int step, StepBy by, const ListPolicy& policy,
+             void (*before)()) {
+  const std::optional<int16_t> to = StepTarget(index, bar.rows.size(), step, by, policy);
+  if (!to) return false;
+  if (before != nullptr) before();
+  MoveBar(bar, index, *to);
+  ParkMouse(bar, index);
+  return true;
+}
+
 void Highlight(const HighlightBar& bar, int16_t index) {
   PaintAttr(bar.selected, bar.width, RowOf(bar, index), bar.column);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace console {
@@ -16,6 +17,34 @@ struct HighlightBar {
   uint16_t selected;
   uint16_t unselected;
 };
+
+// The state of a list screen's loop: the highlighted row and whether the
+// loop ends. Screens with more to keep add it beside.
+struct ListState {
+  int16_t selection = 0;
+  bool leave = false;
+};
+
+// What a step past either end of a list does: from the arrows, the bar
+// stays (repainted in place) or wraps round; from the mouse, the same as
+// the arrows or nothing at all.
+enum class ArrowsAtEnds : uint8_t { kStay, kWrap };
+enum class MouseAtEnds : uint8_t { kAsArrows, kIgnore };
+struct ListPolicy {
+  ArrowsAtEnds arrows;
+  MouseAtEnds mouse;
+};
+enum class StepBy : uint8_t { kArrow, kMouse };
+
+// The row a step (-1 up, +1 down) from `index` lands on in a list of
+// `count` rows, or none where the step does nothing.
+std::optional<int16_t> StepTarget(int16_t index, std::size_t count, int step, StepBy by,
+                                  const ListPolicy& policy);
+// Steps the bar by the policy: runs `before` (which takes a screen's help
+// down), moves the bar and parks the mouse on its row. False where the
+// step does nothing.
+bool StepBar(const HighlightBar& bar, int16_t& index, int step, StepBy by, const ListPolicy& policy,
+             void (*before)() = nullptr);
 
 void Highlight(const HighlightBar& bar, int16_t index);
 void Unhighlight(const HighlightBar& bar, int16_t index);

@@ -1,5 +1,6 @@
 #include "console/number_fields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "console/input.h"
 #include "console/text_screen.h"
+#include "numbers/grouping.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -18,7 +20,8 @@ constexpr std::size_t kFormatWidth = 18;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The 18-character text of WriteNumber before it is cut to the field.
+// The text of WriteNumber before it is cut to the field: at least 18
+// characters, right-aligned.
 std::string FormatNumber(double value) {
   std::string text;
   if (!std::isfinite(value)) {
@@ -32,20 +35,10 @@ std::string FormatNumber(double value) {
   if (whole == 0) whole = 0;             // never "-0"
   // A double has at most 309 digits before the point.
   char buffer[400];
-  const int length = std::snprintf(buffer, sizeof buffer, "%18.0f", whole);
-  text.assign(buffer, static_cast<std::size_t>(length));
-
-  int digits = 0;
-  for (char c : text) digits += IsDigit(c) ? 1 : 0;
-  for (int k = 1; k <= 4 && digits >= 3 * k + 1; ++k) {
-    text.erase(0, 1);
-    // Before the last 3k digits and the k - 1 commas among them.
-    text.insert(text.size() - static_cast<std::size_t>(4 * k - 1), 1, ',');
-  }
-  if (millions) {
-    text.erase(0, 1);
-    text.push_back('M');
-  }
+  std::snprintf(buffer, sizeof buffer, "%.0f", whole);
+  text = numbers::GroupThousands(buffer);
+  if (millions) text.push_back('M');
+  if (text.size() < kFormatWidth) text.insert(0, kFormatWidth - text.size(), ' ');
   return text;
 }
 
@@ -96,7 +89,7 @@ bool IsDecimalNumber(const std::string& text) {
 
 void WriteNumber(double value, int16_t column, int16_t row, int16_t width) {
   std::string text = FormatNumber(value);
-  const std::size_t keep = width > 0 ? static_cast<std::size_t>(width) : 0;
+  const std::size_t keep = width > 0 ? std::min(static_cast<std::size_t>(width), kFormatWidth) : 0;
   if (text.size() > keep) text.erase(0, text.size() - keep);
   WriteAt(text, column, row);
 }

@@ -136,7 +136,9 @@ void ChangeColour(OpenTopic& open) {
   console::SetCursorShape(platform::kHiddenCursor);
 }
 
-void ReadTopic(int16_t item) {
+// Reads topic `item`; true when the reader ends with it (the missing file's
+// box taken down with Esc).
+bool ReadTopic(int16_t item) {
   OpenTopic open;
   open.topic = &formats::kTopics[static_cast<std::size_t>(item)];
 
@@ -147,7 +149,7 @@ void ReadTopic(int16_t item) {
     console::WriteAt(kTopicFile, kTopicFileName.first, kTopicFileName.row);
     console::LastKey = console::ReadKey();
     console::ShowScreen(console::kTopicFileMissing, console::Hide);
-    return;
+    return console::LastKey == console::kEsc;
   }
 
   console::SaveWholeScreen(TopicSave);
@@ -155,9 +157,9 @@ void ReadTopic(int16_t item) {
   open.requested = open.topic->first_record;
   ShowPage(open);
 
-  uint8_t code = 0;
-  do {
-    code = console::ReadInput();
+  bool leave = false;
+  while (!leave) {
+    const uint8_t code = console::ReadInput();
     console::LastKey = code;
     console::ShowScreen(console::kHelpTopicPage, console::Hide);
     switch (code) {
@@ -183,14 +185,28 @@ void ReadTopic(int16_t item) {
       case console::kHelp:
         console::ShowScreen(console::kHelpTopicPage, console::Show);
         break;
+      case console::kEsc:
+        leave = true;
+        break;
       default:
         break;
     }
-  } while (code != console::kEsc);
+  }
 
   console::LastKey = console::kEscapeTaken;
   files.Close(open.file);
   console::RestoreWholeScreen(TopicSave);
+  return false;
+}
+
+// No wrap-around: at either end the bar is repainted in place, whether an
+// arrow or the mouse asks for the step.
+constexpr console::ListPolicy kMenuPolicy = {console::ArrowsAtEnds::kStay,
+                                             console::MouseAtEnds::kAsArrows};
+
+console::StepBy By(uint8_t code) {
+  return code == console::kMouseUp || code == console::kMouseDown ? console::StepBy::kMouse
+                                                                  : console::StepBy::kArrow;
 }
 
 void SelectItem(int16_t& selected, int16_t item) {
@@ -203,27 +219,25 @@ void SelectItem(int16_t& selected, int16_t item) {
 void InformationReader() {
   console::SaveWholeScreen(MenuSave);
   console::ShowScreen(console::kTopicMenu, console::Paint);
-  int16_t selected = kLeaveItem;
-  SelectItem(selected, kLeaveItem);
+  console::ListState menu{.selection = kLeaveItem};
+  SelectItem(menu.selection, kLeaveItem);
 
-  do {
-    uint8_t code = console::ReadInput();
+  while (!menu.leave) {
+    const uint8_t code = console::ReadInput();
     console::LastKey = code;
     if (code == console::kDown || code == console::kMouseDown) {
-      SelectItem(selected, selected < kLeaveItem ? static_cast<int16_t>(selected + 1) : selected);
+      console::StepBar(kMenuBar, menu.selection, 1, By(code), kMenuPolicy);
     } else if (code == console::kUp || code == console::kMouseUp) {
-      SelectItem(selected, selected > 0 ? static_cast<int16_t>(selected - 1) : selected);
+      console::StepBar(kMenuBar, menu.selection, -1, By(code), kMenuPolicy);
     } else if (code >= console::kF1 && code <= console::kF10) {
-      SelectItem(selected, static_cast<int16_t>(code - console::kF1));
-      ReadTopic(selected);
+      SelectItem(menu.selection, static_cast<int16_t>(code - console::kF1));
+      menu.leave = ReadTopic(menu.selection);
     } else if (code == console::kEnter || code == console::kHelp) {
-      if (selected == kLeaveItem) {
-        console::LastKey = console::kEsc;
-      } else {
-        ReadTopic(selected);
-      }
+      menu.leave = menu.selection == kLeaveItem || ReadTopic(menu.selection);
+    } else if (code == console::kEsc) {
+      menu.leave = true;
     }
-  } while (console::LastKey != console::kEsc);
+  }
 
   console::LastKey = console::kEscapeTaken;
   console::RestoreWholeScreen(MenuSave);

@@ -32,9 +32,12 @@ constexpr int16_t kValueWidth = console::kCaseDataValueWidth;
 
 enum Entry : int16_t { kDecadePopulation = 0, kCasesInYear = 1, kCasesBefore = 2 };
 
-struct ScreenState {
-  int16_t selection = 0;  // the highlighted row
-  bool leave = false;
+// A mouse step past either end does nothing; the arrows repaint the bar in
+// place, and so take the help down even there.
+constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kStay,
+                                         console::MouseAtEnds::kIgnore};
+
+struct ScreenState : console::ListState {
   bool changed = false;
 };
 
@@ -48,13 +51,8 @@ void GoToRow(ScreenState& state, int16_t selection) {
   console::ParkMouse(kBar, state.selection);
 }
 
-void MoveUp(ScreenState& state) {
-  GoToRow(state, state.selection > 0 ? static_cast<int16_t>(state.selection - 1) : state.selection);
-}
-
-void MoveDown(ScreenState& state) {
-  GoToRow(state, state.selection < kLeaveRow ? static_cast<int16_t>(state.selection + 1)
-                                             : state.selection);
+void Step(ScreenState& state, int step, console::StepBy by) {
+  console::StepBar(kBar, state.selection, step, by, kPolicy, CloseHelp);
 }
 
 std::string RightAligned(long value, std::size_t width) {
@@ -106,7 +104,7 @@ void CaseDataScreen() {
   console::ShowScreen(console::kCaseDataScreen, console::Show);
   console::MouseReset();
   state.selection = 2;
-  MoveDown(state);
+  Step(state, 1, console::StepBy::kArrow);
   state.changed = false;
 
   while (!state.leave) {
@@ -115,16 +113,16 @@ void CaseDataScreen() {
     console::LastKey = code;
     switch (code) {
       case console::kMouseUp:
-        if (state.selection != 0) MoveUp(state);
+        Step(state, -1, console::StepBy::kMouse);
         break;
       case console::kMouseDown:
-        if (state.selection < kLeaveRow) MoveDown(state);
+        Step(state, 1, console::StepBy::kMouse);
         break;
       case console::kUp:
-        MoveUp(state);
+        Step(state, -1, console::StepBy::kArrow);
         break;
       case console::kDown:
-        MoveDown(state);
+        Step(state, 1, console::StepBy::kArrow);
         break;
       case console::kF1:
       case console::kF1 + 1:

@@ -13,6 +13,7 @@
 #include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
+#include "numbers/grouping.h"
 #include "platform/platform.h"
 
 namespace screens {
@@ -96,12 +97,7 @@ std::string FormatGrowthResult(double value) {
   if (!(value < 1e11)) return kTooLarge;
   const long long whole = std::llround(value);
   if (whole >= 100000000000LL) return kTooLarge;
-  std::string digits = std::to_string(whole);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
-    grouped.push_back(digits[i]);
-  }
+  const std::string grouped = numbers::GroupThousands(std::to_string(whole));
   return std::string(14 - grouped.size(), ' ') + grouped;
 }
 

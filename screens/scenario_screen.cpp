@@ -29,29 +29,22 @@ constexpr int16_t kResetIndex = 12;
 constexpr int16_t kScenarioIndex = 13;
 constexpr int16_t kSaveIndex = 14;
 
-struct ScreenState {
-  int16_t index = kLastIndex;  // the highlighted row
-  bool leave = false;
-};
+// A mouse step past either end does nothing; the arrows repaint the bar in
+// place.
+constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kStay,
+                                         console::MouseAtEnds::kIgnore};
+
+using ScreenState = console::ListState;
 
 void CloseHelp() { console::HideScreens(kLayout.close_order, console::HideOverScreen); }
 
-void MoveUp(ScreenState& s) {
-  CloseHelp();
-  console::MoveBar(kBar, s.index, s.index > 0 ? static_cast<int16_t>(s.index - 1) : s.index);
-  console::ParkMouse(kBar, s.index);
-}
-
-void MoveDown(ScreenState& s) {
-  CloseHelp();
-  console::MoveBar(kBar, s.index,
-                   s.index < kLastIndex ? static_cast<int16_t>(s.index + 1) : s.index);
-  console::ParkMouse(kBar, s.index);
+void Step(ScreenState& s, int step, console::StepBy by) {
+  console::StepBar(kBar, s.selection, step, by, kPolicy, CloseHelp);
 }
 
 void GoToRow(ScreenState& s, int16_t k) {
   CloseHelp();
-  if (s.index != k) console::MoveBar(kBar, s.index, k);
+  if (s.selection != k) console::MoveBar(kBar, s.selection, k);
 }
 
 void EditYear(ScreenState& s) {
@@ -73,12 +66,12 @@ void Reset() {
 }
 
 void EnterOnRow(ScreenState& s) {
-  if (s.index < kInterventionsIndex) {
+  if (s.selection < kInterventionsIndex) {
     CloseHelp();
-    EditParameter(s.index);
+    EditParameter(s.selection);
     return;
   }
-  switch (s.index) {
+  switch (s.selection) {
     case kInterventionsIndex:
       InterventionScreen();
       break;
@@ -105,16 +98,16 @@ void EnterOnRow(ScreenState& s) {
 void Act(ScreenState& s, uint8_t code) {
   switch (code) {
     case console::kMouseUp:
-      if (s.index > 0) MoveUp(s);
+      Step(s, -1, console::StepBy::kMouse);
       break;
     case console::kMouseDown:
-      if (s.index < kLastIndex) MoveDown(s);
+      Step(s, 1, console::StepBy::kMouse);
       break;
     case console::kUp:
-      MoveUp(s);
+      Step(s, -1, console::StepBy::kArrow);
       break;
     case console::kDown:
-      MoveDown(s);
+      Step(s, 1, console::StepBy::kArrow);
       break;
     case 'a':
     case 'A':
@@ -143,7 +136,7 @@ void Act(ScreenState& s, uint8_t code) {
       EnterOnRow(s);
       break;
     case console::kHelp:
-      if (const int16_t help = kLayout.help[static_cast<std::size_t>(s.index)];
+      if (const int16_t help = kLayout.help[static_cast<std::size_t>(s.selection)];
           help != console::kNoEntry)
         console::ShowScreen(help, console::ShowOverScreen);
       break;
@@ -151,7 +144,7 @@ void Act(ScreenState& s, uint8_t code) {
       if (code >= console::kF1 && code <= console::kF10) {
         auto n = static_cast<int16_t>(code - console::kF1);
         GoToRow(s, n);
-        console::ParkMouse(kBar, s.index);
+        console::ParkMouse(kBar, s.selection);
         EditParameter(n);
       }
       break;
@@ -164,10 +157,10 @@ void ScenarioScreen() {
   console::ShowScreen(console::kScenarioScreen, console::Show);
   console::MouseReset();
   ShowScenarioValues();
-  ScreenState s;
-  console::Highlight(kBar, s.index);
+  ScreenState s{.selection = kLastIndex};
+  console::Highlight(kBar, s.selection);
   while (!s.leave) {
-    console::ParkMouse(kBar, s.index);
+    console::ParkMouse(kBar, s.selection);
     console::LastKey = console::ReadInput();
     Act(s, console::LastKey);
   }

@@ -25,47 +25,38 @@ constexpr auto kLastIndex = static_cast<int16_t>(console::kYearDetailRows.size()
 constexpr int16_t kFirstYear = 1960;
 constexpr int16_t kLastYear = 2060;
 
-struct ScreenState {
-  int16_t index = kLastIndex;  // the highlighted row
-  bool leave = false;
-};
+// The arrows wrap around from one end of the list to the other; a mouse
+// step past either end does nothing.
+constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kWrap,
+                                         console::MouseAtEnds::kIgnore};
+
+using ScreenState = console::ListState;
 
 void CloseHelp() { console::HideScreens(kLayout.close_order, console::HideOverScreen); }
 
-// The arrows wrap around from one end of the list to the other.
-void MoveUp(ScreenState& s) {
-  CloseHelp();
-  console::MoveBar(kBar, s.index, s.index == 0 ? kLastIndex : static_cast<int16_t>(s.index - 1));
-}
-
-void MoveDown(ScreenState& s) {
-  CloseHelp();
-  console::MoveBar(kBar, s.index, s.index == kLastIndex ? 0 : static_cast<int16_t>(s.index + 1));
+void Step(ScreenState& s, int step, console::StepBy by) {
+  console::StepBar(kBar, s.selection, step, by, kPolicy, CloseHelp);
 }
 
 void ShowTheYear(const ScreenState& s) {
   console::ShowScreen(console::kYearDetailScreen, console::Paint);
-  console::Highlight(kBar, s.index);
+  console::Highlight(kBar, s.selection);
   screens::ShowGroupDetail(model::ResultYear);
 }
 
 void Act(ScreenState& s, uint8_t code) {
   switch (code) {
     case console::kMouseUp:
-      if (s.index != 0) MoveUp(s);
+      Step(s, -1, console::StepBy::kMouse);
       break;
     case console::kMouseDown:
-      if (s.index < kLastIndex) {
-        MoveDown(s);
-      } else {
-        console::ParkMouse(kBar, s.index);
-      }
+      Step(s, 1, console::StepBy::kMouse);
       break;
     case console::kUp:
-      MoveUp(s);
+      Step(s, -1, console::StepBy::kArrow);
       break;
     case console::kDown:
-      MoveDown(s);
+      Step(s, 1, console::StepBy::kArrow);
       break;
     case console::kPageDown:
       if (model::ResultYear < kLastYear && model::ResultYear < model::Year[model::kLastIndex]) {
@@ -84,7 +75,8 @@ void Act(ScreenState& s, uint8_t code) {
       break;
     case console::kEnter:
     case console::kHelp:
-      console::ShowScreen(kLayout.help[static_cast<std::size_t>(s.index)], console::ShowOverScreen);
+      console::ShowScreen(kLayout.help[static_cast<std::size_t>(s.selection)],
+                          console::ShowOverScreen);
       break;
     default:
       break;
@@ -95,11 +87,11 @@ void Act(ScreenState& s, uint8_t code) {
 
 void YearDetailScreen() {
   console::ShowScreen(console::kYearDetailScreen, console::Paint);
-  ScreenState s;
-  console::Highlight(kBar, s.index);
+  ScreenState s{.selection = kLastIndex};
+  console::Highlight(kBar, s.selection);
   screens::ShowGroupDetail(model::ResultYear);
   while (!s.leave) {
-    console::ParkMouse(kBar, s.index);
+    console::ParkMouse(kBar, s.selection);
     console::LastKey = console::ReadInput();
     CloseHelp();
     Act(s, console::LastKey);

@@ -39,10 +39,9 @@ static_assert(kButtons[kPrevious] == console::kButtonPreviousYear &&
 
 constexpr console::CellRun kYearField = console::kYearResultsYearField[0];
 
-struct ScreenState {
-  int16_t selection = kLastRow;  // a table row, or kButtonBar
+// The selection is a table row, or kButtonBar.
+struct ScreenState : console::ListState {
   int16_t button = kLeaveButton;
-  bool leave = false;
 };
 
 int16_t FirstYear() { return model::Year[0]; }

@@ -35,10 +35,13 @@ constexpr const console::ScreenLayout& kLayout = console::kMainMenuLayout;
 constexpr const console::HighlightBar& kBar = kLayout.bar;
 constexpr auto kLastItem = static_cast<int16_t>(kBar.rows.size() - 1);
 
-struct ScreenState {
-  int16_t MenuSel = kLastItem;  // the selected item, 0 to 10
-  bool leave = false;
-};
+// No wrap-around: at either end the bar is repainted in place, whether an
+// arrow or the mouse asks for the step.
+constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kStay,
+                                         console::MouseAtEnds::kAsArrows};
+
+// The selected item, 0 to 10 (MenuSel), and whether the menu ends.
+using ScreenState = console::ListState;
 
 void HidePopups() {
   ShowScreen(console::kStartUpNotice, Hide);
@@ -47,17 +50,12 @@ void HidePopups() {
 
 void MenuSelect(ScreenState& menu, int16_t item) {
   HidePopups();
-  console::MoveBar(kBar, menu.MenuSel, item);
-  console::ParkMouse(kBar, menu.MenuSel);
+  console::MoveBar(kBar, menu.selection, item);
+  console::ParkMouse(kBar, menu.selection);
 }
 
-// No wrap-around: at either end the bar is repainted in place.
-void MenuUp(ScreenState& menu) {
-  MenuSelect(menu, menu.MenuSel > 0 ? static_cast<int16_t>(menu.MenuSel - 1) : menu.MenuSel);
-}
-void MenuDown(ScreenState& menu) {
-  MenuSelect(menu,
-             menu.MenuSel < kLastItem ? static_cast<int16_t>(menu.MenuSel + 1) : menu.MenuSel);
+void MenuStep(ScreenState& menu, int step, console::StepBy by) {
+  console::StepBar(kBar, menu.selection, step, by, kPolicy, HidePopups);
 }
 
 void RunItem(ScreenState& menu, int16_t item) {
@@ -101,23 +99,27 @@ void RunItem(ScreenState& menu, int16_t item) {
 void ActOn(ScreenState& menu, uint8_t code) {
   switch (code) {
     case console::kUp:
+      MenuStep(menu, -1, console::StepBy::kArrow);
+      return;
     case console::kMouseUp:
-      MenuUp(menu);
+      MenuStep(menu, -1, console::StepBy::kMouse);
       return;
     case console::kDown:
+      MenuStep(menu, 1, console::StepBy::kArrow);
+      return;
     case console::kMouseDown:
-      MenuDown(menu);
+      MenuStep(menu, 1, console::StepBy::kMouse);
       return;
     case console::kEsc:
       menu.leave = true;
       return;
     case console::kEnter:
-      RunItem(menu, menu.MenuSel);
+      RunItem(menu, menu.selection);
       return;
     case console::kHelp:
-      if (const int16_t help = kLayout.help[static_cast<std::size_t>(menu.MenuSel)];
+      if (const int16_t help = kLayout.help[static_cast<std::size_t>(menu.selection)];
           help == console::kNoEntry) {
-        RunItem(menu, menu.MenuSel);
+        RunItem(menu, menu.selection);
       } else {
         ShowScreen(help, ShowOverScreen);
       }
@@ -165,15 +167,15 @@ void ProgramMain() {
   ShowScreen(console::kTitlePrompt, Paint);
   console::ReadKey();
   ShowScreen(console::kMainMenu, Paint);
-  ScreenState menu;
-  MenuDown(menu);
+  ScreenState menu{.selection = kLastItem};
+  MenuStep(menu, 1, console::StepBy::kArrow);
   ShowScreen(console::kStartUpNotice, Show);
   console::MouseReset();
   console::ReadInput();  // only takes the notice down
 
   while (!menu.leave) {
     ShowScreen(console::kStartUpNotice, Hide);
-    console::ParkMouse(kBar, menu.MenuSel);
+    console::ParkMouse(kBar, menu.selection);
     console::LastKey = console::ReadInput();
     HidePopups();
     ActOn(menu, console::LastKey);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
+#include "numbers/grouping.h"
 #include "platform/platform.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
@@ -66,6 +68,24 @@ TEST_F(NumberFieldsTest, WriteNumberNeverWritesMoreThanEighteenCells) {
   WriteAt(std::string(22, '.'), 1, 3);
   WriteNumber(7, 1, 3, 22);
   EXPECT_EQ(io_->Text(1, 3, 22), "                 7....");
+  // Twenty-one digits grouped are longer than eighteen cells.
+  WriteNumber(123456789012345678901.0e6, 1, 3, 22);
+  EXPECT_EQ(io_->Text(19, 3, 4), "....") << io_->Text(1, 3, 22);
+}
+
+TEST(GroupThousands, PutsACommaBetweenGroupsOfThreeAfterTheSign) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"0", "0"},
+      {"999", "999"},
+      {"1000", "1,000"},
+      {"-100", "-100"},
+      {"-1000", "-1,000"},
+      {"123456789", "123,456,789"},
+      {"1234567890123456789012", "1,234,567,890,123,456,789,012"},
+  };
+  for (const auto& [digits, grouped] : cases)
+    EXPECT_EQ(numbers::GroupThousands(digits), grouped) << digits;
 }
 
 TEST_F(NumberFieldsTest, WriteNumberWritesInTheColourOfTheFirstCell) {

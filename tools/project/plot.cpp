@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "charts/scale.h"
+#include "numbers/grouping.h"
 #include "tools/project/chart_file.h"
 
 namespace project {
@@ -290,12 +291,7 @@ std::string AxisNumber(double value) {
   }
   const bool millions = magnitude > 1e9;
   const long long whole = std::llround(millions ? magnitude / 1e6 : magnitude);
-  std::string digits = std::to_string(whole);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
+  const std::string out = numbers::GroupThousands(std::to_string(whole));
   return (value < 0 && whole != 0 ? "-" : "") + out + (millions ? "M" : "");
 }
 
