@@ -3,8 +3,7 @@
 #   bin/valm                  the launcher: prepares the user's program directory
 #                             and starts the program in it
 #   bin/valm-project          the projection as CSV (installed by tools/project)
-#   share/valm/               the distributed files: VALMOR.EXE, VALMOR.HET,
-#                             VALMOR.SCR, VALMOR.DTA, VALMREAD.ME
+#   share/valm/               the distributed files (formats/distributed_files.h)
 #   share/man/man1/           valm.1, valm-project.1
 #
 # The programs find share/valm relative to their own place first, so a
@@ -16,9 +15,23 @@ include(GNUInstallDirs)
 set(VALM_SHARE_DESTINATION ${CMAKE_INSTALL_DATADIR}/valm)
 
 install(TARGETS valm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The distributed files by the names of the one list the programs use; the
+# program itself is a target, the others data files beside it.
+file(STRINGS ${CMAKE_SOURCE_DIR}/formats/distributed_files.h VALM_DISTRIBUTED_LINES
+     REGEX "^    \"[A-Z.]+\",$")
+set(VALM_DATA_FILES)
+foreach(line ${VALM_DISTRIBUTED_LINES})
+  string(REGEX REPLACE "^    \"([A-Z.]+)\",$" "\\1" name "${line}")
+  if(NOT name STREQUAL "VALMOR.EXE")
+    list(APPEND VALM_DATA_FILES ${VALM_RUN_DIR}/${name})
+  endif()
+endforeach()
+list(LENGTH VALM_DATA_FILES data_file_count)
+if(NOT data_file_count EQUAL 4)
+  message(FATAL_ERROR "formats/distributed_files.h no longer lists the four data files one a line")
+endif()
 install(TARGETS valm_program RUNTIME DESTINATION ${VALM_SHARE_DESTINATION})
-install(FILES ${VALM_RUN_DIR}/VALMOR.HET ${VALM_RUN_DIR}/VALMOR.SCR ${VALM_RUN_DIR}/VALMOR.DTA
-              ${VALM_RUN_DIR}/VALMREAD.ME DESTINATION ${VALM_SHARE_DESTINATION})
+install(FILES ${VALM_DATA_FILES} DESTINATION ${VALM_SHARE_DESTINATION})
 
 # Manual pages, compressed as Debian's policy has them.
 find_program(VALM_GZIP gzip REQUIRED)

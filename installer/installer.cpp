@@ -1,12 +1,13 @@
 #include "installer/installer.h"
 
-#include <array>
 #include <string>
+#include <string_view>
 
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
+#include "formats/distributed_files.h"
 #include "installer/file_copier.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -24,9 +25,6 @@ constexpr int16_t kDriveRow = 13;
 // The launcher in the root directory of the chosen drive: three lines, each
 // ended by CR LF, and nothing after the last.
 constexpr char kLauncherText[] = "@ECHO OFF\r\nCD\\VALM > nul\r\nVALMOR > nul\r\n";
-
-constexpr std::array<const char*, 5> kInstalledFiles = {"VALMOR.EXE", "VALMOR.HET", "VALMOR.SCR",
-                                                        "VALMOR.DTA", "VALMREAD.ME"};
 
 int DriveNumber(char letter) { return letter - 'A'; }
 
@@ -51,7 +49,7 @@ void InstallOnHardDisk(char current_drive) {
   platform::Files().MakeDirectory(std::string(1, ChosenDrive) + ":\\VALM");
   // An existing directory is no failure; only a critical error is.
   InstallOk = !settings::CriticalErrorHappened();
-  if (InstallOk) CopyProgramFiles(kIntoInstallDirectory);
+  if (InstallOk) InstallOk = CopyProgramFiles(kIntoInstallDirectory);
   if (InstallOk) InstallOk = WriteLauncher();
   settings::GuardOff();
 }
@@ -69,7 +67,7 @@ void CopyForFriend(char current_drive) {
   } while (key != console::kEnter && key != console::kEsc);
   console::ShowScreen(console::kCopyInsertDisk, console::Hide);
   InstallOk = key == console::kEnter;
-  if (InstallOk) CopyProgramFiles(kIntoCurrentDirectory);
+  if (InstallOk) InstallOk = CopyProgramFiles(kIntoCurrentDirectory);
 }
 
 }  // namespace
@@ -124,7 +122,7 @@ void RemoveFromHardDisk() {
       console::WriteAt("CAN'T FIND SUB-DIRECTORY", 49, 14);
     } else {
       // Failures of deleting are not reported: what is gone is gone.
-      for (const char* name : kInstalledFiles) files.Delete(name);
+      for (const std::string_view name : formats::kDistributedFiles) files.Delete(name);
       // What a killed install or save left would keep the directory.
       files.ClearStaleTemporaries("");
       settings::GuardOn();
