@@ -3,7 +3,10 @@
 #   bin/valm                  the launcher: prepares the user's program directory
 #                             and starts the program in it
 #   bin/valm-project          the projection as CSV (installed by tools/project)
-#   share/valm/               the distributed files (formats/distributed_files.h)
+#   share/valm/               the distributed files and the words file
+#                             (platform/distributed_files.h)
+#   share/valm/es/            the Spanish edition's own files: all but the
+#                             program and the distributed settings
 #   share/man/man1/           valm.1, valm-project.1
 #
 # The programs find share/valm relative to their own place first, so a
@@ -15,23 +18,43 @@ include(GNUInstallDirs)
 set(VALM_SHARE_DESTINATION ${CMAKE_INSTALL_DATADIR}/valm)
 
 install(TARGETS valm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The distributed files by the names of the one list the programs use; the
-# program itself is a target, the others data files beside it.
-file(STRINGS ${CMAKE_SOURCE_DIR}/formats/distributed_files.h VALM_DISTRIBUTED_LINES
-     REGEX "^    \"[A-Z.]+\",$")
+# The distributed files and the words file by the names the programs use.
+# The program itself is a target; the others are data files beside it, and
+# all but the distributed settings are each edition's own.
+set(header ${CMAKE_SOURCE_DIR}/platform/distributed_files.h)
+file(STRINGS ${header} listed REGEX "^    \"[A-Z.]+\"[,;]$")
+file(STRINGS ${header} program REGEX "kProgramFile = \"")
+file(STRINGS ${header} settings REGEX "kSettingsFile = \"")
+string(REGEX REPLACE ".*\"([A-Z.]+)\".*" "\\1" program "${program}")
+string(REGEX REPLACE ".*\"([A-Z.]+)\".*" "\\1" settings "${settings}")
 set(VALM_DATA_FILES)
-foreach(line ${VALM_DISTRIBUTED_LINES})
-  string(REGEX REPLACE "^    \"([A-Z.]+)\",$" "\\1" name "${line}")
-  if(NOT name STREQUAL "VALMOR.EXE")
+set(VALM_EDITION_FILE_NAMES)
+foreach(line ${listed})
+  string(REGEX REPLACE "^    \"([A-Z.]+)\"[,;]$" "\\1" name "${line}")
+  if(NOT name STREQUAL program)
     list(APPEND VALM_DATA_FILES ${VALM_RUN_DIR}/${name})
+    if(NOT name STREQUAL settings)
+      list(APPEND VALM_EDITION_FILE_NAMES ${name})
+    endif()
   endif()
 endforeach()
-list(LENGTH VALM_DATA_FILES data_file_count)
-if(NOT data_file_count EQUAL 4)
-  message(FATAL_ERROR "formats/distributed_files.h no longer lists the four data files one a line")
+list(LENGTH VALM_EDITION_FILE_NAMES edition_file_count)
+if(NOT edition_file_count EQUAL 4)
+  message(FATAL_ERROR "${header} no longer names its files one a line")
 endif()
 install(TARGETS valm_program RUNTIME DESTINATION ${VALM_SHARE_DESTINATION})
 install(FILES ${VALM_DATA_FILES} DESTINATION ${VALM_SHARE_DESTINATION})
+# Another edition's own files in share/valm/LANGUAGE/; the program and the
+# distributed settings are the same for all.
+foreach(lang ${VALM_LANGUAGES})
+  if(NOT lang STREQUAL "en")
+    set(edition_files)
+    foreach(name ${VALM_EDITION_FILE_NAMES})
+      list(APPEND edition_files ${VALM_RUN_${lang}}/${name})
+    endforeach()
+    install(FILES ${edition_files} DESTINATION ${VALM_SHARE_DESTINATION}/${lang})
+  endif()
+endforeach()
 
 # Manual pages, compressed as Debian's policy has them.
 find_program(VALM_GZIP gzip REQUIRED)

@@ -3,13 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/text_screen.h"
-#include "formats/distributed_files.h"
 #include "formats/topic_file.h"
 #include "installer/installer.h"
+#include "platform/distributed_files.h"
 #include "platform/platform.h"
+#include "platform/words.h"
 #include "settings/settings.h"
 
 namespace installer {
@@ -31,8 +33,9 @@ std::string DestinationName(const std::string& name, int16_t style) {
   return destination + name;
 }
 
-void ReportUnableTo(const char* what, const std::string& name) {
-  console::WriteAt(std::string("UNABLE TO ") + what + " " + name, kErrorColumn, kErrorRow);
+// what: the words' key of "UNABLE TO READ " or "UNABLE TO WRITE ".
+void ReportUnableTo(std::string_view what, const std::string& name) {
+  console::WriteAt(platform::Word(what) + name, kErrorColumn, kErrorRow);
 }
 
 // Opens the source and the destination, with the screen lines of both.
@@ -40,15 +43,15 @@ bool OpenPair(const std::string& name, int16_t style, int blank_cells, platform:
               platform::FileHandle& destination) {
   source = settings::GuardedOpen(name, settings::FileMode::Open);
   if (source == platform::kNoFile) {
-    ReportUnableTo("READ", name);
+    ReportUnableTo("installer.cannot-read", name);
     return false;
   }
   console::WriteAt(std::string(static_cast<std::size_t>(blank_cells), ' '), kProgressColumn,
                    kProgressRow);
-  console::WriteAt("NOW READING " + name, kProgressColumn, kProgressRow);
+  console::WriteAt(platform::Word("installer.now-reading") + name, kProgressColumn, kProgressRow);
   destination = settings::GuardedOpen(DestinationName(name, style), settings::FileMode::Create);
   if (destination == platform::kNoFile) {
-    ReportUnableTo("WRITE", name);
+    ReportUnableTo("installer.cannot-write", name);
     return false;
   }
   return true;
@@ -75,7 +78,7 @@ bool BlockCopy(const std::string& name, int16_t style) {
     } while (copied && count == kBlockRecords);
     const bool closed = files.Close(destination);
     copied = copied && closed;
-    if (!copied) ReportUnableTo("WRITE", name);
+    if (!copied) ReportUnableTo("installer.cannot-write", name);
   }
   if (source != platform::kNoFile) files.Close(source);
   return copied;
@@ -96,7 +99,7 @@ bool RecordCopy(const std::string& name, int16_t style) {
     // has the platform discard the copy.
     const bool closed = files.Close(destination);
     copied = copied && closed;
-    if (!copied) ReportUnableTo("WRITE", name);
+    if (!copied) ReportUnableTo("installer.cannot-write", name);
   }
   if (source != platform::kNoFile) files.Close(source);
   return copied;
@@ -104,10 +107,10 @@ bool RecordCopy(const std::string& name, int16_t style) {
 
 bool CopyProgramFiles(int16_t style) {
   bool all_copied = true;
-  for (const std::string_view name : formats::kDistributedFiles) {
+  for (const std::string_view name : platform::kDistributedFiles) {
     // The topic file goes in its own records; every other file in blocks.
-    const bool copied = name == formats::kTopicFile ? RecordCopy(std::string(name), style)
-                                                    : BlockCopy(std::string(name), style);
+    const bool copied = name == platform::kTopicFile ? RecordCopy(std::string(name), style)
+                                                     : BlockCopy(std::string(name), style);
     all_copied = all_copied && copied;
   }
   return all_copied;

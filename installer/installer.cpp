@@ -7,9 +7,10 @@
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
-#include "formats/distributed_files.h"
 #include "installer/file_copier.h"
+#include "platform/distributed_files.h"
 #include "platform/platform.h"
+#include "platform/words.h"
 #include "settings/settings.h"
 
 namespace installer {
@@ -38,8 +39,8 @@ bool WriteLauncher() {
 }
 
 void InstallOnHardDisk(char current_drive) {
-  console::WriteAt("   INSTALLING VALM ON HARD DISK", 45, 11);
-  console::WriteAt("  Do not install from hard disk", 45, 12);
+  console::WriteAt(platform::Word("installer.installing"), 45, 11);
+  console::WriteAt(platform::Word("installer.not-from-hard-disk"), 45, 12);
   InstallOk = AskDrive(kInstall) && ChosenDrive != current_drive;
   if (!InstallOk) return;
 
@@ -55,8 +56,8 @@ void InstallOnHardDisk(char current_drive) {
 }
 
 void CopyForFriend(char current_drive) {
-  console::WriteAt("MAKING A COPY FOR A FRIEND", 45, 11);
-  console::WriteAt("  Do not copy to same drive", 45, 12);
+  console::WriteAt(platform::Word("installer.copying"), 45, 11);
+  console::WriteAt(platform::Word("installer.not-same-drive"), 45, 12);
   InstallOk = AskDrive(kCopyForFriend) && ChosenDrive != current_drive;
   if (!InstallOk) return;
 
@@ -74,9 +75,9 @@ void CopyForFriend(char current_drive) {
 
 bool AskDrive(int16_t kind) {
   console::SetCursorShape(console::SavedCursorShape);
-  console::WriteAt(
-      kind == kCopyForFriend ? "Enter receiving disk drive" : "     Enter hard disk drive", 45,
-      kDriveRow);
+  console::WriteAt(platform::Word(kind == kCopyForFriend ? "installer.enter-receiving-drive"
+                                                         : "installer.enter-hard-disk-drive"),
+                   45, kDriveRow);
   console::GotoCell(kDriveColumn, kDriveRow);
   if (kind == kCopyForFriend) {
     ChosenDrive = ' ';
@@ -101,7 +102,7 @@ bool AskDrive(int16_t kind) {
 }
 
 void RemoveFromHardDisk() {
-  console::WriteAt("REMOVING VALM PROGRAM FROM HARD DISK", 44, 11);
+  console::WriteAt(platform::Word("installer.removing"), 44, 11);
   if (AskDrive(kRemove)) {
     platform::DosFiles& files = platform::Files();
     // Where the program was started from, so that its own files (settings,
@@ -119,10 +120,10 @@ void RemoveFromHardDisk() {
     settings::GuardOff();
 
     if (!found) {
-      console::WriteAt("CAN'T FIND SUB-DIRECTORY", 49, 14);
+      console::WriteAt(platform::Word("installer.no-subdirectory"), 49, 14);
     } else {
       // Failures of deleting are not reported: what is gone is gone.
-      for (const std::string_view name : formats::kDistributedFiles) files.Delete(name);
+      for (const std::string_view name : platform::kDistributedFiles) files.Delete(name);
       // What a killed install or save left would keep the directory.
       files.ClearStaleTemporaries("");
       settings::GuardOn();
@@ -166,11 +167,11 @@ void Installer(int16_t mode) {
   }
   console::WriteAt(std::string(35, ' '), 45, 17);
   if (InstallOk) {
-    console::WriteAt("COMPLETED", 57, 17);
+    console::WriteAt(platform::Word("installer.completed"), 57, 17);
   } else {
-    console::WriteAt("UNABLE TO COMPLETE", 53, 17);
+    console::WriteAt(platform::Word("installer.not-completed"), 53, 17);
   }
-  console::WriteAt("any key to exit", 63, 18);
+  console::WriteAt(platform::Word("installer.any-key"), 63, 18);
   console::ReadKey();
   console::ShowScreen(console::kInstaller, console::Hide);
 }

@@ -1,5 +1,9 @@
 // valm: starts the program in the user's own program directory.
 //
+// The program comes in editions, one per language: the same program beside
+// its pictures, pages, read-me and words in that language. Each language has
+// a program directory of its own, and so its own settings file.
+//
 // The program takes no arguments and works on the files of the directory
 // it is started in. So the launcher makes that directory the first time,
 // keeps its copies of the installed program, pictures, pages and read-me
@@ -12,7 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +32,9 @@
 #include <system_error>
 #include <vector>
 
-#include "formats/distributed_files.h"
+#include "platform/distributed_files.h"
 #include "platform/same_content.h"
+#include "platform/words.h"
 
 namespace launcher {
 
@@ -38,12 +46,62 @@ constexpr int kBadArguments = 64;
 constexpr int kCannotPrepare = 125;
 constexpr int kCannotStart = 126;
 
+// The installed files: the program's distributed files and the words of
+// its language.
+constexpr auto kInstalledFiles = [] {
+  std::array<std::string_view, platform::kDistributedFiles.size() + 1> files{};
+  std::copy(platform::kDistributedFiles.begin(), platform::kDistributedFiles.end(), files.begin());
+  files.back() = platform::kWordsFile;
+  return files;
+}();
+
 // What each start does with the user's copy of an installed file: the
 // settings file is copied only when missing, the user's own from then on;
 // every other file is replaced whenever it differs from the installed one.
-bool UsersOwn(std::string_view name) { return name == formats::kSettingsFile; }
+bool UsersOwn(std::string_view name) { return name == platform::kSettingsFile; }
 // Only the program runs.
-mode_t ModeOf(std::string_view name) { return name == formats::kProgramFile ? 0755 : 0644; }
+mode_t ModeOf(std::string_view name) { return name == platform::kProgramFile ? 0755 : 0644; }
+// The program and the distributed settings are the same for every
+// language; the other files are the language's own.
+bool SharedByLanguages(std::string_view name) {
+  return UsersOwn(name) || name == platform::kProgramFile;
+}
+
+// The editions. English is the installed directory itself; another
+// language's files lie in a directory of that name inside it (and, in a
+// build tree, in run-LANGUAGE beside run).
+struct Language {
+  std::string_view code;
+  std::string_view program_directory;
+};
+constexpr Language kEnglish{"en", "program"};
+constexpr Language kSpanish{"es", "program-es"};
+
+// The language of valm's own messages as well.
+const Language* language = &kEnglish;
+
+// A message of valm's own in the language in force.
+const char* Say(const char* english, const char* spanish) {
+  return language == &kSpanish ? spanish : english;
+}
+
+// The language the locale asks for: the first of LC_ALL, LC_MESSAGES and
+// LANG that is set and not empty decides, as for any program's messages.
+const Language& LanguageOfLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') continue;
+    return std::string_view(value).starts_with("es") ? kSpanish : kEnglish;
+  }
+  return kEnglish;
+}
+
+// The two places a file comes from: the shared one and the language's.
+struct Share {
+  fs::path shared;
+  fs::path own;
+  const fs::path& Of(std::string_view name) const { return SharedByLanguages(name) ? shared : own; }
+};
 
 struct Failure {
   std::string message;
@@ -59,36 +117,44 @@ bool IsRegularFile(const fs::path& path) {
 // The installed files: relative to the launcher itself first, so that a
 // moved prefix (or a package unpacked anywhere) works; then the build
 // tree's ready program directory beside it; then the configured place.
-std::vector<fs::path> ShareCandidates() {
-  std::vector<fs::path> places;
+std::vector<Share> ShareCandidates() {
+  const bool english = language == &kEnglish;
+  const std::string code(language->code);
+  auto installed = [&](const fs::path& place) {
+    return Share{place, english ? place : place / code};
+  };
+  std::vector<Share> places;
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (!error) {
-    places.push_back((self.parent_path() / VALM_SHARE_FROM_BIN).lexically_normal());
-    places.push_back(self.parent_path() / "run");
+    places.push_back(installed((self.parent_path() / VALM_SHARE_FROM_BIN).lexically_normal()));
+    const fs::path run = self.parent_path() / "run";
+    places.push_back(Share{run, english ? run : self.parent_path() / ("run-" + code)});
   }
-  places.emplace_back(VALM_INSTALLED_SHARE);
+  places.push_back(installed(VALM_INSTALLED_SHARE));
   return places;
 }
 
-fs::path FindShareDirectory() {
+Share FindShareDirectory() {
   std::string looked;
-  for (const fs::path& place : ShareCandidates()) {
+  for (const Share& place : ShareCandidates()) {
     bool complete = true;
-    for (const std::string_view name : formats::kDistributedFiles) {
-      complete = complete && IsRegularFile(place / name);
+    for (const std::string_view name : kInstalledFiles) {
+      complete = complete && IsRegularFile(place.Of(name) / name);
     }
     if (complete) return place;
-    looked += "\n  " + place.string();
+    looked += "\n  " + place.own.string();
   }
-  throw Failure{"cannot find the installed program files; looked in:" + looked};
+  throw Failure{Say("cannot find the installed program files; looked in:",
+                    "no se encuentran los archivos instalados del programa; se buscaron en:") +
+                looked};
 }
 
 // $XDG_DATA_HOME/valm/program, or ~/.local/share/valm/program. A relative
 // XDG_DATA_HOME is ignored, as the base directory rules say.
 fs::path ProgramDirectory() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    return fs::path(xdg) / "valm" / "program";
+    return fs::path(xdg) / "valm" / language->program_directory;
   }
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') {
@@ -96,9 +162,10 @@ fs::path ProgramDirectory() {
     home = user != nullptr ? user->pw_dir : nullptr;
   }
   if (home == nullptr || home[0] != '/') {
-    throw Failure{"cannot tell where your home directory is; set HOME or XDG_DATA_HOME"};
+    throw Failure{Say("cannot tell where your home directory is; set HOME or XDG_DATA_HOME",
+                      "no se sabe cuál es su directorio personal; defina HOME o XDG_DATA_HOME")};
   }
-  return fs::path(home) / ".local" / "share" / "valm" / "program";
+  return fs::path(home) / ".local" / "share" / "valm" / language->program_directory;
 }
 
 // The program finds its files without regard to case, so an existing
@@ -200,7 +267,9 @@ std::optional<fs::path> NameUnnamed(int fd, const fs::path& dir) {
 // only while the name is free.
 void PutCopy(const fs::path& from, const fs::path& to, mode_t mode, bool replace) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw Failure{"cannot read " + from.string() + ": " + SystemError(errno)};
+  if (in < 0)
+    throw Failure{Say("cannot read ", "no se puede leer ") + from.string() + ": " +
+                  SystemError(errno)};
   const fs::path dir = to.parent_path();
   std::string temp;
   bool unnamed = access("/proc/self/fd", X_OK) == 0 || geteuid() == 0;
@@ -213,7 +282,8 @@ void PutCopy(const fs::path& from, const fs::path& to, mode_t mode, bool replace
   if (out < 0) {
     const int error = errno;
     close(in);
-    throw Failure{"cannot write in " + dir.string() + ": " + SystemError(error)};
+    throw Failure{Say("cannot write in ", "no se puede escribir en ") + dir.string() + ": " +
+                  SystemError(error)};
   }
   flock(out, LOCK_EX | LOCK_NB);
   auto fail = [&](const std::string& what, int error) {
@@ -226,14 +296,14 @@ void PutCopy(const fs::path& from, const fs::path& to, mode_t mode, bool replace
   while (true) {
     const ssize_t n = read(in, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail("cannot read " + from.string(), errno);
+    if (n < 0) fail(Say("cannot read ", "no se puede leer ") + from.string(), errno);
     if (n == 0) break;
     if (!WriteAll(out, block.data(), static_cast<std::size_t>(n))) {
-      fail("cannot write " + to.string(), errno);
+      fail(Say("cannot write ", "no se puede escribir ") + to.string(), errno);
     }
   }
   if (fchmod(out, mode & ~CurrentUmask()) != 0 || fsync(out) != 0) {
-    fail("cannot write " + to.string(), errno);
+    fail(Say("cannot write ", "no se puede escribir ") + to.string(), errno);
   }
   close(in);
   // From the name to the move a signal waits: only a SIGKILL can leave the
@@ -270,19 +340,22 @@ void PutCopy(const fs::path& from, const fs::path& to, mode_t mode, bool replace
     result = -1;
     error = errno;
   }
-  if (result != 0) throw Failure{"cannot put " + to.string() + " in place: " + SystemError(error)};
+  if (result != 0)
+    throw Failure{Say("cannot put ", "no se puede poner en su sitio ") + to.string() +
+                  Say(" in place: ", ": ") + SystemError(error)};
 }
 
-void PrepareProgramDirectory(const fs::path& share, const fs::path& dir) {
+void PrepareProgramDirectory(const Share& share, const fs::path& dir) {
   std::error_code error;
   fs::create_directories(dir, error);
   if (error || !fs::is_directory(dir)) {
-    throw Failure{"cannot make the program directory " + dir.string() + ": " +
-                  (error ? error.message() : "it is not a directory")};
+    throw Failure{Say("cannot make the program directory ", "no se puede crear el directorio ") +
+                  dir.string() + ": " +
+                  (error ? error.message() : Say("it is not a directory", "no es un directorio"))};
   }
   ClearStaleCopies(dir);
-  for (const std::string_view name : formats::kDistributedFiles) {
-    const fs::path installed = share / name;
+  for (const std::string_view name : kInstalledFiles) {
+    const fs::path installed = share.Of(name) / name;
     const std::optional<std::string> existing = ExistingName(dir, name);
     const fs::path mine = dir / existing.value_or(std::string(name));
     const mode_t mode = ModeOf(name);
@@ -304,8 +377,8 @@ void PrintHelp() {
   } catch (const Failure&) {
     // The help text names the rule instead.
   }
-  std::printf(
-      "usage: valm [--help | --version | --prepare-only]\n"
+  const char* english =
+      "usage: valm [--language en|es] [--help | --version | --prepare-only]\n"
       "\n"
       "Starts VALM, the menu-driven program about HIV and how an epidemic grows,\n"
       "in this terminal (80 columns and 25 rows at least). It runs in your own\n"
@@ -316,6 +389,9 @@ void PrintHelp() {
       "the program, its pictures, pages and read-me file are refreshed from the\n"
       "installed copies whenever they differ.\n"
       "\n"
+      "  --language en|es  the English or the Spanish edition, each in a program\n"
+      "                  directory of its own with its own settings (without it,\n"
+      "                  Spanish when LC_ALL, LC_MESSAGES or LANG starts with es)\n"
       "  --help          this text\n"
       "  --version       the version\n"
       "  --prepare-only  make and fill the program directory, print its path, and\n"
@@ -324,14 +400,67 @@ void PrintHelp() {
       "Drives and the printer: VALM_DRIVES, VALM_CURRENT_DRIVE, VALM_PRINTER; see\n"
       "valm(1). Exit codes: the program's own (0 a normal end, 1 no usable\n"
       "terminal), 64 bad arguments, 125 the program directory cannot be prepared,\n"
-      "126 the program cannot be started.\n",
-      dir.c_str());
+      "126 the program cannot be started.\n";
+  const char* spanish =
+      "uso: valm [--language en|es] [--help | --version | --prepare-only]\n"
+      "\n"
+      "Inicia VALM, el programa de menús sobre el VIH y cómo crece una epidemia,\n"
+      "en esta terminal (80 columnas y 25 filas como mínimo). Funciona en su\n"
+      "propio directorio del programa,\n"
+      "  %s\n"
+      "que valm crea y llena con los archivos instalados la primera vez. Su\n"
+      "archivo de configuración VALMOR.DTA se conserva de una vez a otra y nunca\n"
+      "se reemplaza; el programa, sus pantallas, páginas y archivo léame se\n"
+      "renuevan con las copias instaladas cuando difieren.\n"
+      "\n"
+      "  --language en|es  la edición en inglés o en español, cada una en su\n"
+      "                  propio directorio del programa con su configuración (sin\n"
+      "                  esta opción, español si LC_ALL, LC_MESSAGES o LANG\n"
+      "                  empiezan por es)\n"
+      "  --help          este texto\n"
+      "  --version       la versión\n"
+      "  --prepare-only  crear y llenar el directorio del programa, mostrar su\n"
+      "                  ruta y terminar sin iniciar el programa\n"
+      "\n"
+      "Unidades e impresora: VALM_DRIVES, VALM_CURRENT_DRIVE, VALM_PRINTER; vea\n"
+      "valm(1). Códigos de salida: los del programa (0 fin normal, 1 sin terminal\n"
+      "utilizable), 64 argumentos erróneos, 125 no se puede preparar el directorio\n"
+      "del programa, 126 no se puede iniciar el programa.\n";
+  std::printf(Say(english, spanish), dir.c_str());
 }
 
 int Main(int argc, char** argv) {
+  setlocale(LC_MESSAGES, "");  // the system's error texts in the user's language
+  language = &LanguageOfLocale();
+  // The language first, so that every message is in it.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::string_view chosen;
+    if (arg == "--language") {
+      chosen = i + 1 < argc ? argv[i + 1] : "";
+    } else if (arg.starts_with("--language=")) {
+      chosen = arg.substr(std::string_view("--language=").size());
+    } else {
+      continue;
+    }
+    if (chosen == kEnglish.code || chosen == kSpanish.code) {
+      language = chosen == kSpanish.code ? &kSpanish : &kEnglish;
+    } else {
+      std::fprintf(stderr,
+                   Say("valm: unknown language '%.*s'; choose en or es\n",
+                       "valm: idioma desconocido '%.*s'; elija en o es\n"),
+                   static_cast<int>(chosen.size()), chosen.data());
+      return kBadArguments;
+    }
+  }
   bool prepare_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--language") {
+      ++i;
+      continue;
+    }
+    if (arg.starts_with("--language=")) continue;
     if (arg == "--help" || arg == "-h") {
       PrintHelp();
       return 0;
@@ -344,15 +473,18 @@ int Main(int argc, char** argv) {
       prepare_only = true;
       continue;
     }
-    std::fprintf(stderr,
-                 "valm: unknown argument '%s'; the program itself takes none (see valm --help)\n",
-                 argv[i]);
+    std::fprintf(
+        stderr,
+        Say("valm: unknown argument '%s'; the program itself takes none (see valm --help)\n",
+            "valm: argumento desconocido '%s'; el programa no admite ninguno (vea valm "
+            "--help)\n"),
+        argv[i]);
     return kBadArguments;
   }
 
   fs::path dir;
   try {
-    const fs::path share = FindShareDirectory();
+    const Share share = FindShareDirectory();
     dir = ProgramDirectory();
     PrepareProgramDirectory(share, dir);
   } catch (const Failure& failure) {
@@ -365,15 +497,17 @@ int Main(int argc, char** argv) {
   }
 
   if (chdir(dir.c_str()) != 0) {
-    std::fprintf(stderr, "valm: cannot enter %s: %s\n", dir.c_str(), SystemError(errno).c_str());
+    std::fprintf(stderr, Say("valm: cannot enter %s: %s\n", "valm: no se puede entrar en %s: %s\n"),
+                 dir.c_str(), SystemError(errno).c_str());
     return kCannotPrepare;
   }
   setenv("PWD", dir.c_str(), 1);
-  const fs::path program = dir / formats::kProgramFile;
+  const fs::path program = dir / platform::kProgramFile;
   char name[] = "VALMOR.EXE";
   char* program_argv[] = {name, nullptr};
   execv(program.c_str(), program_argv);
-  std::fprintf(stderr, "valm: cannot start %s: %s\n", program.c_str(), SystemError(errno).c_str());
+  std::fprintf(stderr, Say("valm: cannot start %s: %s\n", "valm: no se puede iniciar %s: %s\n"),
+               program.c_str(), SystemError(errno).c_str());
   return kCannotStart;
 }
 

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dos_files.h"
+#include "platform/words.h"
+
 namespace platform {
 
 namespace {
@@ -18,7 +21,13 @@ Platform& Current() {
   return *installed;
 }
 
-void Install(Platform* platform) { installed = platform; }
+void Install(Platform* platform) {
+  installed = platform;
+  // The words of the directory the program starts in, as its data files.
+  if (platform != nullptr) {
+    LoadWords(platform->Files().HostPath(kWordsFile).value_or(std::filesystem::path()));
+  }
+}
 
 void ExitProgram(int code) {
   Current().Exit(code);
@@ -28,21 +37,6 @@ void ExitProgram(int code) {
 void RunTimeError(int code, std::string_view what) {
   Current().RunTimeError(code, what);
   std::abort();
-}
-
-const char* RunTimeErrorName(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "file not found";
-    case kDiskReadError:
-      return "disk read error";
-    case kDiskWriteError:
-      return "disk write error";
-    case kOutOfMemory:
-      return "out of memory";
-    default:
-      return "run-time error";
-  }
 }
 
 }  // namespace platform

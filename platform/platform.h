@@ -90,7 +90,8 @@ class Platform {
   [[noreturn]] virtual void RunTimeError(int code, std::string_view what) = 0;
 };
 
-// The one platform in force. Set once by the program's main or by a test.
+// The one platform in force. Set once by the program's main or by a test;
+// setting it loads the words of its current directory (platform/words.h).
 Platform& Current();
 void Install(Platform* platform);
 
@@ -108,7 +109,5 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kDiskReadError = 100;
 inline constexpr int kDiskWriteError = 101;
 inline constexpr int kOutOfMemory = 203;
-// The name a run-time error report gives a code.
-const char* RunTimeErrorName(int code);
 
 }  // namespace platform

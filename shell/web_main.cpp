@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/distributed_files.h"
+#include "platform/distributed_files.h"
 #include "platform/platform.h"
 #include "platform/same_content.h"
 #include "platform/web/web_keys.h"
@@ -37,8 +37,8 @@ const fs::path kDriveC = "/drives/C";
 void PutShippedFiles() {
   std::error_code error;
   fs::create_directories(kDriveA, error);
-  for (const std::string_view name : formats::kDistributedFiles) {
-    if (name == formats::kSettingsFile) {
+  for (const std::string_view name : platform::kDistributedFiles) {
+    if (name == platform::kSettingsFile) {
       fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::skip_existing, error);
     } else if (!platform::SameContent(kShipped / name, kDriveA / name)) {
       fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::overwrite_existing, error);

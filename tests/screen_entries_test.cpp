@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/screen_library.h"
+#include "tests/editions.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -88,14 +89,20 @@ std::vector<std::string> Mismatches(const std::map<int, std::string>& header,
 
 const std::filesystem::path kSourceDir = VALM_SOURCE_DIR;
 
-TEST(ScreenEntries, EveryPictureSourceHasItsNameAndNoOtherName) {
-  const auto sources = SourceNames(kSourceDir / "data/screens");
+// A translation's sources are named as the English ones, entry by entry.
+class EditionEntries : public ::testing::TestWithParam<tests::Edition> {};
+
+TEST_P(EditionEntries, EveryPictureSourceHasItsNameAndNoOtherName) {
+  const auto sources = SourceNames(GetParam().data / "screens");
   const auto header = HeaderNames(kSourceDir / "console/screen_entries.h");
   ASSERT_EQ(sources.size(), static_cast<std::size_t>(console::kScreenCount));
   EXPECT_EQ(sources.rbegin()->first, console::kScreenCount - 1);
   EXPECT_THAT(Mismatches(header, sources), testing::IsEmpty())
       << "name the entry in console/screen_entries.h after its source";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, EditionEntries, ::testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
 
 TEST(ScreenEntries, SourceFileNamesBecomeEntryNames) {
   const struct {

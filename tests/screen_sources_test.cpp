@@ -11,6 +11,7 @@
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "reader/information_reader.h"
+#include "tests/editions.h"
 #include "tests/test_support.h"
 #include "tools/screens/screen_source.h"
 
@@ -142,13 +143,14 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(ScreenLibraryFile, SourcesCompileIntoTheLibraryTheBuildMade) {
-  const auto compiled =
-      screen_tools::CompileSourceDirectory(std::filesystem::path(VALM_SOURCE_DIR) / "data/screens");
+class EditionLibrary : public ::testing::TestWithParam<tests::Edition> {};
+
+TEST_P(EditionLibrary, SourcesCompileIntoTheLibraryTheBuildMade) {
+  const auto compiled = screen_tools::CompileSourceDirectory(GetParam().data / "screens");
   ASSERT_TRUE(compiled.ok) << compiled.errors.front();
   const auto bytes = screen_tools::LibraryBytes(compiled.pictures);
   ASSERT_EQ(bytes.size(), 190464u);
-  EXPECT_EQ(bytes, ReadBytes(std::filesystem::path(VALM_RUN_DIR) / "VALMOR.HET"));
+  EXPECT_EQ(bytes, ReadBytes(GetParam().run / "VALMOR.HET"));
   // Entries back to back, then zero padding.
   size_t pos = 0;
   for (int i = 0; i < screen_tools::kEntryCount; ++i) {
@@ -166,6 +168,9 @@ TEST(ScreenLibraryFile, SourcesCompileIntoTheLibraryTheBuildMade) {
     EXPECT_EQ(back.pictures[static_cast<size_t>(i)].cells,
               compiled.pictures[static_cast<size_t>(i)].cells);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, EditionLibrary, ::testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
 
 class SourceDirectoryTest : public ::testing::Test {
  protected:
@@ -202,16 +207,22 @@ TEST_F(SourceDirectoryTest, OtherFilesAreIgnored) {
 // The program's own loader takes the built library and shows entry 0.
 class BuiltLibraryTest : public valm_test::ProgramTest {};
 
-TEST_F(BuiltLibraryTest, ProgramLoadsItAndShowsTheLoadingScreen) {
-  CopyDistributed("VALMOR.HET");
+class EditionLoad : public valm_test::ProgramTest,
+                    public ::testing::WithParamInterface<tests::Edition> {};
+
+TEST_P(EditionLoad, ProgramLoadsItAndShowsTheLoadingScreen) {
+  std::filesystem::copy_file(GetParam().run / "VALMOR.HET", dir_.path() / "VALMOR.HET");
   console::LoadScreenLibrary();
-  const auto bytes = ReadBytes(std::filesystem::path(VALM_RUN_DIR) / "VALMOR.HET");
+  const auto bytes = ReadBytes(GetParam().run / "VALMOR.HET");
   ASSERT_GE(bytes.size(), 4005u);
   EXPECT_TRUE(std::equal(bytes.begin() + 5, bytes.begin() + 4005, io_->Screen().begin()));
   for (int i = 0; i < console::kScreenCount; ++i)
     EXPECT_EQ(console::ScreenImage[static_cast<size_t>(i)].size(),
               static_cast<size_t>(console::ScreenLengths[static_cast<size_t>(i)]) + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, EditionLoad, ::testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
 
 TEST_F(BuiltLibraryTest, MissingTopicFileBoxShowsTheNameAfterABlank) {
   CopyDistributed("VALMOR.HET");

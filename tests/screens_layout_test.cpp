@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/screen_entries.h"
+#include "tests/editions.h"
 #include "tools/screens/screen_layout.h"
 #include "tools/screens/screen_source.h"
 
@@ -52,10 +54,32 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-TEST(ScreenLayout, BuiltPicturesMeetEveryRule) {
-  const auto problems = screen_tools::CheckLayout(Built());
+// Every edition's pictures, which the program writes the same cells on.
+class EditionLayout : public ::testing::TestWithParam<tests::Edition> {};
+
+TEST_P(EditionLayout, PicturesMeetEveryRule) {
+  const auto compiled = screen_tools::CompileSourceDirectory(GetParam().data / "screens");
+  ASSERT_TRUE(compiled.ok) << Joined(compiled.errors);
+  const auto problems = screen_tools::CheckLayout(compiled.pictures);
   EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
+
+// A translation keeps each entry's place, size and save flag: the program
+// puts up and takes down the same rectangles.
+TEST_P(EditionLayout, EachPictureHasTheEnglishGeometry) {
+  const auto compiled = screen_tools::CompileSourceDirectory(GetParam().data / "screens");
+  ASSERT_TRUE(compiled.ok) << Joined(compiled.errors);
+  for (int i = 0; i < screen_tools::kEntryCount; ++i) {
+    const auto& mine = compiled.pictures[static_cast<size_t>(i)];
+    const auto& english = Built()[static_cast<size_t>(i)];
+    EXPECT_EQ(std::tie(mine.save, mine.width, mine.height, mine.left, mine.top),
+              std::tie(english.save, english.width, english.height, english.left, english.top))
+        << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EditionLayout, ::testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
 
 struct Fault {
   const char* name;

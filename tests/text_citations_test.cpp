@@ -1,7 +1,8 @@
 // The words the program shows, read from their sources: every citation in the
 // pictures, the pages and the read-me points at an entry of both sources
 // lists, the two lists agree, the milestone notes say they are projections
-// and give what really happened, and retired, stigmatising words stay out.
+// and give what really happened, and retired, stigmatising words stay out,
+// in every language with its own words for these.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,11 +15,45 @@
 #include <string>
 #include <vector>
 
+#include "tests/editions.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kSource = VALM_SOURCE_DIR;
+
+// What the checks look for in one language's sources.
+struct Language {
+  const char* language;
+  fs::path data;                    // data/ or data/LANGUAGE/
+  const char* sources;              // the heading of both lists of sources
+  const char* projection;           // a milestone note names itself a projection
+  const char* without_treatment;    // a projection without treatment
+  const char* real;                 // and then gives the real figure
+  std::vector<const char*> banned;  // retired or stigmatising words, lower case
+};
+
+const Language kLanguages[] = {
+    {"en",
+     kSource / "data",
+     "SOURCES",
+     "In this projection",
+     "without treatment",
+     "Real",
+     {"full-blown", "infected person", "carrier"}},
+    // People-first words, as the Spanish pages of ONUSIDA, OPS and the CDC
+    // use them: no "sidoso", "portador", "víctima", no "contagio" for
+    // transmission, no "infectado" for a person living with HIV.
+    {"es",
+     kSource / "data" / "es",
+     "FUENTES",
+     "En esta proyecci\u00f3n",
+     "sin tratamiento",
+     "En realidad",
+     {"sidos", "portador", "v\u00edctima", "contagi", "infectad", "sida avanzado",
+      "enfermo de sida", "enfermos de sida", "promiscu", "grupos de riesgo"}},
+};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,9 +95,9 @@ std::string PictureText(const fs::path& path) {
   return text;
 }
 
-std::vector<fs::path> PictureSources() {
+std::vector<fs::path> PictureSources(const Language& l) {
   std::vector<fs::path> paths;
-  for (const fs::path& path : FilesIn(kSource / "data" / "screens", ".txt")) {
+  for (const fs::path& path : FilesIn(l.data / "screens", ".txt")) {
     if (std::isdigit(static_cast<unsigned char>(path.filename().string()[0]))) {
       paths.push_back(path);
     }
@@ -70,10 +105,10 @@ std::vector<fs::path> PictureSources() {
   return paths;
 }
 
-fs::path PictureSource(int entry) {
+fs::path PictureSource(const Language& l, int entry) {
   char prefix[8];
   std::snprintf(prefix, sizeof prefix, "%03d-", entry);
-  for (const fs::path& path : PictureSources()) {
+  for (const fs::path& path : PictureSources(l)) {
     if (path.filename().string().rfind(prefix, 0) == 0) return path;
   }
   return {};
@@ -96,12 +131,12 @@ struct ReadMe {
   std::vector<int> sources;
 };
 
-ReadMe SplitReadMe() {
+ReadMe SplitReadMe(const Language& l) {
   ReadMe readme;
   bool in_list = false;
   static const std::regex entry(R"(^\[([0-9]+)\] )");
-  for (const std::string& line : Lines(ReadFile(kSource / "data" / "readme" / "valmread.txt"))) {
-    if (line == "SOURCES") in_list = true;
+  for (const std::string& line : Lines(ReadFile(l.data / "readme" / "valmread.txt"))) {
+    if (line == l.sources) in_list = true;
     std::smatch m;
     if (!in_list) {
       readme.text += line + "\n";
@@ -113,21 +148,22 @@ ReadMe SplitReadMe() {
 }
 
 // The pages' text outside their list of sources, and the entries of that list
-// ("12 Hellinger FJ ..."): a heading "SOURCES" followed at once by entries.
+// ("12 Hellinger FJ ..."): a heading "SOURCES" (or the language's word)
+// followed at once by entries.
 struct Pages {
   std::string text;
   std::vector<int> sources;
 };
 
-Pages SplitPages() {
+Pages SplitPages(const Language& l) {
   Pages pages;
   static const std::regex entry(R"(^([0-9]{1,2}) +[A-Z])");
-  for (const fs::path& path : FilesIn(kSource / "data" / "topics", ".txt")) {
+  for (const fs::path& path : FilesIn(l.data / "topics", ".txt")) {
     const std::vector<std::string> lines = Lines(ReadFile(path));
     bool in_list = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& line = lines[i];
-      if (line.rfind("SOURCES", 0) == 0 && i + 2 < lines.size()) {
+      if (line.rfind(l.sources, 0) == 0 && i + 2 < lines.size()) {
         const std::string& next = lines[i + 1].rfind("───", 0) == 0 ? lines[i + 2] : lines[i + 1];
         if (std::regex_search(next, entry)) in_list = true;
       }
@@ -148,24 +184,32 @@ std::vector<int> OneTo(int n) {
   return all;
 }
 
-TEST(Sources, BothListsNumberTheSameSourcesInOrder) {
-  const ReadMe readme = SplitReadMe();
-  const Pages pages = SplitPages();
+class Texts : public ::testing::TestWithParam<Language> {};
+
+TEST_P(Texts, BothListsNumberTheSameSourcesInOrder) {
+  const ReadMe readme = SplitReadMe(GetParam());
+  const Pages pages = SplitPages(GetParam());
   ASSERT_FALSE(readme.sources.empty()) << "the read-me has no list of sources";
   ASSERT_FALSE(pages.sources.empty()) << "the pages have no list of sources";
   EXPECT_EQ(readme.sources, OneTo(static_cast<int>(readme.sources.size())));
   EXPECT_EQ(pages.sources, readme.sources);
 }
 
-TEST(Sources, EveryCitationPointsAtAListedSource) {
-  const ReadMe readme = SplitReadMe();
+// Each language's lists number the same sources as the English ones.
+TEST_P(Texts, ListTheSameSourcesAsTheEnglish) {
+  EXPECT_EQ(SplitReadMe(GetParam()).sources, SplitReadMe(kLanguages[0]).sources);
+}
+
+TEST_P(Texts, EveryCitationPointsAtAListedSource) {
+  const ReadMe readme = SplitReadMe(GetParam());
   const std::set<int> listed(readme.sources.begin(), readme.sources.end());
   struct Text {
     std::string where;
     std::string text;
   };
-  std::vector<Text> texts = {{"the read-me", readme.text}, {"the pages", SplitPages().text}};
-  for (const fs::path& path : PictureSources()) {
+  std::vector<Text> texts = {{"the read-me", readme.text},
+                             {"the pages", SplitPages(GetParam()).text}};
+  for (const fs::path& path : PictureSources(GetParam())) {
     texts.push_back({path.filename().string(), PictureText(path)});
   }
   int citations = 0;
@@ -180,16 +224,16 @@ TEST(Sources, EveryCitationPointsAtAListedSource) {
 
 // A milestone note names itself a projection without treatment and closes on
 // what really happened, with the real figure's year and its source.
-TEST(MilestoneNotes, SayTheyAreProjectionsAndGiveTheRealFigure) {
+TEST_P(Texts, MilestoneNotesSayTheyAreProjectionsAndGiveTheRealFigure) {
   for (int entry : {42, 44, 45, 46, 47, 48, 49, 50, 51}) {
-    const fs::path path = PictureSource(entry);
+    const fs::path path = PictureSource(GetParam(), entry);
     ASSERT_FALSE(path.empty()) << "entry " << entry;
     std::string text = PictureText(path);
     std::replace(text.begin(), text.end(), '\n', ' ');
-    const std::size_t projection = text.find("In this projection");
-    const std::size_t real = text.find("Real");
+    const std::size_t projection = text.find(GetParam().projection);
+    const std::size_t real = text.find(GetParam().real, projection);
     EXPECT_NE(projection, std::string::npos) << path.filename();
-    EXPECT_NE(text.find("without treatment"), std::string::npos) << path.filename();
+    EXPECT_NE(text.find(GetParam().without_treatment), std::string::npos) << path.filename();
     ASSERT_NE(real, std::string::npos) << path.filename() << ": no real figure";
     EXPECT_LT(projection, real) << path.filename();
     EXPECT_TRUE(std::regex_search(text.substr(real), std::regex(R"((19|20)[0-9]{2})")))
@@ -204,21 +248,26 @@ std::string Lower(std::string text) {
   return text;
 }
 
-TEST(Words, RetiredPhrasesAppearNowhere) {
-  std::vector<fs::path> files = PictureSources();
-  for (const char* dir : {"data/topics", "data/readme"}) {
-    for (const fs::path& path : FilesIn(kSource / dir, ".txt")) files.push_back(path);
+TEST_P(Texts, RetiredPhrasesAppearNowhere) {
+  const Language& l = GetParam();
+  std::vector<fs::path> files = PictureSources(l);
+  for (const char* dir : {"topics", "readme", "words"}) {
+    for (const fs::path& path : FilesIn(l.data / dir, ".txt")) files.push_back(path);
   }
-  for (const fs::path& path : FilesIn(kSource / "man", ".1")) files.push_back(path);
-  files.push_back(kSource / "README.md");
+  if (l.data == kLanguages[0].data) {
+    for (const fs::path& path : FilesIn(kSource / "man", ".1")) files.push_back(path);
+    files.push_back(kSource / "README.md");
+  }
   for (const fs::path& path : files) {
     const std::string text =
         Lower(path.parent_path().filename() == "screens" ? PictureText(path) : ReadFile(path));
-    for (const char* phrase : {"full-blown", "infected person", "carrier"}) {
+    for (const char* phrase : l.banned) {
       EXPECT_EQ(text.find(phrase), std::string::npos)
           << path.filename() << ": \"" << phrase << "\"";
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Texts, ::testing::ValuesIn(kLanguages), tests::ByLanguage());
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "tests/editions.h"
 #include "tests/test_support.h"
 #include "tools/topics/readme_source.h"
 #include "tools/topics/topic_source.h"
@@ -30,18 +31,27 @@ std::string ReadFile(const fs::path& path) {
   return all.str();
 }
 
-std::vector<fs::path> TopicSourcePaths() {
+// Each edition's pages, and the word of its page counts ("1 of 2").
+struct TopicEdition {
+  const char* language;
+  const tests::Edition& edition;
+  const char* of;
+};
+const TopicEdition kTopicEditions[] = {{"en", tests::Editions()[0], " of "},
+                                       {"es", tests::Editions()[1], " de "}};
+
+std::vector<fs::path> TopicSourcePaths(const fs::path& data = tests::Editions()[0].data) {
   std::vector<fs::path> paths;
-  for (const auto& entry : fs::directory_iterator(fs::path(VALM_SOURCE_DIR) / "data" / "topics")) {
+  for (const auto& entry : fs::directory_iterator(data / "topics")) {
     if (entry.path().extension() == ".txt") paths.push_back(entry.path());
   }
   std::sort(paths.begin(), paths.end());
   return paths;
 }
 
-std::vector<topics::TopicSource> ParseAllSources() {
+std::vector<topics::TopicSource> ParseAllSources(const fs::path& data = tests::Editions()[0].data) {
   std::vector<topics::TopicSource> sources;
-  for (const fs::path& path : TopicSourcePaths()) {
+  for (const fs::path& path : TopicSourcePaths(data)) {
     std::vector<std::string> errors;
     topics::TopicSource source;
     EXPECT_TRUE(topics::ParseTopicSource(ReadFile(path), path.string(), source, errors))
@@ -204,11 +214,13 @@ constexpr ReaderTopic kReaderTopics[] = {
     {"POLIT", 30, 36},  {"PUBLIC", 37, 43},
 };
 
-TEST(BuiltTopicFile, Holds44PagesOfTheSourcesInTheReadersRanges) {
-  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMOR.SCR");
+class BuiltTopicFile : public ::testing::TestWithParam<TopicEdition> {};
+
+TEST_P(BuiltTopicFile, Holds44PagesOfTheSourcesInTheReadersRanges) {
+  const std::string file = ReadFile(GetParam().edition.run / "VALMOR.SCR");
   ASSERT_EQ(file.size(), 44u * 1911u);
 
-  const std::vector<topics::TopicSource> sources = ParseAllSources();
+  const std::vector<topics::TopicSource> sources = ParseAllSources(GetParam().edition.data);
   ASSERT_EQ(sources.size(), 10u);
   for (const ReaderTopic& topic : kReaderTopics) {
     const topics::TopicSource* source = nullptr;
@@ -228,8 +240,8 @@ TEST(BuiltTopicFile, Holds44PagesOfTheSourcesInTheReadersRanges) {
 
 // Each page's heading line counts the pages of its topic, so a page in the
 // wrong place or a topic of the wrong length shows in the file itself.
-TEST(BuiltTopicFile, EveryPageHeadingCountsItsPlaceInItsTopic) {
-  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMOR.SCR");
+TEST_P(BuiltTopicFile, EveryPageHeadingCountsItsPlaceInItsTopic) {
+  const std::string file = ReadFile(GetParam().edition.run / "VALMOR.SCR");
   ASSERT_EQ(file.size(), 44u * 1911u);
   for (const ReaderTopic& topic : kReaderTopics) {
     const int count = topic.last - topic.first + 1;
@@ -240,16 +252,20 @@ TEST(BuiltTopicFile, EveryPageHeadingCountsItsPlaceInItsTopic) {
       EXPECT_EQ(RecordLine(record, 2), std::string(39, '\xC4')) << "record " << r;
       if (count > 1) {
         const std::string tag =
-            std::to_string(r - topic.first + 1) + " of " + std::to_string(count);
+            std::to_string(r - topic.first + 1) + GetParam().of + std::to_string(count);
         EXPECT_EQ(heading.substr(39 - tag.size()), tag) << topic.key << " record " << r;
       }
     }
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Languages, BuiltTopicFile, ::testing::ValuesIn(kTopicEditions),
+                         tests::ByLanguage());
+
 // --- figures the pages quote -------------------------------------------------
 
-class QuotedFigures : public valm_test::ProgramTest {};
+class QuotedFigures : public valm_test::ProgramTest,
+                      public ::testing::WithParamInterface<TopicEdition> {};
 
 // The value a quoted text stands for, with the precision it is quoted to:
 // "13,848", "0.86", "93 million", and "1,377,295M" as the result screen
@@ -262,11 +278,16 @@ struct Quoted {
 
 bool ParseQuoted(std::string text, Quoted& out) {
   out = Quoted{};
-  const std::string million = " million";
-  if (text.size() > million.size() &&
-      text.compare(text.size() - million.size(), million.size(), million) == 0) {
-    text.resize(text.size() - million.size());
-    out.scale = 1e6;
+  bool millions = false;
+  for (const std::string million : {" million", " millones", " mill\u00f3n"}) {
+    if (!millions && text.size() > million.size() &&
+        text.compare(text.size() - million.size(), million.size(), million) == 0) {
+      text.resize(text.size() - million.size());
+      out.scale = 1e6;
+      millions = true;
+    }
+  }
+  if (millions) {
   } else if (!text.empty() && text.back() == 'M') {
     text.pop_back();
     out.scale = 1e6;
@@ -282,14 +303,14 @@ bool ParseQuoted(std::string text, Quoted& out) {
   return !digits.empty() && end != nullptr && *end == '\0';
 }
 
-TEST_F(QuotedFigures, AreTheFiguresOfTheStandardProjection) {
+TEST_P(QuotedFigures, AreTheFiguresOfTheStandardProjection) {
   model::CurrentScenario = 0;
   model::SetScenarioDefaults(0, 0);
   model::RunProjection();
   ASSERT_EQ(model::Year[0], 1960);
 
   int checked = 0;
-  for (const topics::TopicSource& source : ParseAllSources()) {
+  for (const topics::TopicSource& source : ParseAllSources(GetParam().edition.data)) {
     for (const topics::Page& page : source.pages) {
       for (const topics::Figure& f : page.figures) {
         SCOPED_TRACE(f.where + ": " + f.series + " " + std::to_string(f.year) + " " + f.text);
@@ -320,12 +341,12 @@ TEST_F(QuotedFigures, AreTheFiguresOfTheStandardProjection) {
 
 // Milestone years the pages do not quote must carry no event either, so the
 // milestone list on the page is the whole list.
-TEST_F(QuotedFigures, MilestoneListIsComplete) {
+TEST_P(QuotedFigures, MilestoneListIsComplete) {
   model::CurrentScenario = 0;
   model::SetScenarioDefaults(0, 0);
   model::RunProjection();
   std::vector<int> quoted;
-  for (const topics::TopicSource& source : ParseAllSources()) {
+  for (const topics::TopicSource& source : ParseAllSources(GetParam().edition.data)) {
     for (const topics::Page& page : source.pages) {
       for (const topics::Figure& f : page.figures) {
         if (f.series == "YearEvent") quoted.push_back(f.year);
@@ -339,6 +360,9 @@ TEST_F(QuotedFigures, MilestoneListIsComplete) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuotedFigures, ::testing::ValuesIn(kTopicEditions),
+                         tests::ByLanguage());
 
 // --- the read-me file --------------------------------------------------------
 
@@ -360,9 +384,23 @@ TEST(ReadMeSource, RefusesLinesThatWouldPrintBadly) {
       {"trailing blanks do not count", std::string(71, 'a') + "    \n", ""},
       {"72 characters", "ok\n" + std::string(72, 'a') + "\n",
        "r.txt:2: line is 72 characters, at most 71 print with their line feed"},
-      {"not ASCII", "caf\xC3\xA9\n", "r.txt:1: byte C3h is not printable ASCII"},
-      {"tab", "a\tb\n", "r.txt:1: byte 09h is not printable ASCII (a tab; use blanks)"},
-      {"form feed", "\f\n", "r.txt:1: byte 0Ch is not printable ASCII"},
+      {"code page 437", "caf\u00e9 \u00bfqu\u00e9? \u00f1\n", ""},
+      {"71 characters of code page 437",
+       std::string(35, 'a') +
+           [] {
+             std::string n;
+             for (int i = 0; i < 36; ++i) n += "\u00f1";
+             return n;
+           }() +
+           "\n",
+       ""},
+      {"a capital that code page 437 lacks", "\u00c1frica\n",
+       "r.txt:1: U+00C1 is not a printable code-page-437 character"},
+      {"not UTF-8", "caf\xE9\n", "r.txt:1: not UTF-8"},
+      {"tab", "a\tb\n",
+       "r.txt:1: U+0009 is not a printable code-page-437 character (a tab; use blanks)"},
+      {"form feed", "\f\n", "r.txt:1: U+000C is not a printable code-page-437 character"},
+      {"delete", "a\x7F\n", "r.txt:1: U+007F is not a printable code-page-437 character"},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstReadMeError(c.text), c.error) << c.what;
 }
@@ -374,13 +412,14 @@ TEST(ReadMeSource, WritesLfLineEndsWithoutCarriageReturns) {
   EXPECT_EQ(bytes, "one\ntwo\n\nlast\n");
 }
 
-TEST(BuiltReadMe, IsTheSourceInPrintableLines) {
-  const std::string file = ReadFile(fs::path(VALM_RUN_DIR) / "VALMREAD.ME");
+class BuiltReadMe : public ::testing::TestWithParam<tests::Edition> {};
+
+TEST_P(BuiltReadMe, IsTheSourceInPrintableLines) {
+  const std::string file = ReadFile(GetParam().run / "VALMREAD.ME");
   std::vector<std::string> errors;
   std::string expected;
-  ASSERT_TRUE(
-      topics::BuildReadMe(ReadFile(fs::path(VALM_SOURCE_DIR) / "data" / "readme" / "valmread.txt"),
-                          "valmread.txt", expected, errors));
+  ASSERT_TRUE(topics::BuildReadMe(ReadFile(GetParam().data / "readme" / "valmread.txt"),
+                                  "valmread.txt", expected, errors));
   EXPECT_EQ(file, expected);
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(file.back(), '\n');
@@ -390,9 +429,14 @@ TEST(BuiltReadMe, IsTheSourceInPrintableLines) {
   while (std::getline(lines, line)) {
     ++number;
     EXPECT_LE(line.size(), 71u) << "line " << number;
-    for (char c : line) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "line " << number;
+    for (char c : line) {
+      EXPECT_TRUE(static_cast<uint8_t>(c) >= 0x20 && c != 0x7F) << "line " << number;
+    }
   }
   EXPECT_GT(number, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, BuiltReadMe, ::testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
 
 }  // namespace

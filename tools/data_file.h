@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace tools {
 
@@ -38,6 +41,38 @@ inline bool WriteDataFile(const std::filesystem::path& path, std::string_view by
     return false;
   }
   return true;
+}
+
+// The main of a builder "NAME OUTPUT SOURCE...": reads the sources (between
+// min and max of them), builds the file's bytes from their texts and writes
+// it; each problem goes to stderr and nothing is written then.
+using Build = std::function<bool(const std::vector<std::string>& texts, std::string& bytes,
+                                 std::vector<std::string>& errors)>;
+inline int RunBuilder(int argc, char** argv, int min_sources, int max_sources, const char* usage,
+                      const Build& build) {
+  const int sources = argc - 2;
+  if (sources < min_sources || sources > max_sources) {
+    std::cerr << "usage: " << usage << '\n';
+    return 2;
+  }
+  std::vector<std::string> texts(static_cast<std::size_t>(sources));
+  for (int i = 0; i < sources; ++i) {
+    if (!ReadWholeFile(argv[i + 2], texts[static_cast<std::size_t>(i)])) {
+      std::cerr << argv[i + 2] << ": cannot be read\n";
+      return 1;
+    }
+  }
+  std::vector<std::string> errors;
+  std::string bytes;
+  if (!build(texts, bytes, errors)) {
+    for (const std::string& e : errors) std::cerr << e << '\n';
+    return 1;
+  }
+  if (!WriteDataFile(argv[1], bytes)) {
+    std::cerr << argv[1] << ": cannot be written\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace tools

@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/palette.h"
+#include "platform/words.h"
 
 namespace platform::terminal {
 
@@ -414,16 +415,23 @@ std::string WriteFrame(const Frame* last, const Frame& next, const TerminalCaps&
   return text;
 }
 
-std::string TooSmallMessage(int rows, int columns) {
-  constexpr std::string_view kLines[] = {"Please make this", "window at least", "80 x 25."};
+std::string TooSmallMessage(int rows, int columns, bool utf8) {
   std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
   int row = 0;
-  for (std::string_view line : kLines) {
+  for (const char* key : {"too-small.1", "too-small.2", "too-small.3"}) {
     if (row >= rows) break;
     out += "\x1b[";
     out += std::to_string(row + 1);
     out += 'H';
-    out += line.substr(0, static_cast<std::size_t>(columns > 0 ? columns : 0));
+    const std::string& line = Word(key);
+    for (std::size_t i = 0; i < line.size() && static_cast<int>(i) < columns; ++i) {
+      const auto byte = static_cast<uint8_t>(line[i]);
+      if (utf8) {
+        AppendUtf8(out, Cp437ToUnicode(byte));
+      } else {
+        out += Cp437ToAscii(byte);
+      }
+    }
     ++row;
   }
   return out;

@@ -58,7 +58,8 @@ struct Frame {
 std::string WriteFrame(const Frame* last, const Frame& next, const TerminalCaps& caps);
 
 // The bytes that clear a terminal of rows x columns too small for the
-// screen and ask, in as much of it as there is, for a larger window.
-std::string TooSmallMessage(int rows, int columns);
+// screen and ask, in as much of it as there is, for a larger window, in the
+// words in force (platform/words.h), as UTF-8 or plain stand-ins.
+std::string TooSmallMessage(int rows, int columns, bool utf8);
 
 }  // namespace platform::terminal

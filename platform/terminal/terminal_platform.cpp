@@ -20,6 +20,7 @@
 #include "platform/terminal/printer.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/tty_session.h"
+#include "platform/words.h"
 
 namespace platform {
 
@@ -73,8 +74,8 @@ class TerminalPlatform : public EventCore {
   [[noreturn]] void RunTimeError(int code, std::string_view what) override {
     Present();
     terminal::LeaveTty();
-    std::fprintf(stderr, "VALMOR.EXE: run-time error %d (%s): %.*s\n", code, RunTimeErrorName(code),
-                 static_cast<int>(what.size()), what.data());
+    const std::string report = RunTimeErrorReport(code, what);
+    std::fprintf(stderr, "%s\n", terminal::PrintableJob(report, utf8_).c_str());
     std::fflush(nullptr);
     std::exit(code > 0 && code < 256 ? code : 1);
   }
@@ -97,7 +98,7 @@ class TerminalPlatform : public EventCore {
     }
     if (size_.rows < kRows || size_.columns < kColumns) {
       if (shown_ != Shown::kMessage) {
-        terminal::WriteAll(out_fd_, terminal::TooSmallMessage(size_.rows, size_.columns));
+        terminal::WriteAll(out_fd_, terminal::TooSmallMessage(size_.rows, size_.columns, utf8_));
         shown_ = Shown::kMessage;
       }
       return;

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/event_core.h"
 #include "platform/web/screen_text.h"
+#include "platform/words.h"
 
 // The page's side (page.js) keeps the events the user gives in a queue;
 // the program takes them when it reads input, and waits for the next one
@@ -64,8 +66,10 @@ class WebPlatform : public EventCore {
 
   [[noreturn]] void RunTimeError(int code, std::string_view what) override {
     Present();
-    std::string message = "Run-time error " + std::to_string(code) + " (" + RunTimeErrorName(code) +
-                          "): " + std::string(what);
+    const std::string report = RunTimeErrorReport(code, what);
+    // The page shows text, the report is code page 437.
+    std::string message;
+    for (char c : report) AppendUtf8(message, Cp437ToUnicode(static_cast<uint8_t>(c)));
     valm_program_ended(code, message.c_str());
     __builtin_trap();
   }

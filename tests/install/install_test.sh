@@ -14,7 +14,9 @@ work=$3
 cmake=${CMAKE_COMMAND:-cmake}
 cpack=${CPACK_COMMAND:-cpack}
 
-files="VALMOR.EXE VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME"
+files="VALMOR.EXE VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME VALMOR.MSG"
+# The Spanish edition's own files, in share/valm/es.
+es_files="VALMOR.HET VALMOR.SCR VALMREAD.ME VALMOR.MSG"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -25,7 +27,10 @@ rm -rf "$work"
 mkdir -p "$work/elsewhere"
 work=$(cd "$work" && pwd)
 # Nothing of the real user's environment may leak into a case.
-unset XDG_DATA_HOME VALM_DRIVES VALM_CURRENT_DRIVE VALM_PRINTER
+unset XDG_DATA_HOME VALM_DRIVES VALM_CURRENT_DRIVE VALM_PRINTER LC_MESSAGES
+# A Spanish locale would choose the Spanish edition: the cases but one run
+# the English, in a UTF-8 locale all the same.
+case "${LC_ALL:-}${LANG:-}" in es*) LC_ALL=C.UTF-8 && export LC_ALL ;; esac
 HOME=$work/home
 export HOME
 mkdir -p "$HOME"
@@ -43,7 +48,7 @@ run_valm() {
   (cd "$work/elsewhere" && "$@" </dev/null >"$work/out" 2>"$work/err") || rc=$?
 }
 
-same_files() {  # dir_a dir_b: the five files are equal
+same_files() {  # dir_a dir_b: the distributed files are equal
   for f in $files; do
     cmp -s "$1/$f" "$2/$f" || fail "$2/$f differs from $1/$f"
   done
@@ -228,6 +233,56 @@ settings-kept)
   run_valm "$prefix/bin/valm" --prepare-only
   [ ! -e "$program_dir/VALMOR.DTA" ] || fail "VALMOR.DTA was added beside valmor.dta"
   cmp -s "$work/settings" "$program_dir/valmor.dta" || fail "valmor.dta was changed"
+  ;;
+
+languages)
+  prefix=$work/prefix
+  install_into "$prefix"
+  for f in $es_files; do
+    cmp -s "$build/run-es/$f" "$prefix/share/valm/es/$f" || fail "share/valm/es/$f is not run-es/$f"
+  done
+  # Which program directory each choice prepares: the option, else the first
+  # of LC_ALL, LC_MESSAGES and LANG that is set.
+  # environment|arguments|directory
+  while IFS='|' read -r environment arguments dir; do
+    # shellcheck disable=SC2086
+    run_valm env -u LC_ALL -u LC_MESSAGES -u LANG $environment "$prefix/bin/valm" $arguments --prepare-only
+    [ $rc -eq 0 ] || fail "'$environment valm $arguments' exits $rc: $(cat "$work/err")"
+    [ "$(cat "$work/out")" = "$HOME/.local/share/valm/$dir" ] ||
+      fail "'$environment valm $arguments' prepares '$(cat "$work/out")', not $dir"
+  done <<EOF_CASES
+LANG=C.UTF-8||program
+||program
+LANG=es_MX.UTF-8||program-es
+LANG=es||program-es
+LANG=en_US.UTF-8|--language es|program-es
+LANG=es_MX.UTF-8|--language en|program
+LANG=es_MX.UTF-8|--language=en|program
+LC_ALL=en_US.UTF-8 LANG=es_MX.UTF-8||program
+LC_MESSAGES=es_ES.UTF-8 LANG=en_US.UTF-8||program-es
+LC_ALL= LC_MESSAGES=es_AR.UTF-8||program-es
+EOF_CASES
+  es_dir=$HOME/.local/share/valm/program-es
+  for f in $files; do
+    cmp -s "$build/run-es/$f" "$es_dir/$f" || fail "program-es/$f is not run-es/$f"
+  done
+  # Each language keeps its own settings.
+  printf 'english settings' >"$program_dir/VALMOR.DTA"
+  run_valm "$prefix/bin/valm" --language es --prepare-only
+  cmp -s "$prefix/share/valm/VALMOR.DTA" "$es_dir/VALMOR.DTA" ||
+    fail "the Spanish settings are not the distributed ones"
+  # valm's own messages in the language chosen; a language it lacks is refused.
+  run_valm "$prefix/bin/valm" --language es --frobnicate
+  [ $rc -eq 64 ] || fail "valm --language es --frobnicate exits $rc, not 64"
+  grep -q "argumento desconocido" "$work/err" || fail "the Spanish refusal says '$(cat "$work/err")'"
+  run_valm "$prefix/bin/valm" --language es --help
+  grep -q "^uso: valm" "$work/out" || fail "valm --language es --help prints '$(head -1 "$work/out")'"
+  grep -q "$es_dir" "$work/out" || fail "the Spanish help does not name $es_dir"
+  for bad in "--language fr" "--language" "--language=" "--language=ES"; do
+    # shellcheck disable=SC2086
+    run_valm "$prefix/bin/valm" $bad --prepare-only
+    [ $rc -eq 64 ] || fail "valm $bad exits $rc, not 64"
+  done
   ;;
 
 relocated)

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/terminal/terminal_caps.h"
+#include "platform/words.h"
+#include "tests/editions.h"
 #include "tests/terminal/vterm_screen.h"
 
 namespace {
@@ -311,18 +313,37 @@ TEST(FrameWriter, WithoutUtf8LinesDrawWithTheTerminalsLineSetAndLettersPlain) {
   EXPECT_EQ(vt2.Text(0, 0, 11), "+=+|-+eA#o#");
 }
 
-TEST(FrameWriter, TooSmallAWindowAsksForALargerOne) {
+// The request comes in the words of the program directory's language.
+struct TooSmallCase {
+  const char* language;
+  const char* words;  // the words file, or "" for the English compiled in
+  const char* cut;    // the first row in a window 8 columns wide
+};
+
+class TooSmall : public ::testing::TestWithParam<TooSmallCase> {
+ protected:
+  void TearDown() override { platform::LoadWords(""); }
+};
+
+TEST_P(TooSmall, AWindowAsksForALargerOne) {
+  platform::LoadWords(GetParam().words);
   VtermScreen vt(10, 40);
   vt.Feed("garbage everywhere");
-  vt.Feed(platform::terminal::TooSmallMessage(10, 40));
+  vt.Feed(platform::terminal::TooSmallMessage(10, 40, true));
   std::string all = vt.Dump();
   EXPECT_EQ(all.find("garbage"), std::string::npos);
   EXPECT_NE(all.find("80 x 25"), std::string::npos) << all;
   EXPECT_FALSE(vt.cursor_visible);
 
   VtermScreen tiny(2, 8);
-  tiny.Feed(platform::terminal::TooSmallMessage(2, 8));
-  EXPECT_EQ(tiny.Row(0), "Please m");
+  tiny.Feed(platform::terminal::TooSmallMessage(2, 8, false));
+  EXPECT_EQ(tiny.Row(0), GetParam().cut);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TooSmall,
+                         ::testing::Values(TooSmallCase{"en", "", "Please m"},
+                                           TooSmallCase{"es", VALM_RUN_DIR "-es/VALMOR.MSG",
+                                                        "Agrande "}),
+                         tests::ByLanguage());
 
 }  // namespace

@@ -1,15 +1,20 @@
 // The read-me file from its source. The program prints each line behind a
 // left margin of 8 blanks and ends it with a line feed, all cut to 80
 // characters, so a line of more than 71 characters would lose its line feed.
-// The file is plain ASCII with LF line ends: a carriage return left in a line
-// would count as a character and, on a line of 71, push the line feed out.
+// The source is UTF-8, the file code page 437 (the printer's characters, so
+// a translation keeps its accents) with LF line ends: a carriage return left
+// in a line would count as a character and, on a line of 71, push the line
+// feed out.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/cp437.h"
 
 namespace topics {
 
@@ -33,22 +38,29 @@ inline bool BuildReadMe(std::string_view text, const std::string& file, std::str
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     const std::string where = file + ":" + std::to_string(number);
-    for (char ch : line) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (c < 0x20 || c > 0x7E) {
-        char code[8];
-        std::snprintf(code, sizeof code, "%02Xh", c);
-        errors.push_back(where + ": byte " + code + " is not printable ASCII" +
+    std::u32string code_points;
+    if (!platform::DecodeUtf8(line, code_points)) {
+      errors.push_back(where + ": not UTF-8");
+      continue;
+    }
+    std::string printed;
+    for (char32_t c : code_points) {
+      const auto byte = c < 0x20 || c == 0x7F ? std::nullopt : platform::UnicodeToCp437(c);
+      if (!byte) {
+        char code[12];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        errors.push_back(where + ": " + code + " is not a printable code-page-437 character" +
                          (c == '\t' ? " (a tab; use blanks)" : ""));
         break;
       }
+      printed.push_back(static_cast<char>(*byte));
     }
-    if (line.size() > static_cast<std::size_t>(kReadMeLineWidth)) {
-      errors.push_back(where + ": line is " + std::to_string(line.size()) +
+    if (printed.size() > static_cast<std::size_t>(kReadMeLineWidth)) {
+      errors.push_back(where + ": line is " + std::to_string(printed.size()) +
                        " characters, at most " + std::to_string(kReadMeLineWidth) +
                        " print with their line feed");
     }
-    bytes.append(line);
+    bytes.append(printed);
     bytes.push_back('\n');
   }
   return errors.size() == errors_before;
