@@ -399,8 +399,9 @@ void PrintHelp() {
       "\n"
       "Drives and the printer: VALM_DRIVES, VALM_CURRENT_DRIVE, VALM_PRINTER; see\n"
       "valm(1). Exit codes: the program's own (0 a normal end, 1 no usable\n"
-      "terminal), 64 bad arguments, 125 the program directory cannot be prepared,\n"
-      "126 the program cannot be started.\n";
+      "terminal, 3 VALM already runs in the program directory), 64 bad arguments,\n"
+      "125 the program directory cannot be prepared, 126 the program cannot be\n"
+      "started.\n";
   const char* spanish =
       "uso: valm [--language en|es] [--help | --version | --prepare-only]\n"
       "\n"
@@ -424,8 +425,9 @@ void PrintHelp() {
       "\n"
       "Unidades e impresora: VALM_DRIVES, VALM_CURRENT_DRIVE, VALM_PRINTER; vea\n"
       "valm(1). Códigos de salida: los del programa (0 fin normal, 1 sin terminal\n"
-      "utilizable), 64 argumentos erróneos, 125 no se puede preparar el directorio\n"
-      "del programa, 126 no se puede iniciar el programa.\n";
+      "utilizable, 3 VALM ya funciona en el directorio del programa), 64 argumentos\n"
+      "erróneos, 125 no se puede preparar el directorio del programa, 126 no se\n"
+      "puede iniciar el programa.\n";
   std::printf(Say(english, spanish), dir.c_str());
 }
 

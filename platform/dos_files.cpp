@@ -216,13 +216,15 @@ void ClearStale(int dir, std::string_view for_name) {
 // locked before anything is written, and a run clearing stale temporaries
 // may take the name only in the moment between the creation and the lock:
 // a file that lost its name so is given up for another.
-Fd CreateLockedTemporary(int dir, const std::string& name, std::string& temp_name) {
+Fd CreateLockedTemporary(int dir, const std::string& name, std::string& temp_name,
+                         const std::function<void()>& made) {
   for (int tries = 0; tries < 16; ++tries) {
     const std::string candidate = TemporaryName(name);
     Fd fd(::openat(dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    0600));
     if (!fd && errno == EEXIST) continue;
     if (!fd) return fd;
+    if (made) made();
     int locked = 0;
     do {
       locked = ::flock(fd.get(), LOCK_EX);
@@ -424,7 +426,7 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
       result.parts.push_back(result.name);
       result.exists = false;
       result.dir = std::move(at);
-      if (resolved_hook_) resolved_hook_();
+      if (step_hook_) step_hook_(Step::kResolved);
       return result;
     }
     const std::optional<struct stat> own = EntryStatus(at.get(), *entry);
@@ -449,7 +451,7 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
       }
       result.name = *entry;
       result.dir = std::move(at);
-      if (resolved_hook_) resolved_hook_();
+      if (step_hook_) step_hook_(Step::kResolved);
       return result;
     }
     Fd next(::openat(at.get(), entry->c_str(), kDirectoryFlags | (link ? 0 : O_NOFOLLOW)));
@@ -459,7 +461,7 @@ std::optional<DosFiles::Resolved> DosFiles::Resolve(std::string_view dos_name, b
     at = std::move(next);
   }
   result.dir = std::move(at);
-  if (resolved_hook_) resolved_hook_();
+  if (step_hook_) step_hook_(Step::kResolved);
   return result;
 }
 
@@ -556,7 +558,9 @@ FileHandle DosFiles::Create(std::string_view dos_name) {
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    f->fd = CreateLockedTemporary(dir, r->name, f->temp_name);
+    f->fd = CreateLockedTemporary(dir, r->name, f->temp_name, [this] {
+      if (step_hook_) step_hook_(Step::kTemporaryMade);
+    });
     if (f->fd) f->temp_slot = RememberInProgress(dir, f->temp_name);
     const int error = errno;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -121,10 +121,11 @@ class DosFiles {
   // Writes every created file under a temporary name, as on a file system
   // without unnamed files.
   void UseNamedTemporaries(bool on) { named_temporaries_ = on; }
-  // Called each time a name has been resolved, before it is used: lets a
-  // test change the disk at the worst moment (a directory swapped for a
-  // link).
-  void SetResolvedHook(std::function<void()> hook) { resolved_hook_ = std::move(hook); }
+  // The moments a test may change the disk at: a name has been resolved and
+  // is about to be used (a directory swapped for a link), and a named
+  // temporary has just been made (another run clearing stale ones).
+  enum class Step { kResolved, kTemporaryMade };
+  void SetStepHook(std::function<void(Step)> hook) { step_hook_ = std::move(hook); }
   // Current directory of a drive as a DOS path ("\" or "\VALM").
   std::string CurrentDirectory(char drive) const;
 
@@ -139,7 +140,7 @@ class DosFiles {
   std::map<char, std::vector<std::string>> current_dirs_;  // components
   CriticalErrorHandler handler_ = nullptr;
   std::vector<OpenFile*> files_;
-  std::function<void()> resolved_hook_;
+  std::function<void(Step)> step_hook_;
   bool named_temporaries_ = false;
 };
 

@@ -43,6 +43,7 @@ struct ScreenState {
   int16_t line = kLastLine;
   int16_t column = 0;
   int16_t offset = 0;
+  bool help_open = false;
   bool leave = false;
 };
 
@@ -213,6 +214,10 @@ void Act(ScreenState& at, uint8_t code) {
     case console::kHelp:
       console::ShowScreen(kLayout.general_help, console::Show);
       console::ShowScreen(kGroupHelp[GroupOf(at.line)], console::Show);
+      // The helps lie over the grid: a cursor blinking in their text would
+      // belong to neither.
+      console::SetCursorShape(platform::kHiddenCursor);
+      at.help_open = true;
       break;
     default:
       if (code >= '0' && code <= '9') Type(at, code);
@@ -232,6 +237,10 @@ void InterventionScreen() {
   while (!at.leave) {
     console::LastKey = console::ReadInput();
     CloseHelp();
+    if (at.help_open) {
+      console::SetCursorShape(console::SavedCursorShape);
+      at.help_open = false;
+    }
     Act(at, console::LastKey);
   }
   ReadGridBack();

@@ -48,11 +48,6 @@ class CaseDataTest : public valm_test::ProgramTest {
     const std::string bytes = dir_.Read(io_->Files().HostPath("VALMOR.DTA")->filename().string());
     return settings::DecodeReal48(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
   }
-  // Runs the screen until the scripted input runs out, leaving the screen
-  // as it was at that moment.
-  void RunUntilInputEnds() {
-    EXPECT_THROW(screens::CaseDataScreen(), platform::ScriptExhausted) << io_->Dump();
-  }
   std::string Dump() { return io_->Dump(); }
 };
 
@@ -66,7 +61,7 @@ TEST_F(CaseDataTest, OpensOnTheLeaveRowAndEnterLeavesWithoutSaving) {
 }
 
 TEST_F(CaseDataTest, BarStartsOnTheLeaveRowAndFollowsTheKeys) {
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   for (int column = kBarFirst; column <= kBarLast; ++column) {
     EXPECT_EQ(io_->Attr(column, kRow(kLeaveRow)), kSelected) << column;
     EXPECT_EQ(io_->Attr(column, kRow(2)), kUnselected) << column;
@@ -77,7 +72,7 @@ TEST_F(CaseDataTest, BarStartsOnTheLeaveRowAndFollowsTheKeys) {
 
 TEST_F(CaseDataTest, FunctionKeyMovesTheBarToItsRowFirst) {
   io_->Code(console::kF1);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(io_->Attr(kBarFirst, kRow(0)), kSelected);
   EXPECT_EQ(io_->Attr(kBarFirst, kRow(kLeaveRow)), kUnselected);
   EXPECT_EQ(io_->CursorRow() + 1, kRow(0));
@@ -88,7 +83,7 @@ TEST_F(CaseDataTest, MouseAndArrowsStepTheBar) {
   io_->Code(console::kMouseUp).Code(console::kUp).Code(console::kUp).Code(console::kUp);
   io_->Code(console::kUp);  // stays on row 0
   io_->Code(console::kMouseDown);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(io_->Attr(kBarFirst, kRow(1)), kSelected) << Dump();
   EXPECT_EQ(io_->Attr(kBarFirst, kRow(0)), kUnselected);
 }
@@ -106,7 +101,7 @@ class CaseDataYears : public CaseDataTest, public ::testing::WithParamInterface<
 TEST_P(CaseDataYears, YearIsBroughtIntoRangeShownAndStoredAndSaved) {
   const YearCase& c = GetParam();
   io_->Code(c.key).Type(c.typed).Code(kEnter).Type("150,000").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(io_->Text(kYearColumn, kRow(c.selection), 4), c.shown) << Dump();
   EXPECT_EQ(io_->Text(kValueColumn, kRow(c.selection), kValueWidth), "      150,000");
   EXPECT_EQ(settings::GetReal(c.offset), 150000);
@@ -140,7 +135,7 @@ TEST_F(CaseDataTest, EscapeInTheYearStoresNothingButStillSavesOnLeaving) {
 TEST_F(CaseDataTest, CancelledValueKeepsTheYearOnScreenAndStoresNothing) {
   const auto block_before = settings::SettingsBlock;
   io_->Code(console::kF3).Type("1988").Code(kEnter).Type("77").Code(kEsc);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(io_->Text(kYearColumn, kRow(2), 4), "1988");
   EXPECT_EQ(settings::SettingsBlock, block_before);
 }
@@ -151,7 +146,7 @@ TEST_F(CaseDataTest, EnterOnARowStartsItsEntryAndFieldsStartBlank) {
   io_->Code(console::kUp).Code(console::kUp).Code(console::kUp).Code(console::kDown);
   io_->Code(kEnter).Type("1990").Code(kEnter).Type("12").Code(kEnter);
   io_->Code(kEnter).Type("1990").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(settings::GetReal(kInYear(1990)), 12);
   EXPECT_EQ(io_->Text(kValueColumn, kRow(1), kValueWidth), std::string(kValueWidth, ' '))
       << "the old figure is shown again";
@@ -159,14 +154,14 @@ TEST_F(CaseDataTest, EnterOnARowStartsItsEntryAndFieldsStartBlank) {
 
 TEST_F(CaseDataTest, QuestionMarkInAFieldShowsHelpAndIsNeverTyped) {
   io_->Code(console::kF2).Type("19?");
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen)) << Dump();
   EXPECT_EQ(io_->Text(kYearColumn, kRow(1), 4), "19  ");
 }
 
 TEST_F(CaseDataTest, KeyAfterTheHelpInAFieldTakesItDownAndIsTyped) {
   io_->Code(console::kF2).Type("19?87").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_NE(io_->Text(17, 1, 3), valm_test::EntryMark(console::kHelpCaseDataScreen)) << Dump();
   EXPECT_EQ(io_->Text(kYearColumn, kRow(1), 4), "1987");
 }
@@ -183,7 +178,7 @@ class CaseDataHelp : public CaseDataTest, public ::testing::WithParamInterface<H
 // down.
 TEST_P(CaseDataHelp, HelpIsUpOnlyWhereAndWhileItShould) {
   for (uint8_t code : GetParam().codes) io_->Code(code);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   const bool mark_shown = io_->Text(17, 1, 3) == valm_test::EntryMark(console::kHelpCaseDataScreen);
   EXPECT_EQ(mark_shown, GetParam().help_up) << Dump();
   EXPECT_EQ(console::ScreenShown[console::kHelpCaseDataScreen], GetParam().help_up ? 1 : 0);
@@ -208,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CaseDataTest, MouseBeyondTheEndRowsKeepsTheHelpUpWhileTheArrowsTakeItDown) {
   io_->Code(console::kUp).Code(console::kUp).Code(console::kUp);  // row 0
   io_->Code(console::kHelp).Code(console::kMouseUp);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(console::ScreenShown[console::kHelpCaseDataScreen], 1)
       << "mouse up on row 0 took the pop-up down";
   EXPECT_EQ(io_->Attr(kBarFirst, kRow(0)), kSelected);
@@ -217,7 +212,7 @@ TEST_F(CaseDataTest, MouseBeyondTheEndRowsKeepsTheHelpUpWhileTheArrowsTakeItDown
   valm_test::InstallPlacedLibrary();
   io_->Code(console::kUp).Code(console::kUp).Code(console::kUp);
   io_->Code(console::kHelp).Code(console::kUp);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(console::ScreenShown[console::kHelpCaseDataScreen], 0)
       << "Up on row 0 left the pop-up up";
   EXPECT_EQ(io_->Attr(kBarFirst, kRow(0)), kSelected);
@@ -236,7 +231,7 @@ TEST_F(CaseDataTest, LeavingWithTheHelpUpPutsTheMenuBackWhole) {
 
 TEST_F(CaseDataTest, LargeValuesAreShownInMillionsAndStoredWhole) {
   io_->Code(console::kF1).Type("1960").Code(kEnter).Type("2,500,000,000").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::CaseDataScreen);
   EXPECT_EQ(io_->Text(kValueColumn, kRow(0), kValueWidth), "       2,500M");
   EXPECT_EQ(settings::GetReal(kDecadeOffset(196)), 2500000000.0);
 }

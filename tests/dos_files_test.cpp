@@ -231,6 +231,37 @@ TEST_F(DosFilesTest, StaleTemporariesGoButAWriterInProgressKeepsItsFile) {
   EXPECT_FALSE(fs::exists(a_.path() / ".KEEP.DAT.new-inwork"));
 }
 
+// Without unnamed files, another run's clearing of stale temporaries (at its
+// start or its save) may come right after a named temporary is made and
+// before it is locked: the save still goes through, and nothing is left.
+TEST_F(DosFilesTest, ASaveThroughANamedTemporarySurvivesAnotherRunClearingStaleOnes) {
+  DriveMap map;
+  map.drives['A'] = a_.path();
+  DosFiles other(map);
+  for (const bool replacing : {false, true}) {
+    if (replacing) a_.Write("KEEP.DAT", "old");
+    const std::vector<std::string> before = Listing(a_.path());
+    files_->UseNamedTemporaries(true);
+    bool cleared = false;
+    files_->SetStepHook([&](DosFiles::Step step) {
+      if (step != DosFiles::Step::kTemporaryMade || cleared) return;
+      cleared = true;
+      other.ClearStaleTemporaries("");
+    });
+    platform::FileHandle f = files_->Create("keep.dat");
+    ASSERT_NE(f, kNoFile);
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(files_->Write(f, "new contents", 12));
+    EXPECT_TRUE(files_->Close(f)) << "replacing " << replacing;
+    files_->SetStepHook(nullptr);
+    EXPECT_EQ(a_.Read("KEEP.DAT"), "new contents");
+    std::vector<std::string> expected = before;
+    if (!replacing) expected.push_back("KEEP.DAT");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(a_.path()), expected);
+  }
+}
+
 TEST_F(DosFilesTest, AReplacedFileKeepsItsModeAndOwner) {
   for (mode_t mode : {0600, 0640, 0751, 0604}) {
     a_.Write("MODE.DAT", "old");
@@ -378,9 +409,13 @@ TEST_F(DosFilesTest, ADirectorySwappedForALinkMidWayIsNeverWrittenThrough) {
     swapped = false;
     // Swapped at the first name resolved, unless the case swaps itself.
     const bool by_case = std::string(c.what).find("before its close") != std::string::npos;
-    if (!by_case) files_->SetResolvedHook(swap);
+    if (!by_case) {
+      files_->SetStepHook([&](DosFiles::Step step) {
+        if (step == DosFiles::Step::kResolved) swap();
+      });
+    }
     c.run();
-    files_->SetResolvedHook(nullptr);
+    files_->SetStepHook(nullptr);
     EXPECT_EQ(Tree(outside), before) << c.what;
     files_->ChangeDirectory("C:\\");
   }

@@ -34,6 +34,7 @@
 #include "shell/program_state.h"
 #include "tests/library_fixture.h"
 #include "tests/placed_library.h"
+#include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -46,11 +47,6 @@ std::string Pattern(std::size_t size, char seed) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i % 11);
   return bytes;
-}
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> Listing(const fs::path& dir) {
@@ -467,10 +463,10 @@ class VanishFaults : public valm_test::ProgramTest {
   // installation).
   static bool Complete(const fs::path& where, const fs::path& launcher) {
     for (std::size_t i = 0; i < std::size(kProgramFiles); ++i) {
-      if (ReadHost(where / kProgramFiles[i]) != Padded(i)) return false;
+      if (valm_test::ReadFile(where / kProgramFiles[i]) != Padded(i)) return false;
     }
     return launcher.empty() ||
-           ReadHost(launcher) == "@ECHO OFF\r\nCD\\VALM > nul\r\nVALMOR > nul\r\n";
+           valm_test::ReadFile(launcher) == "@ECHO OFF\r\nCD\\VALM > nul\r\nVALMOR > nul\r\n";
   }
 
   // Runs the operation with the drive's directory taken away at call n
@@ -510,7 +506,7 @@ class VanishFaults : public valm_test::ProgramTest {
     EXPECT_EQ(io.Files().GetCriticalErrorHandler(), nullptr) << "call " << at_call;
     // The program's own files are untouched.
     for (std::size_t i = 0; i < std::size(kProgramFiles); ++i) {
-      EXPECT_EQ(ReadHost(map.drives['A'] / kProgramFiles[i]), Source(i)) << at_call;
+      EXPECT_EQ(valm_test::ReadFile(map.drives['A'] / kProgramFiles[i]), Source(i)) << at_call;
     }
     const bool completed = io.Text(57, 17, 9) == "COMPLETED";
     if (at_call == 0) complete_when_taken = Complete(where, launcher);
@@ -619,7 +615,7 @@ class LinkSwapFaults : public VanishFaults {
   std::vector<std::string> Outside() {
     std::vector<std::string> out;
     for (const std::string& name : Listing(outside_))
-      out.push_back(name + "=" + ReadHost(outside_ / name));
+      out.push_back(name + "=" + valm_test::ReadFile(outside_ / name));
     return out;
   }
   fs::path drive_ = dir_.path() / "drive";

@@ -57,9 +57,6 @@ class GrowthCalculatorTest : public valm_test::ProgramTest {
   void Numbers(const std::vector<std::string>& typed) {
     for (const std::string& number : typed) io_->Type(number).Code(kEnter);
   }
-  void RunUntilInputEnds() {
-    EXPECT_THROW(screens::GrowthCalculator(), platform::ScriptExhausted) << io_->Dump();
-  }
   std::string Result(int line) { return io_->Text(24, 8 + line, 14); }
   std::string FinalValue() { return io_->Text(15, 24, 14); }
 
@@ -77,7 +74,7 @@ TEST_F(GrowthCalculatorTest, YearsUpTo1992AndYearsThatDoNotConvertCloseAtOnce) {
 
 TEST_F(GrowthCalculatorTest, Year1993ListsTheTenYearsBefore) {
   io_->Type("1993").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   for (int i = 1; i <= 10; ++i) {
     EXPECT_EQ(io_->Text(5, 8 + i, 4), std::to_string(1982 + i)) << i;
   }
@@ -90,7 +87,7 @@ TEST_F(GrowthCalculatorTest, Year1993ListsTheTenYearsBefore) {
 
 TEST_F(GrowthCalculatorTest, AcceptedNumberPutsBackWhatWasUnderThePrompt) {
   io_->Type("2000").Code(kEnter).Type("3").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   EXPECT_EQ(io_->Text(21, 9, 31), std::string(31, ' ')) << io_->Dump();
   EXPECT_EQ(io_->Attr(21, 9), 0x17);
   EXPECT_EQ(io_->Text(21, 10, 31), " <--enter number then <return> ");
@@ -100,12 +97,12 @@ TEST_F(GrowthCalculatorTest, AcceptedNumberPutsBackWhatWasUnderThePrompt) {
 TEST_F(GrowthCalculatorTest, YearComesBackWhenThePromptOverItGoes) {
   io_->Type("1995").Code(kEnter);
   Numbers({"1", "2", "3", "4"});
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   EXPECT_EQ(io_->Text(21, 13, 31), " <--enter number then <return> ");
 
   io_->Type("1995").Code(kEnter);
   Numbers({"1", "2", "3", "4", "5"});
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   EXPECT_EQ(io_->Text(44, 13, 4), "1995") << io_->Dump();
   EXPECT_EQ(io_->Attr(44, 13), 0x17);
   EXPECT_EQ(io_->Text(16, 13, 4), "5   ");
@@ -125,7 +122,7 @@ TEST_P(GrowthCalculatorCases, ShowsTwoToTheRunningTotalMinusOne) {
   const DoublingCase& c = GetParam();
   io_->Type("1995").Code(kEnter);
   Numbers(c.numbers);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   for (std::size_t i = 0; i < c.results.size(); ++i) {
     EXPECT_EQ(Result(static_cast<int>(i) + 1), c.results[i]) << "line " << i + 1;
   }
@@ -179,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GrowthCalculatorTest, TotalOfThirtyEightShowsTheCapAndTheFinalValueStillANumber) {
   io_->Type("1995").Code(kEnter);
   Numbers({"38", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   EXPECT_EQ(Result(10), "> 100 BILLION ");
   EXPECT_EQ(FinalValue(), "54,975,581,389");
 }
@@ -202,7 +199,7 @@ TEST_F(GrowthCalculatorTest, EscapeInTheYearFieldCloses) {
 
 TEST_F(GrowthCalculatorTest, QuestionMarkBeforeTheResultsIsNotTyped) {
   io_->Type("1995").Code(kEnter).Type("?4?").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   EXPECT_EQ(io_->Text(16, 9, 4), "4   ");
   EXPECT_EQ(console::ScreenShown[console::kHelpGrowthCalculatorPage], 0);
 }
@@ -211,7 +208,7 @@ TEST_F(GrowthCalculatorTest, HelpAfterTheResultsShowsTheHelpPage) {
   io_->Type("1995").Code(kEnter);
   Numbers(kTenZeros);
   io_->Code(console::kHelp);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(console::kHelpGrowthCalculatorPage));
 }
 
@@ -219,7 +216,7 @@ TEST_F(GrowthCalculatorTest, EscapeOnTheHelpPageOnlyTakesItDown) {
   io_->Type("1995").Code(kEnter);
   Numbers(kTenZeros);
   io_->Code(console::kHelp).Code(kEsc);
-  RunUntilInputEnds();
+  RunUntilInputEnds(screens::GrowthCalculator);
   EXPECT_EQ(io_->Text(1, 1, 3), valm_test::EntryMark(console::kGrowthCalculator));
   EXPECT_EQ(FinalValue(), "             0");
 }

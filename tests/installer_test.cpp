@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "tests/placed_library.h"
+#include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -33,11 +34,6 @@ std::string Bytes(std::size_t size, char seed) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i % 7);
   return bytes;
-}
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class InstallerTest : public valm_test::ProgramTest {
@@ -68,17 +64,17 @@ class InstallerTest : public valm_test::ProgramTest {
   }
   // Runs one operation until the input runs out, leaving its screen up.
   void RunUntilInputEnds(int16_t mode) {
-    EXPECT_THROW(installer::Installer(mode), platform::ScriptExhausted) << io_->Dump();
+    ProgramTest::RunUntilInputEnds([mode] { installer::Installer(mode); });
   }
   std::string Status() { return io_->Text(45, 17, 35); }
   std::string Completed() { return std::string(12, ' ') + "COMPLETED" + std::string(14, ' '); }
   std::string Unable() { return std::string(8, ' ') + "UNABLE TO COMPLETE" + std::string(9, ' '); }
   void ExpectInstalledOn(const fs::path& where) {
-    EXPECT_EQ(ReadHost(where / "VALMOR.EXE"), Bytes(1000, 'x') + std::string(24, '\0'));
-    EXPECT_EQ(ReadHost(where / "VALMOR.HET"), Bytes(190464, 'h'));
-    EXPECT_EQ(ReadHost(where / "VALMOR.DTA"), Bytes(4096, 'd'));
-    EXPECT_EQ(ReadHost(where / "VALMOR.SCR"), Bytes(44 * 1911, 's'));
-    EXPECT_EQ(ReadHost(where / "VALMREAD.ME"), Bytes(300, 'r') + std::string(84, '\0'));
+    EXPECT_EQ(valm_test::ReadFile(where / "VALMOR.EXE"), Bytes(1000, 'x') + std::string(24, '\0'));
+    EXPECT_EQ(valm_test::ReadFile(where / "VALMOR.HET"), Bytes(190464, 'h'));
+    EXPECT_EQ(valm_test::ReadFile(where / "VALMOR.DTA"), Bytes(4096, 'd'));
+    EXPECT_EQ(valm_test::ReadFile(where / "VALMOR.SCR"), Bytes(44 * 1911, 's'));
+    EXPECT_EQ(valm_test::ReadFile(where / "VALMREAD.ME"), Bytes(300, 'r') + std::string(84, '\0'));
   }
 
   valm_test::TempDir hard_;
@@ -168,7 +164,7 @@ TEST_F(InstallerTest, EarlierFailedFileStopsTheLauncherAndTheStatus) {
   EXPECT_FALSE(fs::exists(hard_.path() / "VALM.BAT"));
   EXPECT_FALSE(fs::exists(hard_.path() / "VALM" / "VALMOR.HET"));
   // The files after the failed one are still copied.
-  EXPECT_EQ(ReadHost(hard_.path() / "VALM" / "VALMOR.SCR"), Bytes(44 * 1911, 's'));
+  EXPECT_EQ(valm_test::ReadFile(hard_.path() / "VALM" / "VALMOR.SCR"), Bytes(44 * 1911, 's'));
   EXPECT_TRUE(fs::exists(hard_.path() / "VALM" / "VALMREAD.ME"));
 }
 

@@ -274,6 +274,21 @@ TEST_F(InterventionScreenTest, HelpShowsTheGeneralAndTheGroupHelpUntilTheNextInp
   EXPECT_EQ(Text(34, kLastRow, 4), "5000");
 }
 
+TEST_F(InterventionScreenTest, TheCursorHidesWhileTheHelpsLieOverTheGrid) {
+  Script().Code(kHelp);
+  ASSERT_FALSE(RunScreen());
+  ASSERT_TRUE(Shown(console::kHelpInterventionGrid));
+  EXPECT_EQ(Script().Shape(), platform::kHiddenCursor);
+
+  // The key that takes the helps down brings the cursor back to its cell.
+  Restart();
+  Script().Code(kHelp).Code(kUp);
+  ASSERT_FALSE(RunScreen());
+  EXPECT_FALSE(Shown(console::kHelpInterventionGrid));
+  EXPECT_EQ(Script().Shape(), console::SavedCursorShape);
+  EXPECT_EQ(Cursor(), std::make_pair(34, kLastRow - 1));
+}
+
 TEST_F(InterventionScreenTest, EnterClicksAndUnusedKeysChangeNothing) {
   Script().Code(kUp).Code(kRight);
   ASSERT_FALSE(RunScreen());

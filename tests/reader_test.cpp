@@ -46,9 +46,6 @@ class ReaderTest : public valm_test::ProgramTest {
     dir_.Write("VALMOR.SCR", TopicFile(44));
     settings::SetReaderColour(0x1F);
   }
-  void RunUntilInputEnds() {
-    EXPECT_THROW(reader::InformationReader(), platform::ScriptExhausted) << io_->Dump();
-  }
   // The record whose text the page shows, from its first line.
   std::string ShownPage() { return io_->Text(1, 1, 7); }
   bool ColourPromptUp() {
@@ -68,7 +65,7 @@ TEST_F(ReaderTest, MenuOpensOnTheLeaveItemAndEscapeRestoresTheScreen) {
 
 TEST_F(ReaderTest, MenuBarMovesWithKeysAndMouseWithinItsItems) {
   io_->Code(console::kDown);  // stays on item 10
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Attr(29, 20), 0x3F);
   EXPECT_EQ(io_->Attr(61, 20), 0x3F);
   EXPECT_EQ(io_->Attr(62, 20), 0x1E);
@@ -77,7 +74,7 @@ TEST_F(ReaderTest, MenuBarMovesWithKeysAndMouseWithinItsItems) {
 
 TEST_F(ReaderTest, UpAndMouseUpStepTheBar) {
   io_->Code(console::kUp).Code(console::kMouseUp);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Attr(29, 18), 0x3F);
   EXPECT_EQ(io_->Attr(29, 20), 0x1E);
 }
@@ -91,7 +88,7 @@ TEST_F(ReaderTest, EnterOnTheLeaveItemLeaves) {
 
 TEST_F(ReaderTest, PageFrameHasTwoColumnsTheDividerAndTheDimmedHint) {
   io_->Code(console::kF1 + 7);  // MATH
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(io_->Text(1, row, 7), LineText(17, row)) << row;
     EXPECT_EQ(io_->Char(40, row), 179) << row;
@@ -122,7 +119,7 @@ TEST_P(ReaderPaging, KeysStayWithinTheTopic) {
   const PagingCase& c = GetParam();
   io_->Code(static_cast<uint8_t>(console::kF1 + c.item));
   for (uint8_t key : c.keys) io_->Code(key);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(ShownPage(), LineText(c.shown, 1));
 }
 
@@ -161,34 +158,34 @@ TEST_F(ReaderTest, PagingKeysAtTheLimitsDoNotRedraw) {
     if (c.item == 1) io_->Code(kPgDn);
     io_->Code(console::kF1).Code(kEsc);
     for (uint8_t key : c.keys) io_->Code(key);
-    RunUntilInputEnds();
+    RunUntilInputEnds(reader::InformationReader);
     EXPECT_TRUE(ColourPromptUp()) << "topic " << c.item << "\n" << io_->Dump();
   }
 }
 
 TEST_F(ReaderTest, PageChangeTakesTheColourPromptDown) {
   io_->Code(console::kF1 + 7).Code(console::kF1).Code(kEsc).Code(kPgDn);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_FALSE(ColourPromptUp());
   EXPECT_EQ(ShownPage(), LineText(18, 1));
 }
 
 TEST_F(ReaderTest, RightClickShowsHelpAndTheNextKeyRemovesItThenActs) {
   io_->Code(console::kF1 + 2).RightClick();
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Text(25, 10, 3), valm_test::EntryMark(console::kHelpTopicPage));
 }
 
 TEST_F(ReaderTest, PageDownAfterHelpRemovesItAndTurnsThePage) {
   io_->Code(console::kF1 + 2).Code(console::kHelp).Code(kPgDn);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(console::ScreenShown[console::kHelpTopicPage], 0);
   EXPECT_EQ(ShownPage(), LineText(4, 1));
 }
 
 TEST_F(ReaderTest, EscapeInATopicGoesBackToTheMenuWithTheBarWhereItWas) {
   io_->Code(console::kF1 + 2).Code(kEsc);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Text(19, 3, 3), valm_test::EntryMark(console::kTopicMenu)) << io_->Dump();
   EXPECT_EQ(io_->Attr(29, 12), 0x3F);
   EXPECT_EQ(io_->Attr(29, 20), 0x1E);
@@ -216,19 +213,19 @@ TEST_F(ReaderTest, LeavingATopicWithItsHelpUpPutsTheMainMenuBackWhole) {
 
 TEST_F(ReaderTest, EnterAndQuestionMarkOpenTheSelectedTopic) {
   io_->Code(console::kUp).Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(ShownPage(), LineText(37, 1));
 }
 
 TEST_F(ReaderTest, QuestionMarkOpensTheSelectedTopicToo) {
   io_->Code(console::kUp).Code(console::kUp).Code(console::kHelp);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(ShownPage(), LineText(30, 1));
 }
 
 TEST_F(ReaderTest, ColourThirtyDrawsYellowOnBlueWithABrownHintAndIsSaved) {
   io_->Code(console::kF1 + 7).Code(kPgDn).Code(console::kF1).Type("30").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(settings::ReaderColour(), 30);
   EXPECT_FALSE(ColourPromptUp());
   EXPECT_EQ(ShownPage(), LineText(18, 1)) << "the page shown before";
@@ -242,7 +239,7 @@ TEST_F(ReaderTest, ColourThirtyDrawsYellowOnBlueWithABrownHintAndIsSaved) {
 
 TEST_F(ReaderTest, ColourPromptShowsTheCurrentColour) {
   io_->Code(console::kF1 + 7).Code(console::kF1);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Text(26, 21, 3), " 31");
   EXPECT_EQ(io_->CursorRow() + 1, 21);
   EXPECT_EQ(io_->CursorColumn() + 1, 51);
@@ -251,7 +248,7 @@ TEST_F(ReaderTest, ColourPromptShowsTheCurrentColour) {
 
 TEST_F(ReaderTest, ColourEightKeepsTheHintInColourEight) {
   io_->Code(console::kF1).Code(console::kF1).Type("8").Code(kEnter);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Attr(1, 1), 8);
   EXPECT_EQ(io_->Attr(45, 25), 8);
 }
@@ -259,7 +256,7 @@ TEST_F(ReaderTest, ColourEightKeepsTheHintInColourEight) {
 TEST_F(ReaderTest, InvalidColoursChangeNothingAndLeaveThePromptUp) {
   for (const char* typed : {"200", "12.5", "128", "", "1,2"}) {
     io_->Code(console::kF1 + 3).Code(console::kF1).Type(typed).Code(kEnter);
-    RunUntilInputEnds();
+    RunUntilInputEnds(reader::InformationReader);
     EXPECT_EQ(settings::ReaderColour(), 0x1F) << typed;
     EXPECT_TRUE(ColourPromptUp()) << typed;
     EXPECT_FALSE(SettingsWritten()) << typed;
@@ -268,7 +265,7 @@ TEST_F(ReaderTest, InvalidColoursChangeNothingAndLeaveThePromptUp) {
 
 TEST_F(ReaderTest, EscapeAtTheColourPromptKeepsTheColour) {
   io_->Code(console::kF1 + 3).Code(console::kF1).Type("30").Code(kEsc);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(settings::ReaderColour(), 0x1F);
   EXPECT_TRUE(ColourPromptUp());
 }
@@ -276,7 +273,7 @@ TEST_F(ReaderTest, EscapeAtTheColourPromptKeepsTheColour) {
 TEST_F(ReaderTest, MissingTopicFileShowsTheBoxNamingItThenTheMenu) {
   std::filesystem::remove(dir_.path() / "VALMOR.SCR");
   io_->Code(console::kF1 + 5);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Text(18, 1, 3), valm_test::EntryMark(console::kTopicFileMissing));
   EXPECT_EQ(io_->Text(46, 2, 10), "VALMOR.SCR");
 }
@@ -284,7 +281,7 @@ TEST_F(ReaderTest, MissingTopicFileShowsTheBoxNamingItThenTheMenu) {
 TEST_F(ReaderTest, KeyClosingTheMissingFileBoxReturnsToTheMenu) {
   std::filesystem::remove(dir_.path() / "VALMOR.SCR");
   io_->Code(console::kF1 + 5).Type("x");
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(console::ScreenShown[console::kTopicFileMissing], 0);
   EXPECT_EQ(io_->Attr(29, 15), 0x3F);
 }
@@ -304,7 +301,7 @@ TEST_F(ReaderTest, TopicFileOnADriveThatIsNotReadyShowsTheBox) {
   io_ = std::make_unique<platform::HeadlessPlatform>(map);
   platform::Install(io_.get());
   io_->Code(console::kF1);
-  RunUntilInputEnds();
+  RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Text(46, 2, 10), "VALMOR.SCR");
 }
 

@@ -12,6 +12,7 @@
 #include "console/screen_library.h"
 #include "reader/information_reader.h"
 #include "tests/editions.h"
+#include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
 #include "tools/screens/screen_source.h"
 
@@ -139,8 +140,8 @@ TEST(PictureSource, SaveFlagZeroIsFineWhereNoSaveBufferIsNeeded) {
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = valm_test::ReadFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 class EditionLibrary : public ::testing::TestWithParam<tests::Edition> {};

@@ -25,9 +25,12 @@ void ProgramTest::CopyDistributed(const std::string& name) const {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+void ProgramTest::RunUntilInputEnds(const std::function<void()>& screen) {
+  EXPECT_THROW(screen(), platform::ScriptExhausted) << io_->Dump();
+}
+
 std::string DistributedBytes(const std::string& name) {
-  std::ifstream in(std::filesystem::path(VALM_RUN_DIR) / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadFile(std::filesystem::path(VALM_RUN_DIR) / name);
 }
 
 }  // namespace valm_test

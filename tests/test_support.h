@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ class ProgramTest : public ::testing::Test {
   // A new run of the program on the same directory: a fresh platform
   // (screen, script, mouse) and all global state reset.
   void Restart();
+  // Runs a screen until the scripted input runs out, leaving the screen as
+  // it was at that moment.
+  void RunUntilInputEnds(const std::function<void()>& screen);
 
   TempDir dir_;
   std::unique_ptr<platform::HeadlessPlatform> io_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/editions.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -55,13 +56,6 @@ const Language kLanguages[] = {
       "enfermo de sida", "enfermos de sida", "promiscu", "grupos de riesgo"}},
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -83,7 +77,7 @@ std::vector<fs::path> FilesIn(const fs::path& dir, const std::string& extension)
 std::string PictureText(const fs::path& path) {
   std::string text;
   bool glyphs = false;
-  for (const std::string& line : Lines(ReadFile(path))) {
+  for (const std::string& line : Lines(valm_test::ReadFile(path))) {
     if (line == "glyphs") {
       glyphs = true;
     } else if (line == "colours") {
@@ -135,7 +129,7 @@ ReadMe SplitReadMe(const Language& l) {
   ReadMe readme;
   bool in_list = false;
   static const std::regex entry(R"(^\[([0-9]+)\] )");
-  for (const std::string& line : Lines(ReadFile(l.data / "readme" / "valmread.txt"))) {
+  for (const std::string& line : Lines(valm_test::ReadFile(l.data / "readme" / "valmread.txt"))) {
     if (line == l.sources) in_list = true;
     std::smatch m;
     if (!in_list) {
@@ -159,7 +153,7 @@ Pages SplitPages(const Language& l) {
   Pages pages;
   static const std::regex entry(R"(^([0-9]{1,2}) +[A-Z])");
   for (const fs::path& path : FilesIn(l.data / "topics", ".txt")) {
-    const std::vector<std::string> lines = Lines(ReadFile(path));
+    const std::vector<std::string> lines = Lines(valm_test::ReadFile(path));
     bool in_list = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& line = lines[i];
@@ -259,8 +253,8 @@ TEST_P(Texts, RetiredPhrasesAppearNowhere) {
     files.push_back(kSource / "README.md");
   }
   for (const fs::path& path : files) {
-    const std::string text =
-        Lower(path.parent_path().filename() == "screens" ? PictureText(path) : ReadFile(path));
+    const std::string text = Lower(
+        path.parent_path().filename() == "screens" ? PictureText(path) : valm_test::ReadFile(path));
     for (const char* phrase : l.banned) {
       EXPECT_EQ(text.find(phrase), std::string::npos)
           << path.filename() << ": \"" << phrase << "\"";

@@ -16,6 +16,7 @@
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "tests/editions.h"
+#include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
 #include "tools/topics/readme_source.h"
 #include "tools/topics/topic_source.h"
@@ -23,13 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // Each edition's pages, and the word of its page counts ("1 of 2").
 struct TopicEdition {
@@ -54,7 +48,7 @@ std::vector<topics::TopicSource> ParseAllSources(const fs::path& data = tests::E
   for (const fs::path& path : TopicSourcePaths(data)) {
     std::vector<std::string> errors;
     topics::TopicSource source;
-    EXPECT_TRUE(topics::ParseTopicSource(ReadFile(path), path.string(), source, errors))
+    EXPECT_TRUE(topics::ParseTopicSource(valm_test::ReadFile(path), path.string(), source, errors))
         << path << ":\n"
         << (errors.empty() ? "" : errors.front());
     sources.push_back(source);
@@ -217,7 +211,7 @@ constexpr ReaderTopic kReaderTopics[] = {
 class BuiltTopicFile : public ::testing::TestWithParam<TopicEdition> {};
 
 TEST_P(BuiltTopicFile, Holds44PagesOfTheSourcesInTheReadersRanges) {
-  const std::string file = ReadFile(GetParam().edition.run / "VALMOR.SCR");
+  const std::string file = valm_test::ReadFile(GetParam().edition.run / "VALMOR.SCR");
   ASSERT_EQ(file.size(), 44u * 1911u);
 
   const std::vector<topics::TopicSource> sources = ParseAllSources(GetParam().edition.data);
@@ -241,7 +235,7 @@ TEST_P(BuiltTopicFile, Holds44PagesOfTheSourcesInTheReadersRanges) {
 // Each page's heading line counts the pages of its topic, so a page in the
 // wrong place or a topic of the wrong length shows in the file itself.
 TEST_P(BuiltTopicFile, EveryPageHeadingCountsItsPlaceInItsTopic) {
-  const std::string file = ReadFile(GetParam().edition.run / "VALMOR.SCR");
+  const std::string file = valm_test::ReadFile(GetParam().edition.run / "VALMOR.SCR");
   ASSERT_EQ(file.size(), 44u * 1911u);
   for (const ReaderTopic& topic : kReaderTopics) {
     const int count = topic.last - topic.first + 1;
@@ -415,10 +409,10 @@ TEST(ReadMeSource, WritesLfLineEndsWithoutCarriageReturns) {
 class BuiltReadMe : public ::testing::TestWithParam<tests::Edition> {};
 
 TEST_P(BuiltReadMe, IsTheSourceInPrintableLines) {
-  const std::string file = ReadFile(GetParam().run / "VALMREAD.ME");
+  const std::string file = valm_test::ReadFile(GetParam().run / "VALMREAD.ME");
   std::vector<std::string> errors;
   std::string expected;
-  ASSERT_TRUE(topics::BuildReadMe(ReadFile(GetParam().data / "readme" / "valmread.txt"),
+  ASSERT_TRUE(topics::BuildReadMe(valm_test::ReadFile(GetParam().data / "readme" / "valmread.txt"),
                                   "valmread.txt", expected, errors));
   EXPECT_EQ(file, expected);
   ASSERT_FALSE(file.empty());

@@ -17,6 +17,7 @@
 
 #include "model/model_data.h"
 #include "settings/settings.h"
+#include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -782,8 +783,7 @@ TEST_F(ValmProjectTest, ALinearScaleHoldsEverySeriesUnderItsTopLabel) {
 // costs beyond any scale: the chart leaves them out, says so in the chart and
 // on standard error, and every number in it is one.
 TEST_F(ValmProjectTest, ValuesNoScaleHoldsAreLeftOutAndNamed) {
-  std::ifstream in(kDistributed, std::ios::binary);
-  std::string settings(std::istreambuf_iterator<char>(in), {});
+  std::string settings = valm_test::ReadFile(kDistributed);
   settings.replace(1640, 6, "\x8f\x62\x3b\xbe\x68\x52");
   dir_.Write("DAMAGED.DTA", settings);
   for (const char* scale : {"linear", "log", "auto"}) {

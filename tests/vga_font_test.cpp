@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "tools/fonts/font_source.h"
 
 namespace {
@@ -15,10 +16,7 @@ namespace {
 using vga_font::Glyph;
 using vga_font::kGlyphs;
 
-std::string FontSource() {
-  std::ifstream in(VALM_SOURCE_DIR "/data/fonts/vga-8x16.txt", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string FontSource() { return valm_test::ReadFile(VALM_SOURCE_DIR "/data/fonts/vga-8x16.txt"); }
 
 int LitPixels(const Glyph& glyph) {
   int lit = 0;

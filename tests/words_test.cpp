@@ -17,19 +17,13 @@
 #include "installer/installer.h"
 #include "platform/cp437.h"
 #include "tests/editions.h"
+#include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
-#include "tools/data_file.h"
 #include "tools/words/words_source.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::string text;
-  tools::ReadWholeFile(path, text);
-  return text;
-}
 
 TEST(WordsFile, ParsesKeysAndQuotedTextsAndRefusesTheRest) {
   struct Case {
@@ -101,7 +95,8 @@ class WordsInForce : public ::testing::TestWithParam<tests::Edition> {
 };
 
 TEST_P(WordsInForce, EachEditionsFileHoldsEveryEnglishKey) {
-  const auto table = platform::ParseWords(ReadFile(GetParam().run / platform::kWordsFile));
+  const auto table =
+      platform::ParseWords(valm_test::ReadFile(GetParam().run / platform::kWordsFile));
   ASSERT_TRUE(table);
   for (const auto& [key, english] : platform::DefaultWords()) {
     EXPECT_TRUE(table->contains(key)) << key;
@@ -188,7 +183,7 @@ TEST(EditionSources, HoldOnlyCodePage437Characters) {
     for (const char* dir : {"screens", "topics", "readme", "words"}) {
       for (const auto& file : fs::directory_iterator(edition.data / dir)) {
         if (file.path().extension() != ".txt") continue;
-        std::string shown = ReadFile(file.path());
+        std::string shown = valm_test::ReadFile(file.path());
         if (std::string_view(dir) == "screens") {
           // A picture's glyph rows; its colour layers name colours by letters.
           const std::size_t glyphs = shown.find("\nglyphs\n");

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/dos_files.h"
+
 namespace platform::terminal {
 
 namespace {
@@ -71,6 +73,8 @@ void TakeAgain() {
 
 void OnDeadlySignal(int sig) {
   if (session.active) GiveBack();
+  // A file being written under a temporary name goes with the run.
+  RemoveFilesInProgress();
   session.active = false;
   // The handler that was there before (the default, or a sanitizer's crash
   // report) gets the signal next.

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "tests/support/journey.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -23,22 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class ScreensJourney : public ::testing::Test {
+// Drive A (the program directory) and drive C side by side.
+class ScreensJourney : public valm_test::ProgramJourney {
  protected:
-  void SetUp() override {
-    if (!valm_test::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    base_ = dir_.path();
-    ASSERT_FALSE(base_.empty());
-    fs::create_directories(base_ / "a");
-    fs::create_directories(base_ / "c");
-    valm_test::CopyProgramDirectory(base_ / "a", VALM_PROGRAM);
-    tmux_ = std::make_unique<valm_test::TmuxPane>(base_);
-  }
+  ScreensJourney() : ProgramJourney("valm-journey", VALM_PROGRAM, "a", {"c"}) {}
 
   // The program started in `directory`, with drive C and the printer file
   // inside the test's own directory; its exit code is shown when it ends.
@@ -64,21 +54,12 @@ class ScreensJourney : public ::testing::Test {
     EXPECT_TRUE(tmux_->WaitForScreen(menu)) << open << "\n" << tmux_->Screen();
     return tmux_->SteadyColoured();
   }
-
-  valm_test::TempDir dir_{"valm-journey"};  // outlives tmux_, whose socket it holds
-  fs::path base_;
-  std::unique_ptr<valm_test::TmuxPane> tmux_;
 };
 
 TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   valm_test::TmuxPane& t = *tmux_;
-  ASSERT_TRUE(t.Start(ProgramCommand(base_ / "a")));
-  std::string title = t.WaitForChange("");
-  t.Keys("x");
-  std::string notice = t.WaitForChange(title);
-  t.Keys("x");
-  const std::string menu = t.WaitForChange(notice);
-  ASSERT_EQ(menu.find("VALM-ENDED"), std::string::npos) << menu;
+  std::string menu;
+  ASSERT_TRUE(StartAtTheMenu(ProgramCommand(base_ / "a"), menu));
 
   // Case data screen: reported cases in 1987, saved on leaving with its help
   // pop-up up; the menu comes back in its own colours.
@@ -93,7 +74,7 @@ TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   t.WaitForChange(entered);
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitForColoured(entry_menu)) << t.Screen();
-  const std::string settings = ReadFile(base_ / "a" / "VALMOR.DTA");
+  const std::string settings = valm_test::ReadFile(base_ / "a" / "VALMOR.DTA");
   ASSERT_EQ(settings.size(), settings::kSettingsBytes);
   EXPECT_EQ(settings::DecodeReal48(reinterpret_cast<const uint8_t*>(settings.data()) + 72 +
                                    (1987 - 1940) * 12 + 6),
@@ -141,7 +122,8 @@ TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   ASSERT_TRUE(t.WaitFor("COMPLETED")) << t.Screen();
   t.Keys("x");
   ASSERT_TRUE(t.WaitForColoured(install_menu)) << t.Screen();
-  EXPECT_EQ(ReadFile(base_ / "c" / "VALM.BAT"), "@ECHO OFF\r\nCD\\VALM > nul\r\nVALMOR > nul\r\n");
+  EXPECT_EQ(valm_test::ReadFile(base_ / "c" / "VALM.BAT"),
+            "@ECHO OFF\r\nCD\\VALM > nul\r\nVALMOR > nul\r\n");
   struct stat info {};
   ASSERT_EQ(stat((base_ / "c" / "VALM" / "VALMOR.EXE").c_str(), &info), 0);
   EXPECT_NE(info.st_mode & S_IXUSR, 0u);
@@ -174,7 +156,7 @@ TEST_F(ScreensJourney, ThroughEveryScreenAndBackToTheMenu) {
   std::string printed;
   for (int i = 0; i < 100 && printed.empty(); ++i) {
     std::this_thread::sleep_for(30ms);
-    printed = ReadFile(base_ / "printed.txt");
+    printed = valm_test::ReadFile(base_ / "printed.txt");
   }
   std::string first_line;
   std::getline(std::ifstream(base_ / "a" / "VALMREAD.ME"), first_line);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/journey.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -76,30 +77,19 @@ bool WaitForCells(valm_test::TmuxPane& t, int column, int row, const std::string
   });
 }
 
-class ModelScreensJourney : public ::testing::Test {
+class ModelScreensJourney : public valm_test::ProgramJourney {
  protected:
-  void SetUp() override {
-    if (!valm_test::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    base_ = dir_.path();
-    ASSERT_FALSE(base_.empty());
-    valm_test::CopyProgramDirectory(base_, VALM_PROGRAM);
-    tmux_ = std::make_unique<valm_test::TmuxPane>(base_);
-  }
+  ModelScreensJourney() : ProgramJourney("valm-model-journey", VALM_PROGRAM, ".") {}
 
-  valm_test::TempDir dir_{"valm-model-journey"};  // outlives tmux_, whose socket it holds
-  fs::path base_;
-  std::unique_ptr<valm_test::TmuxPane> tmux_;
+  std::string Command() const {
+    return "cd '" + base_.string() + "' && ./VALMOR.EXE; echo VALM-ENDED $?; sleep 60";
+  }
 };
 
 TEST_F(ModelScreensJourney, ScenarioInterventionsResultsAndDetailWithKeysAndMouse) {
   valm_test::TmuxPane& t = *tmux_;
-  ASSERT_TRUE(t.Start("cd '" + base_.string() + "' && ./VALMOR.EXE; echo VALM-ENDED $?; sleep 60"));
-  std::string title = t.WaitForChange("");
-  t.Keys("x");
-  std::string notice = t.WaitForChange(title);
-  t.Keys("x");
-  const std::string menu = t.WaitForChange(notice);
-  ASSERT_EQ(menu.find("VALM-ENDED"), std::string::npos) << menu;
+  std::string menu;
+  ASSERT_TRUE(StartAtTheMenu(Command(), menu));
 
   // The scenario screen: a typed value, limited and shown.
   t.Keys("F3");
@@ -188,12 +178,8 @@ TEST_F(ModelScreensJourney, ScenarioInterventionsResultsAndDetailWithKeysAndMous
 // screen it was opened on, colours included.
 TEST_F(ModelScreensJourney, TheChartOfTheYearResults) {
   valm_test::TmuxPane& t = *tmux_;
-  ASSERT_TRUE(t.Start("cd '" + base_.string() + "' && ./VALMOR.EXE; echo VALM-ENDED $?; sleep 60"));
-  std::string title = t.WaitForChange("");
-  t.Keys("x");
-  std::string notice = t.WaitForChange(title);
-  t.Keys("x");
-  const std::string menu = t.WaitForChange(notice);
+  std::string menu;
+  ASSERT_TRUE(StartAtTheMenu(Command(), menu));
 
   t.Keys("F1");
   ASSERT_TRUE(WaitForCells(t, 51, 3, "1993")) << t.Screen();

@@ -1,11 +1,14 @@
-// A temporary directory made by mkdtemp and removed with all it holds,
-// shared by every group of tests.
+// A temporary directory made by mkdtemp and removed with all it holds, and
+// the reading of a whole file, shared by every group of tests.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 namespace valm_test {
+
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
 
 class TempDir {
  public:

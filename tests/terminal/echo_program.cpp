@@ -14,7 +14,8 @@
 // Ctrl+Q ends with exit code 0, Ctrl+E stops with a run-time error,
 // Ctrl+B aborts, Ctrl+T shows the cursor at row 10, column 5 (Ctrl+T again
 // hides it), Ctrl+R resets the mouse, Ctrl+P prints "PRINTED\r\n" and ends
-// the job.
+// the job, Ctrl+W starts ECHO.DAT under a named temporary, as on a file
+// system without unnamed files, and shows WRITING on row 7 (left open).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,13 @@ int main() {
         for (const char* p = "PRINTED\r\n"; *p != 0; ++p) io.PrintChar(static_cast<uint8_t>(*p));
         io.EndPrintJob();
         break;
+      case 0x17: {
+        io.Files().UseNamedTemporaries(true);
+        const platform::FileHandle file = io.Files().Create("ECHO.DAT");
+        const bool written = file != platform::kNoFile && io.Files().Write(file, "echo", 4);
+        WriteRow(7, written ? "WRITING" : "NOT WRITING", 0x17);
+        break;
+      }
       default:
         break;
     }

@@ -231,6 +231,31 @@ TEST_F(EchoOnPty, SignalsThatEndTheProgramGiveTheTerminalBack) {
   }
 }
 
+// A signal that ends the program while a file is written under a named
+// temporary (a file system without unnamed files) takes the temporary away.
+TEST_F(EchoOnPty, ASignalThatEndsTheProgramRemovesItsFileInProgress) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    auto s = Start();
+    ASSERT_TRUE(KeyRead(*s, "\x17", 1));
+    ASSERT_TRUE(s->WaitForRow(7, "WRITING")) << s->vt.Dump();
+    auto in_progress = [&] {
+      int count = 0;
+      for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+        count += e.path().filename().string().rfind(".ECHO.DAT.new-", 0) == 0 ? 1 : 0;
+      }
+      return count;
+    };
+    ASSERT_EQ(in_progress(), 1) << "the temporary while it is written";
+    kill(s->pid, sig);
+    const int status = s->WaitExit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(in_progress(), 0) << "signal " << sig << " left the temporary";
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ECHO.DAT"));
+    ExpectGivenBack(*s);
+  }
+}
+
 TEST_F(EchoOnPty, SuspendGivesTheTerminalBackAndContinuingRedraws) {
   auto s = Start();
   ASSERT_TRUE(KeyRead(*s, "a", 1));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "tests/terminal/pty_session.h"
 
@@ -128,6 +130,58 @@ TEST(RealProgramOnPty, PastedTextIsTypedAndAnEndlessSequenceTypesNothing) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(s.output.rfind("\x1b[?2004l"), std::string::npos) << "bracketed paste given back";
   EXPECT_GT(s.output.rfind("\x1b[?2004l"), s.output.rfind("\x1b[?2004h"));
+}
+
+}  // namespace
+
+namespace {
+
+// A second copy in the same program directory would undo the first's saves:
+// it says so, naming the first's process, before it takes the terminal, and
+// ends with 3; the first goes on. In another directory a second copy runs.
+TEST(RealProgramOnPty, ASecondCopyInTheSameDirectorySaysWhoHasItAndDoesNotStart) {
+  std::filesystem::path run = VALM_RUN_DIR;
+  for (const char* f : valm_test::kDataFiles) {
+    if (!std::filesystem::exists(run / f)) GTEST_SKIP() << "the program directory lacks " << f;
+  }
+  TempDir dir;
+  TempDir other;
+  valm_test::CopyDataFiles(dir.path());
+  valm_test::CopyDataFiles(other.path());
+  const std::map<std::string, std::string> env = {{"TERM", "xterm-256color"},
+                                                  {"LC_ALL", "C.UTF-8"},
+                                                  {"HOME", dir.path().string()},
+                                                  {"VALM_PRINTER", "none"}};
+  const std::string program = (run / "VALMOR.EXE").string();
+  auto drawn = [](PtySession& s) {
+    return [&s] { return s.vt.Dump().find_first_not_of(" \n") != std::string::npos; };
+  };
+  PtySession first(dir.path(), env, 25, 80, program);
+  ASSERT_TRUE(first.WaitFor(drawn(first))) << "the first copy's title screen";
+
+  PtySession second(dir.path(), env, 25, 80, program);
+  const int status = second.WaitExit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_NE(second.output.find("already running in " + dir.path().string() + " (process " +
+                               std::to_string(first.pid) + ")"),
+            std::string::npos)
+      << second.output;
+  EXPECT_EQ(second.output.find("\x1b[?1049h"), std::string::npos) << "the terminal was taken";
+  EXPECT_NE(second.Modes().c_lflag & ICANON, 0u);
+
+  PtySession elsewhere(other.path(), env, 25, 80, program);
+  ASSERT_TRUE(elsewhere.WaitFor(drawn(elsewhere))) << "a copy in another directory starts";
+  elsewhere.Send("\x1b");
+
+  first.Send("x");
+  first.Settle(200);
+  first.Send("x");
+  first.Settle(200);
+  first.Send("\x1b");
+  const int first_status = first.WaitExit();
+  ASSERT_TRUE(WIFEXITED(first_status));
+  EXPECT_EQ(WEXITSTATUS(first_status), 0);
 }
 
 }  // namespace
