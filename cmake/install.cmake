@@ -3,7 +3,7 @@
 #   bin/valm                  the launcher: prepares the user's program directory
 #                             and starts the program in it
 #   bin/valm-project          the projection as CSV (installed by tools/project)
-#   share/valm/               the distributed files and the words file
+#   share/valm/               the distributed files, the own pictures and the words
 #                             (platform/distributed_files.h)
 #   share/valm/es/            the Spanish edition's own files: all but the
 #                             program and the distributed settings
@@ -39,7 +39,7 @@ foreach(line ${listed})
   endif()
 endforeach()
 list(LENGTH VALM_EDITION_FILE_NAMES edition_file_count)
-if(NOT edition_file_count EQUAL 4)
+if(NOT edition_file_count EQUAL 5)
   message(FATAL_ERROR "${header} no longer names its files one a line")
 endif()
 install(TARGETS valm_program RUNTIME DESTINATION ${VALM_SHARE_DESTINATION})

@@ -46,15 +46,6 @@ constexpr int kBadArguments = 64;
 constexpr int kCannotPrepare = 125;
 constexpr int kCannotStart = 126;
 
-// The installed files: the program's distributed files and the words of
-// its language.
-constexpr auto kInstalledFiles = [] {
-  std::array<std::string_view, platform::kDistributedFiles.size() + 1> files{};
-  std::copy(platform::kDistributedFiles.begin(), platform::kDistributedFiles.end(), files.begin());
-  files.back() = platform::kWordsFile;
-  return files;
-}();
-
 // What each start does with the user's copy of an installed file: the
 // settings file is copied only when missing, the user's own from then on;
 // every other file is replaced whenever it differs from the installed one.
@@ -139,7 +130,7 @@ Share FindShareDirectory() {
   std::string looked;
   for (const Share& place : ShareCandidates()) {
     bool complete = true;
-    for (const std::string_view name : kInstalledFiles) {
+    for (const std::string_view name : platform::kInstalledFiles) {
       complete = complete && IsRegularFile(place.Of(name) / name);
     }
     if (complete) return place;
@@ -354,7 +345,7 @@ void PrepareProgramDirectory(const Share& share, const fs::path& dir) {
                   (error ? error.message() : Say("it is not a directory", "no es un directorio"))};
   }
   ClearStaleCopies(dir);
-  for (const std::string_view name : kInstalledFiles) {
+  for (const std::string_view name : platform::kInstalledFiles) {
     const fs::path installed = share.Of(name) / name;
     const std::optional<std::string> existing = ExistingName(dir, name);
     const fs::path mine = dir / existing.value_or(std::string(name));

@@ -3,16 +3,17 @@
 // too, so each name stands quoted on a line of its own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 namespace platform {
 
-// clang-format off
 inline constexpr std::string_view kProgramFile = "VALMOR.EXE";
 inline constexpr std::string_view kSettingsFile = "VALMOR.DTA";
 inline constexpr std::string_view kTopicFile = "VALMOR.SCR";
 
+// clang-format off
 // The program's five files, in the order the copier copies them.
 inline constexpr std::array<std::string_view, 5> kDistributedFiles = {
     "VALMOR.EXE",
@@ -22,10 +23,23 @@ inline constexpr std::array<std::string_view, 5> kDistributedFiles = {
     "VALMREAD.ME",
 };
 
-// The words the program writes itself, in the language of its directory:
-// each edition installs it beside the five; the copier does not copy it.
+// Beside them in every installation, but not copied by the copier: the
+// project's own pictures,
+inline constexpr std::string_view kOwnPicturesFile =
+    "VALMOWN.HET";
+// and the words the program writes itself, in the language of its
+// directory.
 inline constexpr std::string_view kWordsFile =
     "VALMOR.MSG";
 // clang-format on
+
+// Every file an installation holds.
+inline constexpr auto kInstalledFiles = [] {
+  std::array<std::string_view, kDistributedFiles.size() + 2> files{};
+  std::copy(kDistributedFiles.begin(), kDistributedFiles.end(), files.begin());
+  files[kDistributedFiles.size()] = kOwnPicturesFile;
+  files[kDistributedFiles.size() + 1] = kWordsFile;
+  return files;
+}();
 
 }  // namespace platform

@@ -37,7 +37,7 @@ const fs::path kDriveC = "/drives/C";
 void PutShippedFiles() {
   std::error_code error;
   fs::create_directories(kDriveA, error);
-  for (const std::string_view name : platform::kDistributedFiles) {
+  for (const std::string_view name : platform::kInstalledFiles) {
     if (name == platform::kSettingsFile) {
       fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::skip_existing, error);
     } else if (!platform::SameContent(kShipped / name, kDriveA / name)) {

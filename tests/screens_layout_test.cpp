@@ -374,4 +374,42 @@ TEST(ScreenLayout, YearButtonMustHoldAllOrNoneOfTheYearField) {
       << problems;
 }
 
+// The project's own pictures (the chart's) go through the same check, after
+// the library's 97.
+std::vector<screen_tools::Picture> BuiltWithOwn() {
+  const auto own = screen_tools::CompileOwnDirectory(std::filesystem::path(VALM_SOURCE_DIR) /
+                                                     "data/screens-own");
+  EXPECT_TRUE(own.ok) << Joined(own.errors);
+  std::vector<screen_tools::Picture> pictures(Built().begin(), Built().end());
+  pictures.insert(pictures.end(), own.pictures.begin(), own.pictures.end());
+  return pictures;
+}
+
+TEST(ScreenLayout, TheProjectsOwnPicturesMeetTheSameRules) {
+  const auto problems = screen_tools::CheckLayout(BuiltWithOwn());
+  EXPECT_TRUE(problems.empty()) << Joined(problems);
+
+  using Own = std::vector<screen_tools::Picture>;
+  auto at = [](Own& p, int entry) -> screen_tools::Picture& {
+    return p[static_cast<std::size_t>(entry)];
+  };
+  const std::vector<std::pair<std::function<void(Own&)>, std::string>> faults = {
+      {[&](Own& p) { SetCell(at(p, console::kChartFrame), 40, 10, 'x'); },
+       "entry 97: column 40, row 10 must be blank: value labels, value axis, bars and year axis"},
+      {[&](Own& p) { SetCell(at(p, console::kChartNoBars), 55, 23, 'x'); },
+       "entry 118: column 55, row 23 must be blank: how many years have no bar"},
+      {[&](Own& p) { SetCell(at(p, console::kChartFrame), 12, 22, '9'); },
+       "entry 97: column 12, row 22 must be blank: the marked year"},
+      // The help of the last round: a column right of the frame's centre.
+      {[&](Own& p) { at(p, console::kChartHelp).left = 11; },
+       "entry 98: its wall at column 71 stands beside a wall of the screen under it"},
+  };
+  for (const auto& [make, reported] : faults) {
+    Own pictures = BuiltWithOwn();
+    make(pictures);
+    const auto found = Joined(screen_tools::CheckLayout(pictures));
+    EXPECT_NE(found.find(reported), std::string::npos) << reported << ":\n" << found;
+  }
+}
+
 }  // namespace

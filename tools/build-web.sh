@@ -35,7 +35,7 @@ shipped="$root/build-web/shipped"
 mkdir -p "$shipped"
 # The distributed files by the one list the programs use; the browser
 # edition has no program file, so the installer copies a stub in its place.
-for f in $(sed -n 's/^    "\([A-Z.]*\)",$/\1/p' "$root/platform/distributed_files.h"); do
+for f in $(sed -n 's/^    "\([A-Z.]*\)"[,;]$/\1/p' "$root/platform/distributed_files.h"); do
   if [ "$f" = VALMOR.EXE ]; then
     cp "$root/platform/web/program-stub.txt" "$shipped/$f"
   else
