@@ -29,7 +29,7 @@ if [ -z "$host" ]; then
   cmake -S "$root" -B "$host" -DVALM_TESTS=OFF -DVALM_BENCHMARKS=OFF >/dev/null
 fi
 cmake --build "$host" -j "$jobs" --target valm_screen_library valm_settings valm_topic_file \
-  valm_readme_file valm_vga_font
+  valm_readme_file valm_words_file valm_vga_font
 
 shipped="$root/build-web/shipped"
 mkdir -p "$shipped"
