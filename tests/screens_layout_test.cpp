@@ -243,6 +243,13 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
          Put(w, Find(w, w.top + w.height - 1, "Any key"), w.top + w.height - 1, "The key");
        },
        "entry 9: its footer \"The key closes this and acts\" says how it closes in other words"},
+      // Margins.
+      {"prompt's text against its wall",
+       [](Pictures& p) { SetCell(p[console::kPrinterPrompt], 59, 12, 'x'); },
+       "entry 96: column 59, row 12: its text runs into its wall"},
+      {"tall explanation with text right under its title",
+       [](Pictures& p) { SetCell(p[console::kExplainGroupPopulation], 20, 3, 'x'); },
+       "entry 9: row 3: a tall window keeps a blank row under its title"},
       // Walls.
       {"box standing beside the item box's wall on one side",
        [](Pictures& p) { p[console::kReadmeMissing].left = 23; },

@@ -553,6 +553,35 @@ std::vector<std::pair<int, std::string>> Captions(const Picture& p, int row) {
   return found;
 }
 
+// One blank column inside each wall before the text; in a tall window a
+// blank row under its title and above its footer. (Screens that carry
+// fields and bars are laid out by their own records.)
+constexpr int kTallRows = 15;
+
+void CheckMargins(const Picture& window,
+                  const std::function<void(int, const std::string&)>& report) {
+  if (LayoutOf(window.entry) != nullptr) return;
+  const int left = WallColumn(window, true), right = WallColumn(window, false);
+  if (!left || !right) return;
+  int bottom = window.top + window.height - 1;
+  if (window.Attr(window.left + 1, bottom) == kShadow) --bottom;
+  for (int row = window.top + 1; row < bottom; ++row)
+    for (int col : {left + 1, right - 1})
+      if (IsWordGlyph(window.Char(col, row))) {
+        report(window.entry, Cell(col, row) + ": its text runs into its wall");
+        return;
+      }
+  if (bottom - window.top + 1 < kTallRows) return;
+  for (int row : {window.top + 1, bottom - 1})
+    for (int col = left + 1; col < right; ++col)
+      if (IsWordGlyph(window.Char(col, row))) {
+        report(window.entry, "row " + std::to_string(row) +
+                                 ": a tall window keeps a blank row under its title and above "
+                                 "its footer");
+        return;
+      }
+}
+
 // Footers speak one grammar (data/screens/README.md): a key and what it
 // does, no colon; a window that goes at the next input says so in one of
 // three phrases.
@@ -783,6 +812,7 @@ std::vector<std::string> CheckLayout(std::span<const Picture> pictures) {
       CheckLinesJoin(under, window, report);
       CheckFloatingShadow(under, window, report);
       CheckFooter(window, report);
+      CheckMargins(window, report);
       CheckDoubledWalls(under, window, report);
       CheckShadow(under, window, report);
     }
