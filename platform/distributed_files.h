@@ -29,7 +29,7 @@ inline constexpr std::string_view kOwnPicturesFile =
     "VALMOWN.HET";
 // and the words the program writes itself, in the language of its
 // directory.
-inline constexpr std::string_view kWordsFile =
+inline constexpr std::string_view kWordsFileName =
     "VALMOR.MSG";
 // clang-format on
 
@@ -38,7 +38,7 @@ inline constexpr auto kInstalledFiles = [] {
   std::array<std::string_view, kDistributedFiles.size() + 2> files{};
   std::copy(kDistributedFiles.begin(), kDistributedFiles.end(), files.begin());
   files[kDistributedFiles.size()] = kOwnPicturesFile;
-  files[kDistributedFiles.size() + 1] = kWordsFile;
+  files[kDistributedFiles.size() + 1] = kWordsFileName;
   return files;
 }();
 

@@ -25,7 +25,7 @@ void Install(Platform* platform) {
   installed = platform;
   // The words of the directory the program starts in, as its data files.
   if (platform != nullptr) {
-    LoadWords(platform->Files().HostPath(kWordsFile).value_or(std::filesystem::path()));
+    LoadWords(platform->Files().HostPath(kWordsFileName).value_or(std::filesystem::path()));
   }
 }
 

@@ -96,7 +96,7 @@ class WordsInForce : public ::testing::TestWithParam<tests::Edition> {
 
 TEST_P(WordsInForce, EachEditionsFileHoldsEveryEnglishKey) {
   const auto table =
-      platform::ParseWords(valm_test::ReadFile(GetParam().run / platform::kWordsFile));
+      platform::ParseWords(valm_test::ReadFile(GetParam().run / platform::kWordsFileName));
   ASSERT_TRUE(table);
   for (const auto& [key, english] : platform::DefaultWords()) {
     EXPECT_TRUE(table->contains(key)) << key;
@@ -105,12 +105,12 @@ TEST_P(WordsInForce, EachEditionsFileHoldsEveryEnglishKey) {
 
 TEST(WordsInForce, ComeFromTheDirectoryAndFallBackToEnglish) {
   valm_test::TempDir dir;
-  dir.Write(std::string(platform::kWordsFile), "installer.completed = \"TERMINADO\"\n");
-  platform::LoadWords(dir.path() / platform::kWordsFile);
+  dir.Write(std::string(platform::kWordsFileName), "installer.completed = \"TERMINADO\"\n");
+  platform::LoadWords(dir.path() / platform::kWordsFileName);
   EXPECT_EQ(platform::Word("installer.completed"), "TERMINADO");
   EXPECT_EQ(platform::Word("installer.any-key"), "any key to exit") << "a key it lacks";
-  dir.Write(std::string(platform::kWordsFile), "not a words file\n");
-  platform::LoadWords(dir.path() / platform::kWordsFile);
+  dir.Write(std::string(platform::kWordsFileName), "not a words file\n");
+  platform::LoadWords(dir.path() / platform::kWordsFileName);
   EXPECT_EQ(platform::Word("installer.completed"), "COMPLETED") << "a malformed file";
   platform::LoadWords(dir.path() / "missing");
   EXPECT_EQ(platform::Word("installer.completed"), "COMPLETED");
