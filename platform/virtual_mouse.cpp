@@ -18,7 +18,8 @@ int16_t Clamp(int v, int high) { return static_cast<int16_t>(std::clamp(v, 0, hi
 }  // namespace
 
 void VirtualMouse::Report(const MouseReport& report) {
-  bool moved = !pointer_known_ || report.column != pointer_column_ || report.row != pointer_row_;
+  const bool known = pointer_known_;
+  bool moved = !known || report.column != pointer_column_ || report.row != pointer_row_;
   // Sideways movement counts from the moment the pointer takes over.
   if (pointer_known_ && armed_) {
     pending_dx_ =
@@ -31,7 +32,7 @@ void VirtualMouse::Report(const MouseReport& report) {
   step.buttons = queued_buttons_;
   switch (report.action) {
     case MouseReport::kPress:
-      armed_ = true;
+      if (moved && known) armed_ = true;  // a terminal that reports no motion
       step.buttons |= ButtonBit(report.button);
       break;
     case MouseReport::kRelease:
@@ -45,11 +46,17 @@ void VirtualMouse::Report(const MouseReport& report) {
       Disarm();
       step.dy = kUnitsPerNotch;
       break;
+    case MouseReport::kStep:
+      Disarm();
+      step.dx = report.dx;
+      step.dy = report.dy;
+      if (report.buttons >= 0) step.buttons = static_cast<uint16_t>(report.buttons);
+      break;
     case MouseReport::kMotion:
-      if (moved) armed_ = true;
+      if (moved && known) armed_ = true;  // the first report only tells where it is
       return;
   }
-  if (step.dy == 0 && step.buttons == queued_buttons_) return;
+  if (step.dx == 0 && step.dy == 0 && step.buttons == queued_buttons_) return;
   if (queue_.size() >= kMaxQueued) return;
   queued_buttons_ = step.buttons;
   queue_.push_back(step);
@@ -115,6 +122,7 @@ MouseStatus VirtualMouse::Read() {
   if (!queue_.empty()) {
     Step step = queue_.front();
     queue_.pop_front();
+    status_.x = Clamp(status_.x + step.dx, 639);
     status_.y = Clamp(status_.y + step.dy, 199);
     status_.buttons = step.buttons;
   }
@@ -138,7 +146,10 @@ bool VirtualMouse::TakeClick() {
 
 void VirtualMouse::DropQueued() {
   while (!queue_.empty()) {
-    status_.buttons = queue_.front().buttons;
+    const Step& step = queue_.front();
+    status_.x = Clamp(status_.x + step.dx, 639);
+    status_.y = Clamp(status_.y + step.dy, 199);
+    status_.buttons = step.buttons;
     queue_.pop_front();
   }
   Disarm();

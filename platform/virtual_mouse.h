@@ -16,8 +16,9 @@
 // parked column); where it parks on column 40 it steers by rows only, and
 // sideways movement stays relative, 8 units a cell, as it steps a row of
 // buttons it does not park on. Where the program does not park (after a reset), moving
-// the pointer gives nothing. Steering starts when the pointer moves or
-// presses and stops at a key or a wheel notch, so a pointer resting on the
+// the pointer gives nothing. Steering starts when the pointer moves (not
+// at its first report, which only tells where it is) and stops at a key
+// or a wheel notch, so a pointer resting on the
 // screen does not pull back a bar the keyboard moved.
 //
 // Buttons and wheel notches are queued and each read applies at most one,
@@ -35,11 +36,15 @@ namespace platform {
 
 // A mouse report in screen cells (counted from 1).
 struct MouseReport {
-  enum Action { kPress, kRelease, kMotion, kWheelUp, kWheelDown };
+  // kStep: a movement of dx, dy driver units given as it is, as by a
+  // mouse with no pointer on the screen.
+  enum Action { kPress, kRelease, kMotion, kWheelUp, kWheelDown, kStep };
   Action action = kMotion;
   int button = 0;  // 0 left, 1 middle, 2 right; -1 on a release that does not say which
   int column = 1;
   int row = 1;
+  int dx = 0, dy = 0;
+  int buttons = -1;  // kStep: the buttons after it (bit 0 left, bit 1 right), -1 unchanged
 };
 
 class VirtualMouse {
@@ -65,10 +70,11 @@ class VirtualMouse {
   bool TakeClick();
   void DropQueued();
   void KeyPressed() { Disarm(); }
+  MouseStatus Status() const { return status_; }  // as the last read left it
 
  private:
   struct Step {
-    int dy = 0;
+    int dx = 0, dy = 0;
     uint16_t buttons = 0;
   };
   // What is known around a parked place on one axis: the place a step
@@ -95,7 +101,7 @@ class VirtualMouse {
   uint16_t queued_buttons_ = 0;  // the buttons once every queued step is applied
   bool pointer_known_ = false;
   int pointer_column_ = 0, pointer_row_ = 0;
-  bool armed_ = false;  // the pointer moved or pressed since the last key or notch
+  bool armed_ = false;  // the pointer moved since the last key or notch
   int pending_dx_ = 0;  // sideways movement not yet given, in driver units
   bool parked_ = false;
   int parked_column_ = 0, parked_row_ = 0;

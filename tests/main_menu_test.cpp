@@ -139,8 +139,8 @@ TEST_F(MainMenuTest, NoWrapAround) {
 
 TEST_F(MainMenuTest, MouseMovesTheBarAndUnusedCodesDoNothing) {
   PastTitle();
-  io_->MouseMove(0, -11).MouseMove(0, -11);  // two rows up
-  io_->MouseMove(30, 0).Type("zq").Code(177);
+  io_->Step(0, -16).Step(0, -16);  // two rows up
+  io_->Step(32, 0).Type("zq").Code(177);
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(SelectedItem(), 8);
 }

@@ -1,93 +1,69 @@
-// The mouse driver of the terminal and browser backends as the program
-// meets it: an absolute pointer steers the program's relative reads, so
-// the bar follows the pointer and a click runs the item under it. The
-// program's own input code (console::ReadInput, MouseMoveTo) runs on a
-// platform whose events arrive, as in a browser, only while it waits.
+// The mouse driver of every backend as the program meets it: an absolute
+// pointer steers the program's relative reads, so the bar follows the
+// pointer and a click runs the item under it. The program's own input code
+// (console::ReadInput, MouseMoveTo) runs on the in-memory platform, whose
+// scripted events arrive, as in a browser, only once the program has taken
+// those before them.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/input.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/input_queue.h"
 #include "shell/main_menu.h"
-#include "shell/program_state.h"
-#include "tests/support/temp_dir.h"
+#include "tests/test_support.h"
 
 namespace {
 
-using platform::InputQueue;
-using platform::MouseReport;
-
-// The headless platform with the backends' keyboard buffer and driver.
-// Each batch of events is given when the program waits with nothing left.
-class PointerPlatform : public platform::HeadlessPlatform {
+// The in-memory platform's script, with the pointer placed on cells: its
+// script moves the pointer by cells from the middle of the screen.
+class PointerScript {
  public:
-  using HeadlessPlatform::HeadlessPlatform;
-  using Batch = std::function<void(InputQueue&)>;
-
-  PointerPlatform& Then(Batch batch) {
-    batches_.push_back(std::move(batch));
+  explicit PointerScript(platform::HeadlessPlatform& io) : io_(io) {}
+  PointerScript& Move(int column, int row) {
+    io_.PointerMove(column - column_, row - row_);
+    column_ = column;
+    row_ = row;
     return *this;
   }
-  PointerPlatform& Move(int column, int row) {
-    return Then([=](InputQueue& q) { q.AddMouse({MouseReport::kMotion, 0, column, row}); });
+  PointerScript& Click(int column, int row, bool right = false) {
+    Move(column, row);
+    if (right) {
+      io_.RightClick();
+    } else {
+      io_.LeftClick();
+    }
+    return *this;
   }
-  PointerPlatform& Click(int column, int row, int button = 0) {
-    return Then([=](InputQueue& q) {
-      q.AddMouse({MouseReport::kMotion, 0, column, row});
-      q.AddMouse({MouseReport::kPress, button, column, row});
-      q.AddMouse({MouseReport::kRelease, button, column, row});
-    });
+  PointerScript& Press(uint8_t code) {
+    io_.Code(code);
+    return *this;
   }
-  PointerPlatform& Press(uint8_t character, uint8_t scan = 0) {
-    return Then([=](InputQueue& q) { q.AddKey({character, scan}); });
-  }
-
-  bool KeyWaiting() override { return input_.HasKey(); }
-  platform::KeyStroke ReadKey() override {
-    while (!input_.HasKeyOrClick()) Deliver();
-    return input_.TakeKey();
-  }
-  void MouseReset() override { input_.Mouse().Reset(); }
-  platform::MouseStatus MouseRead() override { return input_.Mouse().Read(); }
-  void MouseSetPosition(int16_t x, int16_t y) override { input_.Mouse().SetPosition(x, y); }
-  void WaitForInput() override {
-    if (!input_.Pending()) Deliver();
+  PointerScript& Wheel() {
+    io_.WheelDown();
+    return *this;
   }
 
  private:
-  void Deliver() {
-    if (batches_.empty()) throw platform::ScriptExhausted();
-    Batch batch = std::move(batches_.front());
-    batches_.pop_front();
-    batch(input_);
-  }
-  InputQueue input_;
-  std::deque<Batch> batches_;
+  platform::HeadlessPlatform& io_;
+  int column_ = platform::kColumns / 2 + 1;
+  int row_ = platform::kRows / 2 + 1;
 };
 
-class PointerDriverTest : public ::testing::Test {
+class PointerDriverTest : public valm_test::ProgramTest {
  protected:
-  PointerDriverTest() { Fresh(); }
-  ~PointerDriverTest() override { platform::Install(nullptr); }
-
   // A new run: a fresh platform and all the program's state reset.
-  PointerPlatform& Fresh() {
-    io_ = std::make_unique<PointerPlatform>(dir_.path());
-    platform::Install(io_.get());
-    shell::ResetAllState();
-    return *io_;
+  PointerScript Fresh() {
+    Restart();
+    return PointerScript(*io_);
   }
 
   // A list as the program's screens keep one: items on these rows (and,
   // for a grid, fields starting at these columns), the bar parked on the
   // selected one before each read, moved by the movement codes and, as
   // on the program's screens, held at the ends. Returns what a click or
-  // key ran: "row,column", or the key's code.
+  // key ran: "row,column", or where it waits when the script ends.
   std::string RunList(const std::vector<int>& rows, const std::vector<int>& columns,
                       std::size_t row = 0, std::size_t column = 0) {
     console::MouseReset();
@@ -99,12 +75,12 @@ class PointerDriverTest : public ::testing::Test {
       } catch (const platform::ScriptExhausted&) {
         return "waiting at " + std::to_string(rows[row]) + "," + std::to_string(columns[column]);
       }
-      if (code == console::kMouseUp && row > 0) --row;
-      if (code == console::kMouseDown && row + 1 < rows.size()) ++row;
+      bool up = code == console::kMouseUp || code == console::kUp;
+      bool down = code == console::kMouseDown || code == console::kDown;
+      if (up && row > 0) --row;
+      if (down && row + 1 < rows.size()) ++row;
       if (code == console::kMouseLeft && column > 0) --column;
       if (code == console::kMouseRight && column + 1 < columns.size()) ++column;
-      if (code == console::kUp && row > 0) --row;
-      if (code == console::kDown && row + 1 < rows.size()) ++row;
       if (code == console::kEnter || code == console::kHelp) {
         return std::to_string(rows[row]) + "," + std::to_string(columns[column]) +
                (code == console::kHelp ? " help" : "");
@@ -112,9 +88,6 @@ class PointerDriverTest : public ::testing::Test {
     }
     return "no end";
   }
-
-  valm_test::TempDir dir_;
-  std::unique_ptr<PointerPlatform> io_;
 };
 
 TEST_F(PointerDriverTest, AClickRunsTheItemUnderThePointerHoweverItIsApproached) {
@@ -145,9 +118,10 @@ TEST_F(PointerDriverTest, AClickRunsTheItemUnderThePointerHoweverItIsApproached)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PointerPlatform& io = Fresh();
-    for (std::size_t i = 0; i + 1 < c.path.size(); ++i) io.Move(c.path[i].first, c.path[i].second);
-    io.Click(c.path.back().first, c.path.back().second);
+    PointerScript script = Fresh();
+    for (std::size_t i = 0; i + 1 < c.path.size(); ++i)
+      script.Move(c.path[i].first, c.path[i].second);
+    script.Click(c.path.back().first, c.path.back().second);
     EXPECT_EQ(RunList(c.rows, menu_column, c.start), c.ran);
   }
 }
@@ -175,28 +149,29 @@ TEST_F(PointerDriverTest, KeysAndTheWheelAreNotUndoneByAPointerAtRest) {
   const std::vector<int> menu = {10, 11, 12, 13, 14};
   // The bar follows the pointer to row 11; three keys then move it to 14
   // and Enter runs it there.
-  io_->Move(40, 11).Press(0, 80).Press(0, 80).Press(0, 80).Press(13, 28);
+  Fresh()
+      .Move(40, 11)
+      .Press(console::kDown)
+      .Press(console::kDown)
+      .Press(console::kDown)
+      .Press(console::kEnter);
   EXPECT_EQ(RunList(menu, {40}, 0), "14,40");
 
-  Fresh().Move(40, 11).Then([](InputQueue& q) {
-    q.AddMouse({MouseReport::kWheelDown, 0, 40, 11});
-    q.AddMouse({MouseReport::kWheelDown, 0, 40, 11});
-  });
-  io_->Press(13, 28);
+  Fresh().Move(40, 11).Wheel().Wheel().Press(console::kEnter);
   EXPECT_EQ(RunList(menu, {40}, 0), "13,40");
 }
 
 TEST_F(PointerDriverTest, WithoutAParkThePointerGivesNothingAndARightClickIsHelp) {
-  io_->Move(10, 3).Move(70, 22).Press('x');
+  Fresh().Move(10, 3).Move(70, 22).Press('x');
   console::MouseReset();
   EXPECT_EQ(console::ReadInput(), 'x') << "a screen that does not park sees no movement";
 
-  Fresh().Click(40, 12, 2);
+  Fresh().Click(40, 12, true);
   EXPECT_EQ(RunList({10, 11, 12, 13}, {40}, 0), "12,40 help");
 }
 
 TEST_F(PointerDriverTest, AClickWhereTheProgramWaitsForAKeyIsEnter) {
-  io_->Move(5, 5).Click(30, 12).Press('y');
+  Fresh().Move(5, 5).Click(30, 12).Press('y');
   EXPECT_EQ(console::ReadKey(), console::kEnter);
   EXPECT_EQ(console::ReadKey(), 'y');
 }
@@ -206,9 +181,9 @@ TEST_F(PointerDriverTest, AClickWhereTheProgramWaitsForAKeyIsEnter) {
 // bar's place on the last item, runs the year results, not Quit.
 TEST_F(PointerDriverTest, TheMainMenuRunsTheItemClicked) {
   for (const char* name : {"VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR", "VALMREAD.ME"}) {
-    std::filesystem::copy_file(std::filesystem::path(VALM_RUN_DIR) / name, dir_.path() / name);
+    CopyDistributed(name);
   }
-  io_->Click(40, 12).Click(60, 22).Move(50, 18).Move(30, 13).Click(35, 10);
+  Fresh().Click(40, 12).Click(60, 22).Move(50, 18).Move(30, 13).Click(35, 10);
   try {
     shell::ProgramMain();
   } catch (const platform::ScriptExhausted&) {

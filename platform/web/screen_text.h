@@ -12,9 +12,6 @@
 
 namespace platform::web {
 
-inline constexpr int kRows = 25;
-inline constexpr int kColumns = 80;
-
 struct ScreenText {
   // Frame lines, blocks and shades are blanks (a screen reader would read
   // out every one of them); trailing blanks dropped.

@@ -39,6 +39,9 @@ std::string Describe(const std::vector<InputEvent>& events) {
       case MouseReport::kWheelDown:
         out += "wheeldown";
         break;
+      case MouseReport::kStep:  // never decoded from a terminal
+        out += "step";
+        break;
     }
     // Appended piece by piece: GCC 12 at -O3 reports a false overlap for a
     // literal + std::string (-Wrestrict, GCC bug 105329).
