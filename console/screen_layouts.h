@@ -332,15 +332,30 @@ inline constexpr std::array<int16_t, 5> kYearResultsButtons = {
     kButtonPreviousYear, kButtonNextYear, kButtonTypeAYear, kButtonYearDetail, kButtonLeave};
 inline constexpr std::array<int16_t, 5> kYearResultsButtonHideOrder = {
     kButtonPreviousYear, kButtonNextYear, kButtonLeave, kButtonTypeAYear, kButtonYearDetail};
-inline constexpr std::array<Window, 22> kYearResultsWindows = {{
-    {kExplainReportedInYear}, {kExplainPopulation},     {kExplainGroupPopulation},
-    {kExplainNewCases},       {kExplainLivingCases},    {kExplainNewInfections},
-    {kExplainInfectedAlive},  {kExplainDeaths},         {kExplainEarlierDeaths},
-    {kHelpCareCost},          {kExplainYearlyCost},     {kExplainTotalCost},
-    {kNotePopulationFalls},   {kExplainReportedBefore}, {kNoteDeaths53402},
-    {kNoteDeaths150000},      {kNoteDeaths291557},      {kNoteDeathsMillion},
-    {kNoteDeathsTenMillion},  {kNoteCost1e12},          {kNoteCost1e13},
+inline constexpr std::array<Window, 23> kYearResultsWindows = {{
+    {kExplainReportedInYear},
+    {kExplainPopulation},
+    {kExplainGroupPopulation},
+    {kExplainNewCases},
+    {kExplainLivingCases},
+    {kExplainNewInfections},
+    {kExplainInfectedAlive},
+    {kExplainDeaths},
+    {kExplainEarlierDeaths},
+    {kHelpCareCost},
+    {kExplainYearlyCost},
+    {kExplainTotalCost},
+    {kNotePopulationFalls},
+    {kExplainReportedBefore},
+    {kNoteDeaths53402},
+    {kNoteDeaths150000},
+    {kNoteDeaths291557},
+    {kNoteDeathsMillion},
+    {kNoteDeathsTenMillion},
+    {kNoteCost1e12},
+    {kNoteCost1e13},
     {kNoteCost4e12},
+    {kChartFrame},
 }};
 inline constexpr std::array<int16_t, 1> kButtonTypeAYearOnly = {kButtonTypeAYear};
 inline constexpr std::array<FieldGuard, 2> kYearResultsGuards = {{
