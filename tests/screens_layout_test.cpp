@@ -60,7 +60,7 @@ class EditionLayout : public ::testing::TestWithParam<tests::Edition> {};
 TEST_P(EditionLayout, PicturesMeetEveryRule) {
   const auto compiled = screen_tools::CompileSourceDirectory(GetParam().data / "screens");
   ASSERT_TRUE(compiled.ok) << Joined(compiled.errors);
-  const auto problems = screen_tools::CheckLayout(compiled.pictures);
+  const auto problems = screen_tools::CheckLayout(compiled.pictures, GetParam().language);
   EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
@@ -281,6 +281,39 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
   }
 }
 
+// Each edition's footers speak its own grammar: a phrase of one language is
+// "other words" in the other, and a language the check lacks is refused.
+TEST(ScreenLayout, FootersFollowTheirEditionsGrammar) {
+  struct Case {
+    const char* language;
+    const char* footer;  // code page 437
+    bool refused;
+  };
+  const Case cases[] = {
+      {"en", "Any key closes this", false},
+      {"es",
+       "Cualquier tecla cierra y act\xA3"
+       "a",
+       false},
+      {"es", "La tecla cierra esto", true},
+      {"en", "The key closes this", true},
+      {"es", "Any key closes this", false},  // no Spanish verb: not a closing phrase
+  };
+  for (const Case& c : cases) {
+    Pictures pictures = Built();
+    auto& w = pictures[console::kExplainGroupPopulation];
+    const int bottom = w.top + w.height - 1;
+    const int at = Find(w, bottom, "Any key");
+    for (int col = at; w.Char(col, bottom) != 0xCD; ++col) SetCell(w, col, bottom, 0xCD);
+    Put(w, at - 1, bottom, std::string(" ") + c.footer + " ");
+    const auto problems = Joined(screen_tools::CheckLayout(pictures, c.language));
+    EXPECT_EQ(problems.find("says how it closes in other words") != std::string::npos, c.refused)
+        << c.language << " \"" << c.footer << "\":\n"
+        << problems;
+  }
+  EXPECT_FALSE(screen_tools::CheckLayout(Built(), "fr").empty());
+}
+
 // Code page 437 box-drawing glyphs, B3h to DAh.
 bool IsFrame(uint8_t c) { return c >= 0xB3 && c <= 0xDA; }
 
@@ -368,6 +401,27 @@ TEST(ScreenLayout, MenuKeyHintsLeftInViewAreTrueForTheScreenInFront) {
         EXPECT_TRUE(topics.Holds(col, row)) << At(console::kMainMenu, col, row) << " stays in view";
       }
     }
+}
+
+// Shades and blocks are drawing, not text: a window over part of a run of
+// them cuts no word, where the same window over part of a key's name does.
+TEST(ScreenLayout, AWindowOverPartOfARunOfShadesCutsNoWord) {
+  const std::pair<const char*, bool> runs[] = {
+      {"\xB0\xB1\xB2", false},  // light, medium and dark shade
+      {"\xDB\xDC\xDF", false},  // full, lower and upper block
+      {"F1 ", true},
+  };
+  for (const auto& [glyphs, cut] : runs) {
+    Pictures pictures = Built();
+    pictures[console::kReadmeMissing].left = 25;
+    Put(pictures[console::kMainMenu], 24, 10, glyphs);
+    const auto problems = Joined(screen_tools::CheckLayout(pictures));
+    EXPECT_EQ(problems.find("cuts the word") != std::string::npos &&
+                  problems.find("of the screen under it at column 24, row 10") != std::string::npos,
+              cut)
+        << glyphs << "\n"
+        << problems;
+  }
 }
 
 TEST(ScreenLayout, YearButtonMustHoldAllOrNoneOfTheYearField) {
