@@ -15,6 +15,10 @@ uint16_t ButtonBit(int button) {
 
 int16_t Clamp(int v, int high) { return static_cast<int16_t>(std::clamp(v, 0, high)); }
 
+// The driver's range in 80x25 text mode: 640 x 200 units.
+constexpr int kMostX = kColumns * VirtualMouse::kUnitsPerCell - 1;
+constexpr int kMostY = kRows * VirtualMouse::kUnitsPerCell - 1;
+
 }  // namespace
 
 void VirtualMouse::Report(const MouseReport& report) {
@@ -23,7 +27,7 @@ void VirtualMouse::Report(const MouseReport& report) {
   // Sideways movement counts from the moment the pointer takes over.
   if (pointer_known_ && armed_) {
     pending_dx_ =
-        std::clamp(pending_dx_ + (report.column - pointer_column_) * kUnitsPerCell, -639, 639);
+        std::clamp(pending_dx_ + (report.column - pointer_column_) * kUnitsPerCell, -kMostX, kMostX);
   }
   pointer_known_ = true;
   pointer_column_ = report.column;
@@ -107,23 +111,23 @@ MouseStatus VirtualMouse::Read() {
     int rows = SteerDirection(rows_, parked_row_, pointer_row_, false);
     if (rows != 0) {
       stepped_rows_ = rows;
-      status_.y = Clamp(parked_row_ * kParkUnitsPerCell + rows * kRowStep, 199);
+      status_.y = Clamp(parked_row_ * kParkUnitsPerCell + rows * kRowStep, kMostY);
     } else {
       stepped_columns_ = SteerDirection(columns_, parked_column_, pointer_column_, true);
-      status_.x = Clamp(parked_column_ * kParkUnitsPerCell + stepped_columns_ * kColumnStep, 639);
+      status_.x = Clamp(parked_column_ * kParkUnitsPerCell + stepped_columns_ * kColumnStep, kMostX);
     }
     return status_;
   }
   if (armed_ && parked_ && parked_column_ == kRowsOnlyColumn && pending_dx_ != 0) {
-    status_.x = Clamp(status_.x + pending_dx_, 639);
+    status_.x = Clamp(status_.x + pending_dx_, kMostX);
     pending_dx_ = 0;
     return status_;
   }
   if (!queue_.empty()) {
     Step step = queue_.front();
     queue_.pop_front();
-    status_.x = Clamp(status_.x + step.dx, 639);
-    status_.y = Clamp(status_.y + step.dy, 199);
+    status_.x = Clamp(status_.x + step.dx, kMostX);
+    status_.y = Clamp(status_.y + step.dy, kMostY);
     status_.buttons = step.buttons;
   }
   return status_;
@@ -147,8 +151,8 @@ bool VirtualMouse::TakeClick() {
 void VirtualMouse::DropQueued() {
   while (!queue_.empty()) {
     const Step& step = queue_.front();
-    status_.x = Clamp(status_.x + step.dx, 639);
-    status_.y = Clamp(status_.y + step.dy, 199);
+    status_.x = Clamp(status_.x + step.dx, kMostX);
+    status_.y = Clamp(status_.y + step.dy, kMostY);
     status_.buttons = step.buttons;
     queue_.pop_front();
   }
@@ -166,8 +170,8 @@ void VirtualMouse::Reset() {
 }
 
 void VirtualMouse::SetPosition(int16_t x, int16_t y) {
-  status_.x = Clamp(x, 639);
-  status_.y = Clamp(y, 199);
+  status_.x = Clamp(x, kMostX);
+  status_.y = Clamp(y, kMostY);
   int column = status_.x / kParkUnitsPerCell, row = status_.y / kParkUnitsPerCell;
   if (parked_ && stepped_rows_ != 0) Learn(rows_, parked_row_, row, stepped_rows_);
   if (parked_ && stepped_columns_ != 0) Learn(columns_, parked_column_, column, stepped_columns_);

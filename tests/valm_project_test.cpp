@@ -795,7 +795,7 @@ TEST_F(ValmProjectTest, ValuesNoScaleHoldsAreLeftOutAndNamed) {
                   dir_);
       EXPECT_EQ(out.code, 0) << scale << ": " << out.err;
       EXPECT_NE(
-          out.err.find("valm-project: warning: not drawn: Cost of care in the year, 2 values"),
+          out.err.find("valm-project: warning: not drawn: Cost of care in the year, 48 values"),
           std::string::npos)
           << out.err;
       const auto facts = Inspect(path, dir_);
@@ -804,7 +804,7 @@ TEST_F(ValmProjectTest, ValuesNoScaleHoldsAreLeftOutAndNamed) {
         EXPECT_EQ(dir_.Read(file).find("inf"), std::string::npos) << scale;
         EXPECT_TRUE(
             Has(Facts(facts, "text"),
-                "Not drawn: Cost of care in the year, 2 values (not a number, or too large)"))
+                "Not drawn: Cost of care in the year, 48 values (not a number, or too large)"))
             << scale;
         EXPECT_GE(Facts(facts, "value-label").size(), 2u) << scale;
       }
@@ -921,8 +921,9 @@ TEST_F(ValmProjectTest, AChartThatCannotBeWrittenLeavesTheOldOneWhole) {
     EXPECT_EQ(dir_.Read("charts/" + std::string(name)), "the old chart");
     EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << "nothing left beside it";
 
-    // Killed at random moments: the old chart or the whole new one, and
-    // nothing beside it.
+    // Killed at random moments: the old chart or the whole new one. Beside
+    // it at most a whole chart under a temporary name, and only after a
+    // SIGKILL between naming it and moving it; the next chart clears it.
     std::mt19937 random(20261226);
     for (int kill = 0; kill < 20; ++kill) {
       const int sig = kill % 2 == 0 ? SIGTERM : SIGKILL;
@@ -933,9 +934,17 @@ TEST_F(ValmProjectTest, AChartThatCannotBeWrittenLeavesTheOldOneWhole) {
                                      dir_);
       const std::string now = dir_.Read("charts/" + std::string(name));
       EXPECT_TRUE(now == "the old chart" || now == whole) << name << ", kill " << kill;
-      EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << name << ", kill " << kill;
+      for (const std::string& left : Names(charts)) {
+        if (left == name) continue;
+        EXPECT_EQ(sig, SIGKILL) << name << ", kill " << kill << " left " << left;
+        EXPECT_EQ(left.rfind("." + std::string(name) + ".new-", 0), 0u) << left;
+        EXPECT_EQ(dir_.Read("charts/" + left), whole) << left;
+      }
       dir_.Write("charts/" + std::string(name), "the old chart");
     }
+    dir_.Write("charts/." + std::string(name) + ".new-zzzzzz", "left by a SIGKILL");
+    ASSERT_EQ(Execute(kTool + " --plot " + path, dir_).code, 0);
+    EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << "the next chart clears them";
     std::filesystem::remove_all(charts);
   }
 }

@@ -65,6 +65,8 @@ web="$root/build-web/platform/web"
 cp "$web/valm.js" "$web/valm.wasm" "$web/valm.data" "$out/"
 cp "$root"/platform/web/site/* "$out/"
 python3 "$root/tools/web_icons.py" "$root/data/fonts/vga-8x16.txt" "$out" 192 512
+# The teacher's guide as a page of its own, printable and without script.
+python3 "$root/tools/teaching/guide_page.py" "$root/docs/teaching/guide.md" "$out/teachers.html"
 
 # The service worker keeps every file of this build, under a version made
 # from their contents, so that a new build replaces the old cache.
@@ -76,7 +78,10 @@ sed -i -e "s|^const VERSION = .*|const VERSION = '$version';|" \
 
 if [ -n "$single" ]; then
   python3 "$root/tools/web_single_file.py" "$out" "$single"
-  echo "The single file is $single ($(stat -c %s "$single") bytes)."
+  # The teacher's guide stays a page of its own, beside it, where the
+  # program's page links to it.
+  cp "$out/teachers.html" "$(dirname "$single")/teachers.html"
+  echo "The single file is $single ($(stat -c %s "$single") bytes), the teacher's guide beside it."
 else
   echo "The site is in $out ($(du -cb "$out"/* | tail -1 | cut -f1) bytes)."
 fi

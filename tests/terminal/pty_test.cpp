@@ -132,6 +132,8 @@ TEST_F(EchoOnPty, EscapeIsAnsweredAtOnceAndSplitSequencesAreNotMisread) {
 
 TEST_F(EchoOnPty, ThePointerSteersAListAndClicksAreSeenSeparately) {
   auto s = Start();
+  // The program's first read, before any report.
+  ASSERT_TRUE(s->WaitForRow(5, "MOUSE READS 1")) << s->vt.Dump();
   // Without a park the pointer moves nothing.
   s->Send("\x1b[<35;10;10M\x1b[<35;12;14M");
   s->Settle(100);
