@@ -26,8 +26,8 @@ void VirtualMouse::Report(const MouseReport& report) {
   bool moved = !known || report.column != pointer_column_ || report.row != pointer_row_;
   // Sideways movement counts from the moment the pointer takes over.
   if (pointer_known_ && armed_) {
-    pending_dx_ =
-        std::clamp(pending_dx_ + (report.column - pointer_column_) * kUnitsPerCell, -kMostX, kMostX);
+    pending_dx_ = std::clamp(pending_dx_ + (report.column - pointer_column_) * kUnitsPerCell,
+                             -kMostX, kMostX);
   }
   pointer_known_ = true;
   pointer_column_ = report.column;
@@ -57,7 +57,8 @@ void VirtualMouse::Report(const MouseReport& report) {
       if (report.buttons >= 0) step.buttons = static_cast<uint16_t>(report.buttons);
       break;
     case MouseReport::kMotion:
-      if (moved && known) armed_ = true;  // the first report only tells where it is
+      // The first report only tells where the pointer is.
+      if ((moved && known) || report.button == MouseReport::kPlaced) armed_ = true;
       return;
   }
   if (step.dx == 0 && step.dy == 0 && step.buttons == queued_buttons_) return;
@@ -114,7 +115,8 @@ MouseStatus VirtualMouse::Read() {
       status_.y = Clamp(parked_row_ * kParkUnitsPerCell + rows * kRowStep, kMostY);
     } else {
       stepped_columns_ = SteerDirection(columns_, parked_column_, pointer_column_, true);
-      status_.x = Clamp(parked_column_ * kParkUnitsPerCell + stepped_columns_ * kColumnStep, kMostX);
+      status_.x =
+          Clamp(parked_column_ * kParkUnitsPerCell + stepped_columns_ * kColumnStep, kMostX);
     }
     return status_;
   }

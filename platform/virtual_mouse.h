@@ -40,7 +40,11 @@ struct MouseReport {
   // mouse with no pointer on the screen.
   enum Action { kPress, kRelease, kMotion, kWheelUp, kWheelDown, kStep };
   Action action = kMotion;
-  int button = 0;  // 0 left, 1 middle, 2 right; -1 on a release that does not say which
+  // 0 left, 1 middle, 2 right; -1 on a release that does not say which.
+  // kMotion: kPlaced where a finger was put down, so the bar goes there
+  // even if the pointer was already on that cell.
+  int button = 0;
+  static constexpr int kPlaced = 1;
   int column = 1;
   int row = 1;
   int dx = 0, dy = 0;

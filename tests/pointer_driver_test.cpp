@@ -170,6 +170,17 @@ TEST_F(PointerDriverTest, WithoutAParkThePointerGivesNothingAndARightClickIsHelp
   EXPECT_EQ(RunList({10, 11, 12, 13}, {40}, 0), "12,40 help");
 }
 
+TEST(PointerDriver, AFingerPutDownWhereThePointerWasStillBringsTheBar) {
+  platform::VirtualMouse mouse;
+  mouse.Report({platform::MouseReport::kMotion, 0, 40, 12});
+  mouse.SetPosition(160, 80);  // parked on row 20
+  mouse.Report({platform::MouseReport::kMotion, 0, 40, 12});
+  EXPECT_FALSE(mouse.Pending()) << "a pointer that did not move";
+  mouse.Report({platform::MouseReport::kMotion, platform::MouseReport::kPlaced, 40, 12});
+  EXPECT_TRUE(mouse.Pending());
+  EXPECT_EQ(mouse.Read().y, 80 - platform::VirtualMouse::kRowStep) << "a step up, toward row 12";
+}
+
 TEST_F(PointerDriverTest, AClickWhereTheProgramWaitsForAKeyIsEnter) {
   Fresh().Move(5, 5).Click(30, 12).Press('y');
   EXPECT_EQ(console::ReadKey(), console::kEnter);

@@ -65,6 +65,7 @@
   ];
   // The mouse report actions and buttons, as the program's driver counts them.
   const PRESS = 0, RELEASE = 1, MOTION = 2, WHEEL_UP = 3, WHEEL_DOWN = 4;
+  const PLACED = 1;  // a motion where a finger was put down
   const KEY_EVENT = 1, MOUSE_EVENT = 2;
   const DRIVES = '/drives';
   const SETTINGS = '/drives/A/VALMOR.DTA';
@@ -471,7 +472,7 @@
     if (e.pointerType === 'touch') {
       // The bar follows the finger; lifting it where it went down is a tap.
       touch = { row: cell.row, moved: false };
-      report(MOTION, 0, cell);
+      report(MOTION, PLACED, cell);
       return;
     }
     report(PRESS, e.button, cell);
