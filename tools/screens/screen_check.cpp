@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/data_file.h"
 #include "tools/screens/screen_layout.h"
 
 int main(int argc, char** argv) {
@@ -11,13 +12,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: valm_screen_check VALMOR.HET\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  std::string read;
+  if (!tools::ReadWholeFile(argv[1], read)) {
     std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
     return 1;
   }
+  const std::vector<uint8_t> bytes(read.begin(), read.end());
   if (bytes.size() != screen_tools::kLibraryFileBytes)
     std::fprintf(stderr, "%s: %zu bytes, expected %d\n", argv[1], bytes.size(),
                  screen_tools::kLibraryFileBytes);

@@ -10,6 +10,7 @@
 
 #include "console/screen_entries.h"
 #include "platform/cp437.h"
+#include "tools/data_file.h"
 
 namespace screen_tools {
 
@@ -302,14 +303,12 @@ CompileResult CompileSourceDirectory(const std::filesystem::path& dir) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    std::string text;
+    if (!tools::ReadWholeFile(path, text)) {
       result.errors.push_back(path.string() + ": cannot be read");
       continue;
     }
-    const auto parsed = ParsePictureSource(text.str(), path.string());
+    const auto parsed = ParsePictureSource(text, path.string());
     if (!parsed.ok) {
       result.errors.push_back(parsed.error);
       continue;
