@@ -141,7 +141,7 @@ void Register() {
   for (std::size_t k = 0; k < screens.size(); ++k) {
     const Frame* before = k == 0 ? nullptr : &screens[k - 1].frame;
     const Frame* now = &screens[k].frame;
-    const auto measure = [before, now](const Frame* from, double curses_bytes) {
+    const auto measure = [now](const Frame* from, double curses_bytes) {
       return [from, now, curses_bytes](benchmark::State& state) {
         std::size_t bytes = 0;
         for (auto _ : state) {

@@ -4,9 +4,10 @@
 #                             and starts the program in it
 #   bin/valm-project          the projection as CSV (installed by tools/project)
 #   share/valm/               the distributed files: VALMOR.EXE, VALMOR.HET,
-#                             VALMOR.SCR, VALMOR.DTA, VALMREAD.ME, VALMOR.MSG
-#   share/valm/es/            the Spanish edition's VALMOR.HET, VALMOR.SCR,
-#                             VALMREAD.ME and VALMOR.MSG
+#                             VALMOWN.HET (the chart's pictures), VALMOR.SCR,
+#                             VALMOR.DTA, VALMREAD.ME, VALMOR.MSG
+#   share/valm/es/            the Spanish edition's VALMOR.HET, VALMOWN.HET,
+#                             VALMOR.SCR, VALMREAD.ME and VALMOR.MSG
 #   share/man/man1/           valm.1, valm-project.1
 #
 # The programs find share/valm relative to their own place first, so a
@@ -19,14 +20,16 @@ set(VALM_SHARE_DESTINATION ${CMAKE_INSTALL_DATADIR}/valm)
 
 install(TARGETS valm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS valm_program RUNTIME DESTINATION ${VALM_SHARE_DESTINATION})
-install(FILES ${VALM_RUN_DIR}/VALMOR.HET ${VALM_RUN_DIR}/VALMOR.SCR ${VALM_RUN_DIR}/VALMOR.DTA
+install(FILES ${VALM_RUN_DIR}/VALMOR.HET ${VALM_RUN_DIR}/VALMOWN.HET ${VALM_RUN_DIR}/VALMOR.SCR
+              ${VALM_RUN_DIR}/VALMOR.DTA
               ${VALM_RUN_DIR}/VALMREAD.ME ${VALM_RUN_DIR}/VALMOR.MSG
         DESTINATION ${VALM_SHARE_DESTINATION})
 # Another edition's own files in share/valm/LANGUAGE/; the program and the
 # distributed settings are the same for all.
 foreach(lang ${VALM_LANGUAGES})
   if(NOT lang STREQUAL "en")
-    install(FILES ${VALM_RUN_${lang}}/VALMOR.HET ${VALM_RUN_${lang}}/VALMOR.SCR
+    install(FILES ${VALM_RUN_${lang}}/VALMOR.HET ${VALM_RUN_${lang}}/VALMOWN.HET
+                  ${VALM_RUN_${lang}}/VALMOR.SCR
                   ${VALM_RUN_${lang}}/VALMREAD.ME ${VALM_RUN_${lang}}/VALMOR.MSG
             DESTINATION ${VALM_SHARE_DESTINATION}/${lang})
   endif()

@@ -1,7 +1,8 @@
 // The entries of the screen library, each named after its picture source
-// under data/screens/ (001-scenario-screen.txt is kScenarioScreen). A test
-// holds these names against the file names, so a renamed or added picture
-// source shows here first.
+// under data/screens/ (001-scenario-screen.txt is kScenarioScreen), and from
+// 97 on the project's own pictures under data/screens-own/, in VALMOWN.HET.
+// A test holds these names against the file names, so a renamed or added
+// picture source shows here first.
 #pragma once
 
 #include <cstdint>
@@ -105,5 +106,32 @@ inline constexpr int16_t kHelpTopicPage = 93;
 inline constexpr int16_t kSettingsSaveFailed = 94;
 inline constexpr int16_t kCopyInsertDisk = 95;
 inline constexpr int16_t kPrinterPrompt = 96;
+
+// The project's own pictures: the chart screen's (VALMOWN.HET). The library
+// ends at 96; these go on from 97, painted by ShowScreen's mode Paint only.
+inline constexpr int kFirstOwnPicture = 97;
+inline constexpr int16_t kChartFrame = 97;
+inline constexpr int16_t kChartHelp = 98;
+inline constexpr int16_t kChartTitleNewInfections = 99;
+inline constexpr int16_t kChartTitleLivingWithHiv = 100;
+inline constexpr int16_t kChartTitleNewCases = 101;
+inline constexpr int16_t kChartTitleDeaths = 102;
+inline constexpr int16_t kChartTitleCost = 103;
+inline constexpr int16_t kChartTitlePopulation = 104;
+inline constexpr int16_t kChartScaleLinear = 105;
+inline constexpr int16_t kChartScaleLog = 106;
+inline constexpr int16_t kChartNotePopulationFalls = 107;
+inline constexpr int16_t kChartNoteDeaths53402 = 108;
+inline constexpr int16_t kChartNoteDeaths150000 = 109;
+inline constexpr int16_t kChartNoteDeaths291557 = 110;
+inline constexpr int16_t kChartNoteDeathsMillion = 111;
+inline constexpr int16_t kChartNoteDeathsTenMillion = 112;
+inline constexpr int16_t kChartNoteCost1e12 = 113;
+inline constexpr int16_t kChartNoteCost1e13 = 114;
+inline constexpr int16_t kChartNoteCost4e12 = 115;
+inline constexpr int16_t kChartReportedCases = 116;
+inline constexpr int16_t kChartNoBar = 117;
+inline constexpr int16_t kChartNoBars = 118;
+inline constexpr int kOwnPictureCount = 22;
 
 }  // namespace console

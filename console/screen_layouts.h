@@ -502,11 +502,93 @@ inline constexpr std::array<FieldGroup, 2> kReaderColourFieldGroups = {{
 inline constexpr ScreenLayout kReaderColourLayout = {.entry = kReaderColour,
                                                      .fields = kReaderColourFieldGroups};
 
+// ---- The chart over the year results frame (the project's own pictures).
+
+// Where the program draws: the value labels and their axis, the bars (two
+// years a cell), the year axis and its labels, the marked year and its figure.
+inline constexpr int16_t kChartTopRow = 4;
+inline constexpr int16_t kChartAxisRow = 20;
+inline constexpr CellRun kChartValueLabels = {Row(kChartTopRow), Column(10), Column(17)};
+inline constexpr int16_t kChartValueAxisColumn = 18;
+inline constexpr CellRun kChartBars = {Row(kChartTopRow), Column(19), Column(69)};
+inline constexpr CellRun kChartYearLabels = {Row(kChartAxisRow + 1), Column(17), Column(70)};
+inline constexpr CellRun kChartMarkedYear = {Row(22), Column(10), Column(13)};
+inline constexpr CellRun kChartFigure = {Row(22), Column(55), Column(68)};
+// The cases reported or the count of years without a bar, on the note row.
+inline constexpr CellRun kChartNoteFigure = {Row(23), Column(55), Column(68)};
+
+inline constexpr auto kChartDrawnRows =
+    RunsOnRows(RowsFrom<kChartAxisRow - kChartTopRow + 1>(kChartTopRow), kChartValueLabels.first,
+               kChartBars.last);
+inline constexpr std::array<CellRun, 1> kChartYearLabelRun = {kChartYearLabels};
+inline constexpr std::array<CellRun, 1> kChartMarkedYearRun = {kChartMarkedYear};
+inline constexpr std::array<CellRun, 1> kChartFigureRun = {kChartFigure};
+inline constexpr std::array<FieldGroup, 4> kChartFieldGroups = {{
+    {kChartDrawnRows, FieldUse::kBlank, "value labels, value axis, bars and year axis"},
+    {kChartYearLabelRun, FieldUse::kBlank, "labels of the year axis"},
+    {kChartMarkedYearRun, FieldUse::kFigure, "the marked year"},
+    {kChartFigureRun, FieldUse::kFigure, "the marked year's figure"},
+}};
+// F1 to F6: the series' titles.
+inline constexpr std::array<int16_t, 6> kChartTitles = {
+    kChartTitleNewInfections, kChartTitleLivingWithHiv, kChartTitleNewCases,
+    kChartTitleDeaths,        kChartTitleCost,          kChartTitlePopulation};
+// YearEvent code -> the note under a milestone year (code 0 has none).
+inline constexpr std::array<int16_t, 10> kChartNotes = {kNoEntry,
+                                                        kChartNotePopulationFalls,
+                                                        kChartNoteDeaths53402,
+                                                        kChartNoteDeaths150000,
+                                                        kChartNoteDeaths291557,
+                                                        kChartNoteDeathsMillion,
+                                                        kChartNoteDeathsTenMillion,
+                                                        kChartNoteCost1e12,
+                                                        kChartNoteCost1e13,
+                                                        kChartNoteCost4e12};
+inline constexpr std::array<Window, 21> kChartWindows = {{
+    {kChartHelp},
+    {kChartTitleNewInfections},
+    {kChartTitleLivingWithHiv},
+    {kChartTitleNewCases},
+    {kChartTitleDeaths},
+    {kChartTitleCost},
+    {kChartTitlePopulation},
+    {kChartScaleLinear},
+    {kChartScaleLog},
+    {kChartNotePopulationFalls},
+    {kChartNoteDeaths53402},
+    {kChartNoteDeaths150000},
+    {kChartNoteDeaths291557},
+    {kChartNoteDeathsMillion},
+    {kChartNoteDeathsTenMillion},
+    {kChartNoteCost1e12},
+    {kChartNoteCost1e13},
+    {kChartNoteCost4e12},
+    {kChartReportedCases},
+    {kChartNoBar},
+    {kChartNoBars},
+}};
+inline constexpr std::array<int16_t, 2> kChartUnder = {kMainMenu, kYearResultsScreen};
+
+inline constexpr ScreenLayout kChartLayout = {.entry = kChartFrame,
+                                              .fields = kChartFieldGroups,
+                                              .under = kChartUnder,
+                                              .windows = kChartWindows};
+
+inline constexpr std::array<CellRun, 1> kChartNoteFigureRun = {kChartNoteFigure};
+inline constexpr std::array<FieldGroup, 1> kChartReportedCasesFieldGroups = {
+    {{kChartNoteFigureRun, FieldUse::kFigure, "cases reported in the marked year"}}};
+inline constexpr ScreenLayout kChartReportedCasesLayout = {
+    .entry = kChartReportedCases, .fields = kChartReportedCasesFieldGroups};
+inline constexpr std::array<FieldGroup, 1> kChartNoBarsFieldGroups = {
+    {{kChartNoteFigureRun, FieldUse::kFigure, "how many years have no bar"}}};
+inline constexpr ScreenLayout kChartNoBarsLayout = {.entry = kChartNoBars,
+                                                    .fields = kChartNoBarsFieldGroups};
+
 // Every record, for the layout check and the tests.
-inline constexpr std::array<const ScreenLayout*, 13> kScreenLayouts = {
-    &kLoadingLayout,     &kMainMenuLayout,   &kScenarioLayout,  &kInterventionLayout,
-    &kYearResultsLayout, &kYearDetailLayout, &kCaseDataLayout,  &kGrowthCalculatorLayout,
-    &kFinalValueLayout,  &kInstallerLayout,  &kTopicMenuLayout, &kTopicFileMissingLayout,
-    &kReaderColourLayout};
+inline constexpr std::array<const ScreenLayout*, 16> kScreenLayouts = {
+    &kLoadingLayout,      &kMainMenuLayout,   &kScenarioLayout,           &kInterventionLayout,
+    &kYearResultsLayout,  &kYearDetailLayout, &kCaseDataLayout,           &kGrowthCalculatorLayout,
+    &kFinalValueLayout,   &kInstallerLayout,  &kTopicMenuLayout,          &kTopicFileMissingLayout,
+    &kReaderColourLayout, &kChartLayout,      &kChartReportedCasesLayout, &kChartNoBarsLayout};
 
 }  // namespace console

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/screen_entries.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -23,10 +24,12 @@ std::array<std::vector<uint8_t>, kScreenCount> ScreenImage;
 std::array<std::vector<uint8_t>, kScreenCount> ScreenSave;
 std::array<uint8_t, kScreenCount> ScreenShown{};
 WholeScreen FullScreenSave{};
+std::vector<std::vector<uint8_t>> OwnImage;
 
 namespace {
 
 constexpr char kLibraryFile[] = "valmor.het";
+constexpr char kOwnPicturesFile[] = "valmown.het";
 constexpr int kRecordBytes = 128;
 constexpr int kChunkRecords = kChunkBytes / kRecordBytes;
 
@@ -45,9 +48,7 @@ enum class Copy { Draw, Restore, Save };
 
 // Copies cells between the screen and an entry-shaped buffer, with the
 // geometry of the entry's header.
-void CopyCells(int entry, Copy direction) {
-  const std::vector<uint8_t>& image = ScreenImage[static_cast<std::size_t>(entry)];
-  std::vector<uint8_t>& saved = ScreenSave[static_cast<std::size_t>(entry)];
+void CopyCells(const std::vector<uint8_t>& image, std::vector<uint8_t>& saved, Copy direction) {
   uint8_t* video = platform::Video();
   int width = image[1], height = image[2], left = image[3], top = image[4];
   uint8_t* buffer = nullptr;
@@ -123,7 +124,49 @@ void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths) {
   files.Close(file);
 }
 
+namespace {
+
+void CopyCells(int entry, Copy direction) {
+  CopyCells(ScreenImage[static_cast<std::size_t>(entry)],
+            ScreenSave[static_cast<std::size_t>(entry)], direction);
+}
+
+}  // namespace
+
+bool LoadOwnPictures() {
+  OwnImage.clear();
+  platform::DosFiles& files = platform::Files();
+  platform::FileHandle file = files.Open(kOwnPicturesFile);
+  if (file == platform::kNoFile) return false;
+  std::vector<uint8_t> bytes;
+  std::array<uint8_t, kChunkBytes> chunk{};
+  // Byte records: the file has no chunk structure of its own.
+  for (int got = 0; (got = files.ReadRecords(file, chunk.data(), 1, kChunkBytes)) > 0;)
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+  files.Close(file);
+  std::vector<std::vector<uint8_t>> images;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (at + 5 > bytes.size()) return false;
+    const std::size_t length = 5 + 2 * std::size_t{bytes[at + 1]} * bytes[at + 2];
+    if (at + length > bytes.size()) return false;
+    images.emplace_back(bytes.begin() + static_cast<long>(at),
+                        bytes.begin() + static_cast<long>(at + length));
+    at += length;
+  }
+  if (images.size() != static_cast<std::size_t>(kOwnPictureCount)) return false;
+  OwnImage = std::move(images);
+  return true;
+}
+
+bool OwnPicturesLoaded() { return !OwnImage.empty(); }
+
 void ShowScreen(int16_t entry, uint8_t mode) {
+  if (entry >= kFirstOwnPicture) {
+    const auto k = static_cast<std::size_t>(entry - kFirstOwnPicture);
+    std::vector<uint8_t> no_save;
+    if (mode == Paint && k < OwnImage.size()) CopyCells(OwnImage[k], no_save, Copy::Draw);
+    return;
+  }
   if (entry < 0 || entry >= kScreenCount) return;
   if (ScreenImage[static_cast<std::size_t>(entry)].size() < 5) return;  // not loaded
   uint8_t& shown = ScreenShown[static_cast<std::size_t>(entry)];
@@ -171,6 +214,7 @@ void ResetScreenLibrary() {
   for (auto& saved : ScreenSave) saved.clear();
   ScreenShown.fill(0);
   FullScreenSave.fill(0);
+  OwnImage.clear();
 }
 
 }  // namespace console

@@ -1,5 +1,6 @@
 // The screen library: the 97 stored pictures of VALMOR.HET, loaded once,
-// and ShowScreen, which puts them up and takes them down.
+// and ShowScreen, which puts them up and takes them down; and the project's
+// own pictures of VALMOWN.HET (entries 97 on), which it paints.
 #pragma once
 
 #include <array>
@@ -44,6 +45,18 @@ extern WholeScreen FullScreenSave;
 void LoadScreenLibrary();
 // The same with another table of lengths, for libraries of other layouts.
 void LoadScreenLibrary(const std::array<int16_t, kScreenCount>& lengths);
+// The project's own pictures, entry kFirstOwnPicture first.
+extern std::vector<std::vector<uint8_t>> OwnImage;
+
+// Reads "valmown.het" from the current directory: entries back to back, each
+// as long as its header says, exactly kOwnPictureCount of them. False, with
+// none kept, when the file is missing, short or holds another count: the
+// screens that use them then do not open.
+bool LoadOwnPictures();
+bool OwnPicturesLoaded();
+
+// The library's entries with any mode; the project's own with Paint only
+// (their screens keep their own copy of the screen under them).
 void ShowScreen(int16_t entry, uint8_t mode);
 // Takes down, in order, every entry of a table that may be up (mode Hide
 // or HideOverScreen): the windows a screen closes before each input.

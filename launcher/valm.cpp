@@ -62,6 +62,7 @@ struct DistributedFile {
 constexpr DistributedFile kDistributedFiles[] = {
     {kProgramName, Copy::kRefresh, 0755, Source::kShared},
     {"VALMOR.HET", Copy::kRefresh, 0644, Source::kLanguage},
+    {"VALMOWN.HET", Copy::kRefresh, 0644, Source::kLanguage},
     {"VALMOR.SCR", Copy::kRefresh, 0644, Source::kLanguage},
     {"VALMREAD.ME", Copy::kRefresh, 0644, Source::kLanguage},
     {"VALMOR.MSG", Copy::kRefresh, 0644, Source::kLanguage},

@@ -87,7 +87,11 @@ std::string FillWord(std::string_view key,
                      std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
   std::string text(Word(key));
   for (const auto& [name, value] : values) {
-    const std::string mark = "{" + std::string(name) + "}";
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap for a
+    // literal + std::string (-Wrestrict, GCC bug 105329).
+    std::string mark = "{";
+    mark += name;
+    mark += '}';
     for (std::size_t at = text.find(mark); at != std::string::npos;
          at = text.find(mark, at + value.size())) {
       text.replace(at, mark.size(), value);

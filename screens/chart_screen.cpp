@@ -11,6 +11,8 @@
 #include "charts/scale.h"
 #include "console/input.h"
 #include "console/number_fields.h"
+#include "console/screen_layouts.h"
+#include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
@@ -20,29 +22,23 @@ namespace screens {
 namespace {
 
 // The chart covers the year results frame exactly: columns 8 to 72, all
-// 25 rows. It is drawn here cell by cell, not taken from the screen
-// library, because every cell of it depends on the projection.
+// 25 rows. Its frame, key line, hints, titles, help and notes are the
+// project's own pictures; what depends on the projection (the labels, the
+// axes, the bars, the marked year and its figure) is drawn here, in the
+// cells the layout record keeps free for it.
 constexpr int16_t kLeft = 8;
 constexpr int16_t kRight = 72;
-constexpr int16_t kTitleRow = 2;
-constexpr int16_t kTopChartRow = 4;
-constexpr int16_t kChartRows = 16;           // rows 4 to 19
-constexpr int16_t kLevels = 2 * kChartRows;  // bars grow by half a row
-constexpr int16_t kAxisRow = kTopChartRow + kChartRows;
-constexpr int16_t kYearLabelRow = kAxisRow + 1;
-constexpr int16_t kFigureRow = kYearLabelRow + 1;
-constexpr int16_t kNoteRow = kFigureRow + 1;
-constexpr int16_t kHintRow = 24;
-// Value labels in columns 10 to 17, a blank column inside each wall; the
-// last year's label ends at column 70, clear of the wall.
-constexpr int16_t kValueLabelColumn = 10;
-constexpr int16_t kValueLabelWidth = 8;
-constexpr int16_t kAxisColumn = 18;
-constexpr int16_t kFirstBarColumn = 19;  // two years a cell: 51 cells, columns 19 to 69
+constexpr int16_t kTopChartRow = console::kChartTopRow;
+constexpr int16_t kAxisRow = console::kChartAxisRow;
+constexpr int16_t kChartRows = kAxisRow - kTopChartRow;  // rows 4 to 19
+constexpr int16_t kLevels = 2 * kChartRows;              // bars grow by half a row
+constexpr int16_t kYearLabelRow = console::kChartYearLabels.row;
+constexpr int16_t kValueLabelColumn = console::kChartValueLabels.first;
+constexpr int16_t kValueLabelWidth = console::kChartValueLabels.Width();
+constexpr int16_t kAxisColumn = console::kChartValueAxisColumn;
+constexpr int16_t kFirstBarColumn = console::kChartBars.first;  // two years a cell: 51 cells
 // Labels two rows apart at least.
 constexpr int kMaxValueLabels = kChartRows / 2 + 1;
-constexpr int16_t kNumberColumn = 55;  // figures end at column 68, as on the results screen
-constexpr int16_t kNumberWidth = 14;
 
 // Code page 437.
 constexpr uint8_t kFullBlock = 0xDB;
@@ -55,90 +51,29 @@ constexpr uint8_t kVertical = 0xB3;
 constexpr uint8_t kTickLeft = 0xB4;  // ┤
 constexpr uint8_t kCorner = 0xC0;    // └
 constexpr uint8_t kTickUp = 0xC1;    // ┴
-constexpr uint8_t kDoubleHorizontal = 0xCD;
-constexpr uint8_t kDoubleVertical = 0xBA;
-constexpr uint8_t kTopLeft = 0xC9;
-constexpr uint8_t kTopRight = 0xBB;
-constexpr uint8_t kBottomLeft = 0xC8;
-constexpr uint8_t kBottomRight = 0xBC;
-constexpr uint8_t kTeeLeft = 0xC7;   // ╟
-constexpr uint8_t kTeeRight = 0xB6;  // ╢
 constexpr uint8_t kDiamond = 0x04;
 constexpr uint8_t kUpTriangle = 0x1E;
 
 // The results screen's colours: light cyan, light grey, white and yellow
-// on blue; the help window as the explanation pop-ups, on light grey.
+// on blue.
 constexpr uint8_t kFrame = 0x1B;
 constexpr uint8_t kPlain = 0x17;
 constexpr uint8_t kBright = 0x1F;
 constexpr uint8_t kHeading = 0x1E;
 constexpr uint8_t kMilestone = 0x1D;
 constexpr uint8_t kMarker = 0x1E;
-constexpr uint8_t kHelpFrame = 0x71;
-constexpr uint8_t kHelpText = 0x70;
-constexpr uint8_t kHelpHighlight = 0x74;
 // Colours of the quarters of a bar cell; a background takes only 0 to 7.
 constexpr uint8_t kEmpty = 0x1;     // blue
 constexpr uint8_t kBar = 0x3;       // cyan
 constexpr uint8_t kMarked = 0xE;    // yellow, the marked year from the axis to the top
 constexpr uint8_t kReported = 0xC;  // light red
 
-struct ChartSeries {
-  const char* name;
-  const char* unit;
-  const model::Series* values;
+// F1 to F6, in this order; their titles are console::kChartTitles.
+const std::array<const model::Series*, 6> kSeries = {
+    &model::TotalNewInfections, &model::TotalInfected,  &model::TotalNewCases,
+    &model::TotalDeaths,        &model::AnnualCareCost, &model::Population,
 };
-// F1 to F6, in this order.
-const std::array<ChartSeries, 6> kSeries = {{
-    {"New infections in the year", "people", &model::TotalNewInfections},
-    {"People living with HIV", "people", &model::TotalInfected},
-    {"New AIDS cases in the year", "people", &model::TotalNewCases},
-    {"Deaths in the year", "people", &model::TotalDeaths},
-    {"Cost of care in the year", "dollars", &model::AnnualCareCost},
-    {"Population", "people", &model::Population},
-}};
 constexpr int16_t kNewCasesSeries = 2;
-
-// YearEvent code -> what happens in that year.
-constexpr std::array<const char*, 10> kMilestones = {
-    "",
-    "the population starts to fall",
-    "deaths in the year pass 53,402",
-    "deaths in the year pass 150,000",
-    "deaths in the year pass 291,557",
-    "deaths in the year pass 1,000,000",
-    "deaths in the year pass 10,000,000",
-    "the cost of care in the year passes 1,000,000M",
-    "the cost of care in the year passes 10,000,000M",
-    "the cost of care in the year passes 4,000,000M",
-};
-
-// The help window (?): what the chart shows, and what the model leaves out.
-constexpr int16_t kHelpLeft = 10;
-constexpr int16_t kHelpTop = 4;
-constexpr int16_t kHelpWidth = 62;             // to column 71, beside the frame
-constexpr std::size_t kFirstWarningLine = 12;  // the lines on treatment, in red
-constexpr std::size_t kLastWarningLine = 15;
-constexpr std::array<const char*, 18> kHelpLines = {
-    "",
-    " The bars are one series of the projection over all its",
-    " 101 years, two years to a column. The marked year is",
-    " yellow, and its figure is written below the chart.",
-    " \x04 on the year axis marks a year in which the projection",
-    " passes a milestone.",
-    " On the logarithmic scale each labelled step is ten times",
-    " the one below it, so an epidemic that doubles at a steady",
-    " pace climbs in a straight line.",
-    " With the new AIDS cases, red marks are the cases reported,",
-    " as entered with F2 in the menu.",
-    "",
-    " The projection has no treatment: in it, everyone who is",
-    " infected gets AIDS and dies of it. Since 1996 combined HIV",
-    " medicine keeps people alive and stops the virus passing",
-    " on, so from the late 1990s the real figures are far lower.",
-    "",
-    " Any key closes this window.",
-};
 
 struct ScreenState {
   int16_t series = 0;
@@ -163,7 +98,7 @@ void PutText(int16_t column, int16_t row, const std::string& text, uint8_t attri
   }
 }
 
-const model::Series& Values(const ScreenState& s) { return *kSeries[s.series].values; }
+const model::Series& Values(const ScreenState& s) { return *kSeries[s.series]; }
 
 // How many half rows of bar the value fills, 0 to kLevels; -1 for a value
 // the scale cannot show.
@@ -184,48 +119,10 @@ int16_t RowOfLevel(int16_t level) {
 
 int16_t ColumnOfIndex(int index) { return static_cast<int16_t>(kFirstBarColumn + index / 2); }
 
-// The chart's walls stand on the results frame's columns 8 and 72, where
-// the main menu's lines meet them from outside: each wall cell joins the
-// line outside it (if any) and the chart's own line inside it (if any), as
-// the results frame does, so no stray corner shows.
-uint8_t WallGlyph(bool left_wall, int16_t row) {
-  const uint8_t outside = console::Cell(left_wall ? kLeft - 1 : kRight + 1, row)[0];
-  const bool double_outside = outside == kDoubleHorizontal;
-  const bool single_outside = outside == kHorizontal;
-  if (row == 1) return double_outside ? 0xCB : (left_wall ? kTopLeft : kTopRight);         // ╦
-  if (row == 25) return double_outside ? 0xCA : (left_wall ? kBottomLeft : kBottomRight);  // ╩
-  if (row == 3) return single_outside ? 0xD7 : (left_wall ? kTeeLeft : kTeeRight);         // ╫
-  if (single_outside) return left_wall ? kTeeRight : kTeeLeft;  // ╢ ╟
-  if (double_outside) return left_wall ? 0xB9 : 0xCC;           // ╣ ╠
-  return kDoubleVertical;
-}
-
-void DrawFrame() {
-  for (int16_t row = 1; row <= 25; ++row) {
-    Put(kLeft, row, WallGlyph(true, row), kFrame);
-    Put(kRight, row, WallGlyph(false, row), kFrame);
-    for (int16_t column = kLeft + 1; column < kRight; ++column) Put(column, row, ' ', kFrame);
-  }
-  for (int16_t column = kLeft + 1; column < kRight; ++column) {
-    Put(column, 1, kDoubleHorizontal, kFrame);
-    Put(column, 3, kHorizontal, kFrame);
-    Put(column, 25, kDoubleHorizontal, kFrame);
-  }
-  const std::string bottom = " Enter: that year's results   Esc: back ";
-  PutText(static_cast<int16_t>((kLeft + kRight + 1 - static_cast<int>(bottom.size())) / 2), 25,
-          bottom, kFrame);
-}
-
 void DrawTitle(const ScreenState& s, const charts::Scale& scale) {
-  const ChartSeries& series = kSeries[s.series];
-  // Appended, not "F" + ...: GCC 12 at -O3 reports a false overlap for a
-  // literal + std::string (-Wrestrict, GCC bug 105329).
-  std::string key = "F";
-  key += std::to_string(s.series + 1);
-  PutText(kLeft + 2, kTitleRow, key, kHeading);
-  PutText(kLeft + 5, kTitleRow, std::string(series.name) + ", " + series.unit, kBright);
-  const std::string scale_text = scale.logarithmic ? "log scale" : "linear scale";
-  PutText(static_cast<int16_t>(kRight - 1 - scale_text.size()), kTitleRow, scale_text, kPlain);
+  console::ShowScreen(console::kChartTitles[static_cast<std::size_t>(s.series)], console::Paint);
+  console::ShowScreen(scale.logarithmic ? console::kChartScaleLog : console::kChartScaleLinear,
+                      console::Paint);
 }
 
 void DrawValueAxis(const charts::Scale& scale) {
@@ -332,7 +229,7 @@ void DrawYearAxis(const ScreenState& s) {
   }
   for (int i = 0; i < model::kSeriesLength; ++i) {
     const uint8_t event = model::YearEvent[i];
-    if (event >= 1 && event < kMilestones.size())
+    if (event >= 1 && event < console::kChartNotes.size())
       Put(ColumnOfIndex(i), kAxisRow, kDiamond, kMilestone);
   }
   Put(ColumnOfIndex(s.marked), kAxisRow, kUpTriangle, kMarker);
@@ -354,79 +251,41 @@ void DrawYearAxis(const ScreenState& s) {
   }
 }
 
+void WriteFigure(double value, const console::CellRun& run) {
+  console::PaintAttr(kBright, run.Width(), run.row, run.first);
+  console::WriteNumber(value, run.first, run.row, run.Width());
+}
+
 void DrawFigures(const ScreenState& s) {
   const int16_t year = model::Year[s.marked];
-  PutText(kLeft + 2, kFigureRow, std::to_string(year), kHeading);
-  PutText(kLeft + 8, kFigureRow, kSeries[s.series].name, kFrame);
-  console::PaintAttr(kBright, kNumberWidth, kFigureRow, kNumberColumn);
-  console::WriteNumber(Values(s)[s.marked], kNumberColumn, kFigureRow, kNumberWidth);
+  PutText(console::kChartMarkedYear.first, console::kChartMarkedYear.row, std::to_string(year),
+          kHeading);
+  WriteFigure(Values(s)[s.marked], console::kChartFigure);
   const uint8_t event = model::YearEvent[s.marked];
   // A damaged settings file can give figures no scale holds: say so
   // rather than show an empty chart as if it were the projection.
   const int undrawable = charts::CountUndrawable(Values(s));
   if (!charts::Drawable(Values(s)[s.marked], false)) {
-    PutText(kLeft + 8, kNoteRow, "No bar: this figure is not a number or too large", kFrame);
+    console::ShowScreen(console::kChartNoBar, console::Paint);
   } else if (ShowsReportedCases(s)) {
-    PutText(kLeft + 8, kNoteRow, "Cases reported in the year", kFrame);
-    console::PaintAttr(kBright, kNumberWidth, kNoteRow, kNumberColumn);
-    console::WriteNumber(model::LoadReportedCases(year).InYear, kNumberColumn, kNoteRow,
-                         kNumberWidth);
-  } else if (event >= 1 && event < kMilestones.size()) {
-    Put(kLeft + 6, kNoteRow, kDiamond, kMilestone);
-    PutText(kLeft + 8, kNoteRow,
-            std::string("In ") + std::to_string(year) + " " + kMilestones[event], kFrame);
+    console::ShowScreen(console::kChartReportedCases, console::Paint);
+    WriteFigure(model::LoadReportedCases(year).InYear, console::kChartNoteFigure);
+  } else if (event >= 1 && event < console::kChartNotes.size()) {
+    console::ShowScreen(console::kChartNotes[event], console::Paint);
   } else if (undrawable > 0) {
-    PutText(kLeft + 8, kNoteRow,
-            "No bar for " + std::to_string(undrawable) + (undrawable == 1 ? " year" : " years") +
-                ": not a number or too large",
-            kFrame);
+    console::ShowScreen(console::kChartNoBars, console::Paint);
+    WriteFigure(undrawable, console::kChartNoteFigure);
   }
-}
-
-void DrawHints() {
-  // ←→ PgUp PgDn Home End year  ↑↓ F1-F6 series  L scale  ? help
-  const std::string hints =
-      "\x1B\x1A PgUp PgDn Home End year  \x18\x19 F1-F6 series  L scale  ? help";
-  PutText(static_cast<int16_t>((kLeft + kRight + 1 - static_cast<int>(hints.size())) / 2), kHintRow,
-          hints, kFrame);
 }
 
 void DrawChart(const ScreenState& s) {
   const charts::Scale scale = FitScale(s);
-  DrawFrame();
+  console::ShowScreen(console::kChartFrame, console::Paint);
   DrawTitle(s, scale);
   DrawValueAxis(scale);
   DrawBars(s, scale);
   DrawYearAxis(s);
   DrawFigures(s);
-  DrawHints();
-}
-
-void DrawHelp() {
-  const int16_t bottom = static_cast<int16_t>(kHelpTop + kHelpLines.size() + 1);
-  const int16_t right = static_cast<int16_t>(kHelpLeft + kHelpWidth - 1);
-  for (int16_t row = kHelpTop; row <= bottom; ++row)
-    for (int16_t column = kHelpLeft; column <= right; ++column) Put(column, row, ' ', kHelpText);
-  for (int16_t column = kHelpLeft + 1; column < right; ++column) {
-    Put(column, kHelpTop, kDoubleHorizontal, kHelpFrame);
-    Put(column, bottom, kDoubleHorizontal, kHelpFrame);
-  }
-  for (int16_t row = kHelpTop + 1; row < bottom; ++row) {
-    Put(kHelpLeft, row, kDoubleVertical, kHelpFrame);
-    Put(right, row, kDoubleVertical, kHelpFrame);
-  }
-  Put(kHelpLeft, kHelpTop, kTopLeft, kHelpFrame);
-  Put(right, kHelpTop, kTopRight, kHelpFrame);
-  Put(kHelpLeft, bottom, kBottomLeft, kHelpFrame);
-  Put(right, bottom, kBottomRight, kHelpFrame);
-  const std::string title = " THE CHART ";
-  PutText(static_cast<int16_t>(kHelpLeft + (kHelpWidth - static_cast<int>(title.size())) / 2),
-          kHelpTop, title, kHelpFrame);
-  for (std::size_t k = 0; k < kHelpLines.size(); ++k) {
-    const uint8_t colour =
-        k >= kFirstWarningLine && k <= kLastWarningLine ? kHelpHighlight : kHelpText;
-    PutText(kHelpLeft + 1, static_cast<int16_t>(kHelpTop + 1 + k), kHelpLines[k], colour);
-  }
 }
 
 void ChooseSeries(ScreenState& s, int16_t series) {
@@ -498,6 +357,7 @@ void Act(ScreenState& s, uint8_t code) {
 }  // namespace
 
 bool ChartScreen() {
+  if (!console::OwnPicturesLoaded()) return false;
   console::WholeScreen under{};
   console::SaveWholeScreen(under);
   ScreenState s;
@@ -518,7 +378,7 @@ bool ChartScreen() {
     Act(s, console::LastKey);
     if (s.leave) break;
     DrawChart(s);
-    if (s.help_open) DrawHelp();
+    if (s.help_open) console::ShowScreen(console::kChartHelp, console::Paint);
   }
   console::RestoreWholeScreen(under);
   if (!s.chosen) {

@@ -134,6 +134,8 @@ void ActOn(ScreenState& menu, uint8_t code) {
 
 void ProgramMain() {
   console::LoadScreenLibrary();
+  // The chart's pictures; without them G on the results screen does nothing.
+  console::LoadOwnPictures();
   console::MouseReset();
   model::CurrentScenario = 0;
   model::SetScenarioDefaults(0, 0);

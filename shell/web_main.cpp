@@ -42,7 +42,8 @@ bool SameContents(const fs::path& a, const fs::path& b) {
 void PutShippedFiles() {
   std::error_code error;
   fs::create_directories(kDriveA, error);
-  for (const char* name : {"VALMOR.EXE", "VALMOR.HET", "VALMOR.SCR", "VALMREAD.ME"}) {
+  for (const char* name :
+       {"VALMOR.EXE", "VALMOR.HET", "VALMOWN.HET", "VALMOR.SCR", "VALMREAD.ME"}) {
     if (SameContents(kShipped / name, kDriveA / name)) continue;
     fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::overwrite_existing, error);
   }

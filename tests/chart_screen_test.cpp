@@ -16,6 +16,7 @@
 #include "console/input.h"
 #include "console/number_fields.h"
 #include "console/screen_entries.h"
+#include "console/screen_library.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "screens/year_results_screen.h"
@@ -51,11 +52,17 @@ std::string Trimmed(const std::string& text) {
 
 class ChartScreenTest : public valm_test::ModelScreenTest {
  protected:
-  ChartScreenTest() { settings::SetDefaultResultYear(1993); }
+  ChartScreenTest() { LoadChartPictures(); }
 
   void Restart() {
     ModelScreenTest::Restart();
+    LoadChartPictures();
+  }
+  // The chart's pictures as the build made them.
+  void LoadChartPictures() {
     settings::SetDefaultResultYear(1993);
+    CopyDistributed("VALMOWN.HET");
+    ASSERT_TRUE(console::LoadOwnPictures());
   }
   bool RunResults() { return Run(screens::YearResultsScreen); }
   // The results screen with the chart opened on it.
@@ -375,8 +382,10 @@ TEST_F(ChartScreenTest, FiguresNoScaleHoldsAreLeftOutAndNamed) {
     const char* note;
   };
   const std::vector<Case> cases = {
-      {{console::kF5}, "log scale", "No bar for 2 years: not a number or too large"},
-      {{console::kF5, 'L'}, "linear scale", "No bar for 2 years: not a number or too large"},
+      {{console::kF5}, "log scale", "Years with a figure no scale can draw               2"},
+      {{console::kF5, 'L'},
+       "linear scale",
+       "Years with a figure no scale can draw               2"},
       {{console::kF5, kEnd}, "log scale", "No bar: this figure is not a number or too large"},
       {{console::kF5, 'L', kEnd},
        "linear scale",
@@ -472,8 +481,22 @@ TEST_F(ChartScreenTest, MilestoneYearsAreMarkedOnTheYearAxis) {
   Script().Code(kHome);
   for (int i = 0; i < first; ++i) Script().Code(kRight);
   ASSERT_FALSE(RunResults());
-  EXPECT_EQ(Trimmed(Text(16, 23, 55)).rfind("In " + std::to_string(1960 + first) + " ", 0), 0u)
-      << Dump();
+  EXPECT_EQ(MarkedYear(), std::to_string(1960 + first));
+  // Named as what the model projects, not as what happened.
+  EXPECT_EQ(Trimmed(Text(16, 23, 55)).rfind("In the model, ", 0), 0u) << Dump();
+  EXPECT_EQ(io_->Char(14, 23), kMilestoneGlyph);
+}
+
+// Without its pictures (a program directory without VALMOWN.HET) the chart
+// does not open: G leaves the results screen as it was.
+TEST_F(ChartScreenTest, WithoutItsPicturesTheChartDoesNotOpen) {
+  ASSERT_FALSE(RunResults());
+  const auto results = Snapshot();
+  Restart();
+  console::OwnImage.clear();
+  OpenChart();
+  ASSERT_FALSE(RunResults());
+  EXPECT_TRUE(Snapshot() == results) << Dump();
 }
 
 TEST_F(ChartScreenTest, HelpSaysWhatTheChartShowsAndAnyKeyOnlyClosesIt) {
@@ -483,7 +506,22 @@ TEST_F(ChartScreenTest, HelpSaysWhatTheChartShowsAndAnyKeyOnlyClosesIt) {
   const std::string screen = Dump();
   EXPECT_NE(screen.find("THE CHART"), std::string::npos) << screen;
   EXPECT_NE(screen.find("The projection has no treatment"), std::string::npos) << screen;
-  EXPECT_EQ(Attr(12, 6), 0x70);
+  // As the explanations: blue border, the title red, black text on grey,
+  // and no other red; centred in the frame of columns 8 to 72.
+  int left = 80, right = 1;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 9; column <= 71; ++column) {
+      const uint8_t attr = Attr(column, row);
+      if ((attr >> 4) != 0x7) continue;
+      left = std::min(left, column);
+      right = std::max(right, column);
+      const bool title = io_->Char(column, row) != 0xCD && row == 5 && attr != 0x71;
+      EXPECT_TRUE(attr == 0x70 || attr == 0x71 || (title && attr == 0x74))
+          << column << "," << row << " " << int{attr};
+    }
+  }
+  EXPECT_EQ(left - 8, 72 - right);
+  EXPECT_EQ(Attr(38, 5), 0x74);  // "THE CHART"
 
   // Closed by a right click's "?" too; the key that closes it does
   // nothing else, not even Escape.

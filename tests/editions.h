@@ -27,6 +27,13 @@ inline const std::array<Edition, 2>& Editions() {
   return editions;
 }
 
+// The sources of an edition's own pictures (the chart's): its own, or the
+// English ones while it has none, as the build takes them.
+inline std::filesystem::path OwnPictureSources(const Edition& edition) {
+  const std::filesystem::path own = edition.data / "screens-own";
+  return std::filesystem::is_directory(own) ? own : Editions()[0].data / "screens-own";
+}
+
 // Names a parameterised test's cases by the language of their parameter.
 struct ByLanguage {
   template <typename Info>

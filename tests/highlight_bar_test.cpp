@@ -76,11 +76,14 @@ TEST_F(StepBarTest, MovesTheBarAndParksTheMouseOnlyWhenTheStepDoesSomething) {
 }
 
 // A run is written row first; the types turn a run written column first
-// into a compile error.
-static_assert(
-    std::is_constructible_v<console::CellRun, console::Row, console::Column, console::Column>);
-static_assert(
-    !std::is_constructible_v<console::CellRun, console::Column, console::Row, console::Row>);
+// into a compile error. (Braces, not is_constructible: clang 14 does not
+// build aggregates from parentheses.)
+template <typename... Parts>
+constexpr bool kRunFrom = requires(Parts... parts) {
+  console::CellRun{parts...};
+};
+static_assert(kRunFrom<console::Row, console::Column, console::Column>);
+static_assert(!kRunFrom<console::Column, console::Row, console::Row>);
 static_assert(!std::is_convertible_v<int, console::Column>);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The entry names of console/screen_entries.h against the picture sources
-// under data/screens/: NNN-some-role.txt must be named kSomeRole = NNN.
+// under data/screens/ and data/screens-own/: NNN-some-role.txt must be named
+// kSomeRole = NNN.
 #include "console/screen_entries.h"
 
 #include <gmock/gmock.h>
@@ -37,17 +38,18 @@ std::string NameOfSource(const std::string& file) {
   return name;
 }
 
-// Entry number -> name, from the sources under dir.
-std::map<int, std::string> SourceNames(const std::filesystem::path& dir) {
+// Entry number -> name, from the sources under the directories.
+std::map<int, std::string> SourceNames(std::initializer_list<std::filesystem::path> dirs) {
   std::map<int, std::string> names;
-  for (const auto& f : std::filesystem::directory_iterator(dir)) {
-    const std::string file = f.path().filename().string();
-    if (file.size() < 4 || !std::isdigit(static_cast<unsigned char>(file[0]))) continue;
-    const int entry = std::stoi(file.substr(0, 3));
-    EXPECT_EQ(names.count(entry), 0u) << "two sources for entry " << entry << ": " << file;
-    names[entry] = NameOfSource(file);
-    EXPECT_FALSE(names[entry].empty()) << file << " is not named NNN-role.txt";
-  }
+  for (const auto& dir : dirs)
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+      const std::string file = f.path().filename().string();
+      if (file.size() < 4 || !std::isdigit(static_cast<unsigned char>(file[0]))) continue;
+      const int entry = std::stoi(file.substr(0, 3));
+      EXPECT_EQ(names.count(entry), 0u) << "two sources for entry " << entry << ": " << file;
+      names[entry] = NameOfSource(file);
+      EXPECT_FALSE(names[entry].empty()) << file << " is not named NNN-role.txt";
+    }
   return names;
 }
 
@@ -89,14 +91,21 @@ std::vector<std::string> Mismatches(const std::map<int, std::string>& header,
 
 const std::filesystem::path kSourceDir = VALM_SOURCE_DIR;
 
-// A translation's sources are named as the English ones, entry by entry.
+// A translation's sources are named as the English ones, entry by entry:
+// the library's 97 entries, and the project's own from 97 on.
 class EditionEntries : public ::testing::TestWithParam<tests::Edition> {};
 
 TEST_P(EditionEntries, EveryPictureSourceHasItsNameAndNoOtherName) {
-  const auto sources = SourceNames(GetParam().data / "screens");
+  const auto library = SourceNames({GetParam().data / "screens"});
+  ASSERT_EQ(library.size(), static_cast<std::size_t>(console::kScreenCount));
+  EXPECT_EQ(library.rbegin()->first, console::kScreenCount - 1);
+  const auto own = SourceNames({tests::OwnPictureSources(GetParam())});
+  ASSERT_EQ(own.size(), static_cast<std::size_t>(console::kOwnPictureCount));
+  EXPECT_EQ(own.begin()->first, console::kFirstOwnPicture);
+  EXPECT_EQ(own.rbegin()->first, console::kFirstOwnPicture + console::kOwnPictureCount - 1);
+  const auto sources =
+      SourceNames({GetParam().data / "screens", tests::OwnPictureSources(GetParam())});
   const auto header = HeaderNames(kSourceDir / "console/screen_entries.h");
-  ASSERT_EQ(sources.size(), static_cast<std::size_t>(console::kScreenCount));
-  EXPECT_EQ(sources.rbegin()->first, console::kScreenCount - 1);
   EXPECT_THAT(Mismatches(header, sources), testing::IsEmpty())
       << "name the entry in console/screen_entries.h after its source";
 }
@@ -130,16 +139,20 @@ TEST(ScreenEntries, ARenamedOrAddedSourceIsCaught) {
   } cases[] = {
       {"032-case-data-screen.txt", "032-case-data-entry.txt",
        "entry 32: the source names kCaseDataEntry, the header kCaseDataScreen"},
-      {"", "097-new-picture.txt", "entry 97: the source names kNewPicture, the header nothing"},
+      {"", "119-new-picture.txt", "entry 119: the source names kNewPicture, the header nothing"},
+      {"097-chart-frame.txt", "097-chart-window.txt",
+       "entry 97: the source names kChartWindow, the header kChartFrame"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.added);
     valm_test::TempDir dir;
-    for (const auto& f : std::filesystem::directory_iterator(kSourceDir / "data/screens"))
-      std::filesystem::copy_file(f.path(), dir.path() / f.path().filename());
+    for (const char* sources : {"data/screens", "data/screens-own"})
+      for (const auto& f : std::filesystem::directory_iterator(kSourceDir / sources))
+        if (f.path().extension() == ".txt")
+          std::filesystem::copy_file(f.path(), dir.path() / f.path().filename());
     if (*c.removed != '\0') std::filesystem::remove(dir.path() / c.removed);
     dir.Write(c.added, "");
-    EXPECT_THAT(Mismatches(header, SourceNames(dir.path())), testing::ElementsAre(c.reported));
+    EXPECT_THAT(Mismatches(header, SourceNames({dir.path()})), testing::ElementsAre(c.reported));
   }
 }
 

@@ -116,7 +116,8 @@ TEST(PictureSource, RefusesBadSourcesNamingFileAndLine) {
       {"bad attribute", "003-b.txt", "colour a 6G\n", "003-b.txt:1", "two-digit hex"},
       {"rows before the size", "003-b.txt", "glyphs\n", "003-b.txt:1", "'size' must come"},
       {"file name without a number", "button.txt", hdr + rows2, "button.txt:0", "NNN-role.txt"},
-      {"entry number past 96", "097-x.txt", hdr + rows2, "097-x.txt:0", "NNN-role.txt"},
+      {"entry number of more than three digits", "0097-x.txt", hdr + rows2, "0097-x.txt:0",
+       "NNN-role.txt"},
       {"size without its x", "003-b.txt", "size 24\n", "003-b.txt:1", "WIDTHxHEIGHT"},
       {"height beyond the screen", "000-x.txt", "save 0\nsize 25x80\n", "000-x.txt:2",
        "height 1-25"},
@@ -224,6 +225,75 @@ TEST_P(EditionLoad, ProgramLoadsItAndShowsTheLoadingScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditionLoad, ::testing::ValuesIn(tests::Editions()),
                          tests::ByLanguage());
+
+// The project's own pictures: entries 97 on, each as long as its header
+// says; the program takes the file only whole.
+TEST(OwnPicturesFile, SourcesCompileIntoTheFileTheBuildMadeAndReadBack) {
+  const auto compiled = screen_tools::CompileOwnDirectory(std::filesystem::path(VALM_SOURCE_DIR) /
+                                                          "data/screens-own");
+  ASSERT_TRUE(compiled.ok) << compiled.errors.front();
+  const auto bytes = screen_tools::OwnPictureBytes(compiled.pictures);
+  EXPECT_EQ(bytes, ReadBytes(std::filesystem::path(VALM_RUN_DIR) / "VALMOWN.HET"));
+  const auto back = screen_tools::ReadOwnPictures(bytes);
+  ASSERT_TRUE(back.ok) << back.error;
+  ASSERT_EQ(back.pictures.size(), static_cast<size_t>(console::kOwnPictureCount));
+  for (size_t k = 0; k < back.pictures.size(); ++k) {
+    EXPECT_EQ(back.pictures[k].entry, console::kFirstOwnPicture + static_cast<int>(k));
+    EXPECT_EQ(back.pictures[k].cells, compiled.pictures[k].cells);
+  }
+  // Cut anywhere, it is refused.
+  for (size_t cut : {size_t{3}, size_t{100}, bytes.size() - 1}) {
+    const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    EXPECT_FALSE(screen_tools::ReadOwnPictures(part).ok) << cut;
+  }
+}
+
+TEST(OwnPicturesFile, EntriesFollowOnFromTheLibrarysAndStayOutOfIt) {
+  const std::filesystem::path own = std::filesystem::path(VALM_SOURCE_DIR) / "data/screens-own";
+  struct Case {
+    const char* removed;
+    const char* added;  // a copy of the frame under this name
+    bool library;       // added to a copy of the library's sources instead
+    const char* says;
+  };
+  const Case cases[] = {
+      {"098-chart-help.txt", "", false, "entry 99 where entry 98 comes next"},
+      {"", "119-chart-more.txt", false, "23 pictures, not the 22"},
+      {"", "097-chart-frame.txt", true, "is none of the library's 0-96"},
+  };
+  for (const Case& c : cases) {
+    valm_test::TempDir dir;
+    const std::filesystem::path from =
+        c.library ? std::filesystem::path(VALM_SOURCE_DIR) / "data/screens" : own;
+    for (const auto& f : std::filesystem::directory_iterator(from))
+      if (f.path().extension() == ".txt" && f.path().filename() != c.removed)
+        std::filesystem::copy_file(f.path(), dir.path() / f.path().filename());
+    if (*c.added != '\0')
+      std::filesystem::copy_file(own / "097-chart-frame.txt", dir.path() / c.added);
+    const std::vector<std::string> errors =
+        c.library ? screen_tools::CompileSourceDirectory(dir.path()).errors
+                  : screen_tools::CompileOwnDirectory(dir.path()).errors;
+    ASSERT_FALSE(errors.empty()) << c.says;
+    EXPECT_NE(errors.front().find(c.says), std::string::npos) << errors.front();
+  }
+}
+
+TEST_F(BuiltLibraryTest, ProgramTakesTheOwnPicturesOnlyWhole) {
+  CopyDistributed("VALMOWN.HET");
+  ASSERT_TRUE(console::LoadOwnPictures());
+  EXPECT_EQ(console::OwnImage.size(), static_cast<size_t>(console::kOwnPictureCount));
+  // Painted where its header says: the frame's top left corner.
+  console::ShowScreen(console::kChartFrame, console::Paint);
+  EXPECT_EQ(io_->Char(8, 1), 0xCB);  // ╦
+  const auto bytes = ReadBytes(std::filesystem::path(VALM_RUN_DIR) / "VALMOWN.HET");
+  for (size_t cut : {size_t{0}, size_t{4}, bytes.size() - 1}) {
+    dir_.Write("VALMOWN.HET", std::string(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    EXPECT_FALSE(console::LoadOwnPictures()) << cut;
+    EXPECT_FALSE(console::OwnPicturesLoaded()) << cut;
+  }
+  std::filesystem::remove(dir_.path() / "VALMOWN.HET");
+  EXPECT_FALSE(console::LoadOwnPictures());
+}
 
 TEST_F(BuiltLibraryTest, MissingTopicFileBoxShowsTheNameAfterABlank) {
   CopyDistributed("VALMOR.HET");

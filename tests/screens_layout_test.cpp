@@ -243,6 +243,13 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
          Put(w, Find(w, w.top + w.height - 1, "Any key"), w.top + w.height - 1, "The key");
        },
        "entry 9: its footer \"The key closes this and acts\" says how it closes in other words"},
+      // Margins.
+      {"prompt's text against its wall",
+       [](Pictures& p) { SetCell(p[console::kPrinterPrompt], 59, 12, 'x'); },
+       "entry 96: column 59, row 12: its text runs into its wall"},
+      {"tall explanation with text right under its title",
+       [](Pictures& p) { SetCell(p[console::kExplainGroupPopulation], 20, 3, 'x'); },
+       "entry 9: row 3: a tall window keeps a blank row under its title"},
       // Walls.
       {"box standing beside the item box's wall on one side",
        [](Pictures& p) { p[console::kReadmeMissing].left = 23; },
@@ -372,6 +379,44 @@ TEST(ScreenLayout, YearButtonMustHoldAllOrNoneOfTheYearField) {
   const auto problems = Joined(screen_tools::CheckLayout(pictures));
   EXPECT_NE(problems.find("entry 6: holds only part of row 23, columns 36-39"), std::string::npos)
       << problems;
+}
+
+// The project's own pictures (the chart's) go through the same check, after
+// the library's 97.
+std::vector<screen_tools::Picture> BuiltWithOwn() {
+  const auto own = screen_tools::CompileOwnDirectory(std::filesystem::path(VALM_SOURCE_DIR) /
+                                                     "data/screens-own");
+  EXPECT_TRUE(own.ok) << Joined(own.errors);
+  std::vector<screen_tools::Picture> pictures(Built().begin(), Built().end());
+  pictures.insert(pictures.end(), own.pictures.begin(), own.pictures.end());
+  return pictures;
+}
+
+TEST(ScreenLayout, TheProjectsOwnPicturesMeetTheSameRules) {
+  const auto problems = screen_tools::CheckLayout(BuiltWithOwn());
+  EXPECT_TRUE(problems.empty()) << Joined(problems);
+
+  using Own = std::vector<screen_tools::Picture>;
+  auto at = [](Own& p, int entry) -> screen_tools::Picture& {
+    return p[static_cast<std::size_t>(entry)];
+  };
+  const std::vector<std::pair<std::function<void(Own&)>, std::string>> faults = {
+      {[&](Own& p) { SetCell(at(p, console::kChartFrame), 40, 10, 'x'); },
+       "entry 97: column 40, row 10 must be blank: value labels, value axis, bars and year axis"},
+      {[&](Own& p) { SetCell(at(p, console::kChartNoBars), 55, 23, 'x'); },
+       "entry 118: column 55, row 23 must be blank: how many years have no bar"},
+      {[&](Own& p) { SetCell(at(p, console::kChartFrame), 12, 22, '9'); },
+       "entry 97: column 12, row 22 must be blank: the marked year"},
+      // The help of the last round: a column right of the frame's centre.
+      {[&](Own& p) { at(p, console::kChartHelp).left = 11; },
+       "entry 98: its wall at column 71 stands beside a wall of the screen under it"},
+  };
+  for (const auto& [make, reported] : faults) {
+    Own pictures = BuiltWithOwn();
+    make(pictures);
+    const auto found = Joined(screen_tools::CheckLayout(pictures));
+    EXPECT_NE(found.find(reported), std::string::npos) << reported << ":\n" << found;
+  }
 }
 
 }  // namespace

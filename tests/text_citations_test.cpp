@@ -89,11 +89,17 @@ std::string PictureText(const fs::path& path) {
   return text;
 }
 
+// The library's pictures, then the project's own (the chart's): the
+// edition's, or the English ones while it has none, as the build takes them.
 std::vector<fs::path> PictureSources(const Language& l) {
   std::vector<fs::path> paths;
-  for (const fs::path& path : FilesIn(l.data / "screens", ".txt")) {
-    if (std::isdigit(static_cast<unsigned char>(path.filename().string()[0]))) {
-      paths.push_back(path);
+  const fs::path own = fs::is_directory(l.data / "screens-own") ? l.data / "screens-own"
+                                                                : kSource / "data" / "screens-own";
+  for (const fs::path& dir : {l.data / "screens", own}) {
+    for (const fs::path& path : FilesIn(dir, ".txt")) {
+      if (std::isdigit(static_cast<unsigned char>(path.filename().string()[0]))) {
+        paths.push_back(path);
+      }
     }
   }
   return paths;
@@ -237,6 +243,16 @@ TEST_P(Texts, MilestoneNotesSayTheyAreProjectionsAndGiveTheRealFigure) {
   }
 }
 
+// The chart's line under a milestone year says the model projects it.
+TEST(MilestoneNotes, TheChartsLinesSayTheyAreTheModels) {
+  for (int entry = 107; entry <= 115; ++entry) {
+    const fs::path path = PictureSource(kLanguages[0], entry);
+    ASSERT_FALSE(path.empty()) << "entry " << entry;
+    const std::string text = PictureText(path);
+    EXPECT_NE(text.find("\u2666 In the model, "), std::string::npos) << path.filename();
+  }
+}
+
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -253,8 +269,9 @@ TEST_P(Texts, RetiredPhrasesAppearNowhere) {
     files.push_back(kSource / "README.md");
   }
   for (const fs::path& path : files) {
-    const std::string text = Lower(
-        path.parent_path().filename() == "screens" ? PictureText(path) : valm_test::ReadFile(path));
+    const std::string text = Lower(path.parent_path().filename().string().starts_with("screens")
+                                       ? PictureText(path)
+                                       : valm_test::ReadFile(path));
     for (const char* phrase : l.banned) {
       EXPECT_EQ(text.find(phrase), std::string::npos)
           << path.filename() << ": \"" << phrase << "\"";

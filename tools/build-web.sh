@@ -33,7 +33,7 @@ cmake --build "$host" -j "$jobs" --target valm_screen_library valm_settings valm
 
 shipped="$root/build-web/shipped"
 mkdir -p "$shipped"
-for f in VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME; do
+for f in VALMOR.HET VALMOWN.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME; do
   cp "$host/run/$f" "$shipped/$f"
 done
 cp "$root/platform/web/program-stub.txt" "$shipped/VALMOR.EXE"

@@ -83,13 +83,14 @@ std::string ColourCode(bool background, int dos_colour, ColourMode mode) {
       out += std::to_string(Nearest256(dos_colour));
       break;
     case ColourMode::kAnsi16: {
-      int ansi = AnsiColour(dos_colour);
+      int ansi = background ? AnsiBackground(dos_colour) : AnsiColour(dos_colour);
       out += std::to_string(ansi < 8 ? (background ? 40 : 30) + ansi
                                      : (background ? 100 : 90) + ansi - 8);
       break;
     }
     case ColourMode::kAnsi8:
-      out += std::to_string((background ? 40 : 30) + AnsiColour(dos_colour & 7));
+      out += std::to_string(background ? 40 + AnsiBackground(dos_colour & 7)
+                                       : 30 + AnsiColour(dos_colour & 7));
       break;
   }
   return out;

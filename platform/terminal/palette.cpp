@@ -43,6 +43,11 @@ int AnsiColour(int dos_colour) {
   return kDosToAnsi[dos_colour & 7] + ((dos_colour & 8) != 0 ? 8 : 0);
 }
 
+int AnsiBackground(int dos_colour) {
+  constexpr int kBrown = 6, kAnsiRed = 1;
+  return (dos_colour & 7) == kBrown ? kAnsiRed : AnsiColour(dos_colour);
+}
+
 namespace {
 
 constexpr Rgb CubeOrGrey(int index) {

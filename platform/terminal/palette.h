@@ -20,6 +20,12 @@ Rgb VgaColour(int dos_colour);
 // 6 cyan, 7 white; +8 bright) of a DOS colour.
 int AnsiColour(int dos_colour);
 
+// The ANSI colour a DOS background shows as: its AnsiColour, except brown.
+// The terminals' "yellow" is as light as the yellow and light cyan letters
+// that the highlight bars and buttons draw on brown, so brown shows red,
+// the dark warm colour nearest it.
+int AnsiBackground(int dos_colour);
+
 // The entry of the xterm 256-colour palette nearest to a DOS colour, taken
 // from the colour cube and the grey ramp (16-255) only: entries 0-15 are
 // the user's theme and may be anything.

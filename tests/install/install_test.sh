@@ -14,9 +14,9 @@ work=$3
 cmake=${CMAKE_COMMAND:-cmake}
 cpack=${CPACK_COMMAND:-cpack}
 
-files="VALMOR.EXE VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME VALMOR.MSG"
+files="VALMOR.EXE VALMOR.HET VALMOWN.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME VALMOR.MSG"
 # The Spanish edition's own files, in share/valm/es.
-es_files="VALMOR.HET VALMOR.SCR VALMREAD.ME VALMOR.MSG"
+es_files="VALMOR.HET VALMOWN.HET VALMOR.SCR VALMREAD.ME VALMOR.MSG"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -180,7 +180,7 @@ settings-kept)
     printf 'newer' >>"$prefix/share/valm/$f"
   done
   run_valm "$prefix/bin/valm" --prepare-only
-  for f in VALMOR.EXE VALMOR.HET VALMOR.SCR VALMREAD.ME; do
+  for f in VALMOR.EXE VALMOR.HET VALMOWN.HET VALMOR.SCR VALMREAD.ME; do
     cmp -s "$prefix/share/valm/$f" "$program_dir/$f" || fail "$f was not refreshed"
   done
   [ -x "$program_dir/VALMOR.EXE" ] || fail "the refreshed VALMOR.EXE is not executable"
@@ -371,7 +371,7 @@ terminal)
     i=$((i + 1))
   done
   [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the program did not end with 0; $(ended)"
-  for f in VALMOR.EXE VALMOR.HET VALMOR.SCR VALMREAD.ME; do
+  for f in VALMOR.EXE VALMOR.HET VALMOWN.HET VALMOR.SCR VALMREAD.ME; do
     cmp -s "$prefix/share/valm/$f" "$program_dir/$f" || fail "$program_dir/$f is not the installed one"
   done
   reader_colour() { od -An -tu1 -j3646 -N1 "$1" | tr -d ' '; }

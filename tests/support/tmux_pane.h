@@ -17,8 +17,8 @@
 namespace valm_test {
 
 // The data files of the program directory, without the program.
-inline constexpr const char* kDataFiles[] = {"VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR",
-                                             "VALMREAD.ME"};
+inline constexpr const char* kDataFiles[] = {"VALMOR.HET", "VALMOWN.HET", "VALMOR.DTA",
+                                             "VALMOR.SCR", "VALMREAD.ME"};
 
 // Copies the data files of the built program directory into `to`.
 void CopyDataFiles(const std::filesystem::path& to);

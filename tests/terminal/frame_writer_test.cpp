@@ -161,7 +161,11 @@ TEST(FrameWriter, EveryAttributeShowsItsDosColoursInEveryMode) {
       bool bold = cell.attrs.bold != 0;
       ASSERT_EQ(DosColour(cell.fg, mode == ColourMode::kAnsi8 && bold, mode), attr & 15)
           << "mode " << static_cast<int>(mode) << " attribute " << int{attr} << " cell " << i;
-      ASSERT_EQ(DosColour(cell.bg, false, mode), (attr >> 4) & 7)
+      // At 16 and 8 colours a brown background shows red: the terminal's
+      // yellow would drown the yellow letters of a selected button.
+      const int bg = (attr >> 4) & 7;
+      const bool ansi = mode == ColourMode::kAnsi16 || mode == ColourMode::kAnsi8;
+      ASSERT_EQ(DosColour(cell.bg, false, mode), ansi && bg == 6 ? 4 : bg)
           << "mode " << static_cast<int>(mode) << " attribute " << int{attr};
       ASSERT_EQ(cell.attrs.blink != 0, (attr & 0x80) != 0) << "attribute " << int{attr};
       if (mode != ColourMode::kAnsi8) {

@@ -1,23 +1,34 @@
-// Checks a compiled screen library against the cells the program writes:
-// valm_screen_check VALMOR.HET
+// Checks a compiled screen library, and the project's own pictures with it,
+// against the cells the program writes:
+// valm_screen_check VALMOR.HET [VALMOWN.HET]
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tools/data_file.h"
 #include "tools/screens/screen_layout.h"
 
+namespace {
+
+bool ReadBytes(const char* path, std::vector<uint8_t>& bytes) {
+  std::string read;
+  if (!tools::ReadWholeFile(path, read)) {
+    std::fprintf(stderr, "%s: cannot be read\n", path);
+    return false;
+  }
+  bytes.assign(read.begin(), read.end());
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: valm_screen_check VALMOR.HET\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: valm_screen_check VALMOR.HET [VALMOWN.HET]\n");
     return 2;
   }
-  std::string read;
-  if (!tools::ReadWholeFile(argv[1], read)) {
-    std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-    return 1;
-  }
-  const std::vector<uint8_t> bytes(read.begin(), read.end());
+  std::vector<uint8_t> bytes;
+  if (!ReadBytes(argv[1], bytes)) return 1;
   if (bytes.size() != screen_tools::kLibraryFileBytes)
     std::fprintf(stderr, "%s: %zu bytes, expected %d\n", argv[1], bytes.size(),
                  screen_tools::kLibraryFileBytes);
@@ -26,9 +37,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[1], library.error.c_str());
     return 1;
   }
-  const auto problems = screen_tools::CheckLayout(library.pictures);
+  std::vector<screen_tools::Picture> pictures(library.pictures.begin(), library.pictures.end());
+  if (argc == 3) {
+    std::vector<uint8_t> own_bytes;
+    if (!ReadBytes(argv[2], own_bytes)) return 1;
+    const auto own = screen_tools::ReadOwnPictures(own_bytes);
+    if (!own.ok) {
+      std::fprintf(stderr, "%s: %s\n", argv[2], own.error.c_str());
+      return 1;
+    }
+    pictures.insert(pictures.end(), own.pictures.begin(), own.pictures.end());
+  }
+  const auto problems = screen_tools::CheckLayout(pictures);
   for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", argv[1], p.c_str());
   if (!problems.empty() || bytes.size() != screen_tools::kLibraryFileBytes) return 1;
-  std::printf("%s: 97 pictures, layout correct\n", argv[1]);
+  std::printf("%s: %zu pictures, layout correct\n", argc == 3 ? "both files" : argv[1],
+              pictures.size());
   return 0;
 }

@@ -258,7 +258,7 @@ struct Composite {
   static size_t At(int col, int row) { return static_cast<size_t>((row - 1) * 80 + col - 1); }
 };
 
-Composite Under(const std::array<Picture, kEntryCount>& pictures, const std::vector<int>& under) {
+Composite Under(std::span<const Picture> pictures, const std::vector<int>& under) {
   Composite screen;
   for (int e : under) screen.Paint(pictures[static_cast<size_t>(e)]);
   return screen;
@@ -300,8 +300,8 @@ bool IsWorkingScreen(int entry) {
 
 // A field of a picture under the window that the window holds in part: the
 // rest of the figure (or of the field's box) shows beside it.
-void CheckFieldsBeside(const std::array<Picture, kEntryCount>& pictures,
-                       const std::vector<int>& under, const Picture& window,
+void CheckFieldsBeside(std::span<const Picture> pictures, const std::vector<int>& under,
+                       const Picture& window,
                        const std::function<void(int, const std::string&)>& report) {
   for (const LayoutRule& rule : LayoutRules()) {
     if (rule.kind != RuleKind::Uniform) continue;
@@ -570,6 +570,35 @@ std::vector<std::pair<int, std::string>> Captions(const Picture& p, int row) {
   return found;
 }
 
+// One blank column inside each wall before the text; in a tall window a
+// blank row under its title and above its footer. (Screens that carry
+// fields and bars are laid out by their own records.)
+constexpr int kTallRows = 15;
+
+void CheckMargins(const Picture& window,
+                  const std::function<void(int, const std::string&)>& report) {
+  if (LayoutOf(window.entry) != nullptr) return;
+  const int left = WallColumn(window, true), right = WallColumn(window, false);
+  if (!left || !right) return;
+  int bottom = window.top + window.height - 1;
+  if (window.Attr(window.left + 1, bottom) == kShadow) --bottom;
+  for (int row = window.top + 1; row < bottom; ++row)
+    for (int col : {left + 1, right - 1})
+      if (IsWordGlyph(window.Char(col, row))) {
+        report(window.entry, Cell(col, row) + ": its text runs into its wall");
+        return;
+      }
+  if (bottom - window.top + 1 < kTallRows) return;
+  for (int row : {window.top + 1, bottom - 1})
+    for (int col = left + 1; col < right; ++col)
+      if (IsWordGlyph(window.Char(col, row))) {
+        report(window.entry, "row " + std::to_string(row) +
+                                 ": a tall window keeps a blank row under its title and above "
+                                 "its footer");
+        return;
+      }
+}
+
 // Footers speak one grammar (data/screens/README.md): a key and what it
 // does, no colon; a window that goes at the next input says so in one of
 // three phrases.
@@ -591,7 +620,7 @@ void CheckFooter(const Picture& window,
   }
 }
 
-void CheckHelpSeries(const std::array<Picture, kEntryCount>& pictures,
+void CheckHelpSeries(std::span<const Picture> pictures,
                      const std::function<void(int, const std::string&)>& report) {
   for (const auto& series : HelpSeries()) {
     std::map<int, int> axes;  // left + right column: twice the centre
@@ -664,15 +693,28 @@ const std::vector<LayoutRule>& LayoutRules() {
   return rules;
 }
 
-std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pictures) {
+std::vector<std::string> CheckLayout(std::span<const Picture> pictures) {
   std::vector<std::string> problems;
   auto report = [&](int entry, const std::string& what) {
     problems.push_back("entry " + std::to_string(entry) + ": " + what);
   };
+  // The library alone leaves the rules of the project's own pictures out.
+  auto present = [&](int entry) {
+    return entry >= 0 && static_cast<size_t>(entry) < pictures.size();
+  };
+  auto holds_screen = [&](const ScreenLayout& screen) {
+    if (!present(screen.entry)) return false;
+    for (int e : screen.under)
+      if (!present(e)) return false;
+    for (const console::Window& w : screen.windows)
+      if (!present(w.entry)) return false;
+    return true;
+  };
 
   for (const Picture& p : pictures) {
-    if (p.width * p.height != EntryCells(p.entry) || p.left < 1 || p.top < 1 ||
-        p.left + p.width - 1 > 80 || p.top + p.height - 1 > 25)
+    const bool own = p.entry >= kEntryCount;
+    if ((!own && p.width * p.height != EntryCells(p.entry)) || p.width < 1 || p.left < 1 ||
+        p.top < 1 || p.left + p.width - 1 > 80 || p.top + p.height - 1 > 25)
       report(p.entry, "the header does not give a rectangle of its cells on the screen");
     if (EntryNeedsSaveFlag(p.entry) && p.save == 0)
       report(p.entry, "shown with Show/Hide/Toggle but its save flag is 0");
@@ -690,6 +732,7 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
 
   std::map<std::pair<int, int>, int> group_attr;
   for (const LayoutRule& rule : LayoutRules()) {
+    if (!present(rule.entry)) continue;
     const Picture& p = pictures[static_cast<size_t>(rule.entry)];
     const Span& s = rule.span;
     bool any_text = false;
@@ -756,7 +799,7 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
   // A label running into the first cell the program writes reads as one
   // word with what is written there ("the topic fileVALMOR.SCR").
   for (const LayoutRule& rule : LayoutRules()) {
-    if (rule.kind != RuleKind::Blank) continue;
+    if (rule.kind != RuleKind::Blank || !present(rule.entry)) continue;
     const Picture& p = pictures[static_cast<size_t>(rule.entry)];
     const int col = rule.span.first - 1;
     if (!p.Holds(col, rule.span.row)) continue;
@@ -768,10 +811,12 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
 
   for (const ShownOver& group : PicturesShownOver())
     for (int e : group.over)
-      CheckBorderContinued(pictures[static_cast<size_t>(group.base)],
-                           pictures[static_cast<size_t>(e)], report);
+      if (present(group.base) && present(e))
+        CheckBorderContinued(pictures[static_cast<size_t>(group.base)],
+                             pictures[static_cast<size_t>(e)], report);
 
   for (const ScreenLayout* screen : console::kScreenLayouts) {
+    if (!holds_screen(*screen)) continue;
     std::vector<int> stacked(screen->under.begin(), screen->under.end());
     stacked.push_back(screen->entry);
     const Composite under = Under(pictures, stacked);
@@ -784,6 +829,7 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
       CheckLinesJoin(under, window, report);
       CheckFloatingShadow(under, window, report);
       CheckFooter(window, report);
+      CheckMargins(window, report);
       CheckDoubledWalls(under, window, report);
       CheckShadow(under, window, report);
     }
@@ -791,6 +837,7 @@ std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pic
   CheckHelpSeries(pictures, report);
 
   for (const ScreenLayout* screen : console::kScreenLayouts) {
+    if (!holds_screen(*screen)) continue;
     const Picture& frame = pictures[static_cast<size_t>(screen->entry)];
     // Painted over another picture and taken down with its restore, so both
     // need one rectangle.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ const std::vector<std::vector<int>>& HelpSeries();
 // that frame on, a window holding a field or a word of the screen under it
 // whole or not at all, walls doubled on both sides of a window or on none,
 // the help series on one line, ...). Returns one line per problem.
-std::vector<std::string> CheckLayout(const std::array<Picture, kEntryCount>& pictures);
+// `pictures` holds the library's entries in order, and may hold the
+// project's own after them; the rules of pictures it does not hold are left.
+std::vector<std::string> CheckLayout(std::span<const Picture> pictures);
 
 }  // namespace screen_tools

@@ -14,7 +14,9 @@
 
 namespace screen_tools {
 
-int EntryCells(int entry) { return (console::ScreenLengths[entry] - 4) / 2; }
+int EntryCells(int entry) {
+  return entry < kEntryCount ? (console::ScreenLengths[entry] - 4) / 2 : -1;
+}
 
 bool EntryNeedsSaveFlag(int entry) {
   static constexpr int kFlagged[] = {console::kScenarioScreen,
@@ -73,7 +75,7 @@ int EntryFromFileName(std::string_view file_name) {
     if (c < '0' || c > '9') return -1;
     entry = entry * 10 + (c - '0');
   }
-  return entry < kEntryCount ? entry : -1;
+  return entry;
 }
 
 namespace {
@@ -118,7 +120,7 @@ ParseResult ParsePictureSource(std::string_view text, const std::string& file) {
 
   const std::string base = std::filesystem::path(file).filename().string();
   pic.entry = EntryFromFileName(base);
-  if (pic.entry < 0) return fail("the file name must be NNN-role.txt with NNN from 000 to 096");
+  if (pic.entry < 0) return fail("the file name must be NNN-role.txt with NNN the entry number");
 
   std::vector<std::string_view> lines;
   for (size_t start = 0; start <= text.size();) {
@@ -197,7 +199,9 @@ ParseResult ParsePictureSource(std::string_view text, const std::string& file) {
         return fail("'size' needs WIDTHxHEIGHT, e.g. size 37x9");
       if (pic.width < 1 || pic.width > 80 || pic.height < 1 || pic.height > 25)
         return fail("the width must be 1-80 and the height 1-25");
-      if (pic.width * pic.height != EntryCells(pic.entry))
+      // The library's entries have the sizes of its table of lengths; the
+      // project's own pictures carry theirs in their headers.
+      if (pic.entry < kEntryCount && pic.width * pic.height != EntryCells(pic.entry))
         return fail("entry " + std::to_string(pic.entry) + " holds " +
                     std::to_string(EntryCells(pic.entry)) + " cells, " + std::to_string(pic.width) +
                     "x" + std::to_string(pic.height) + " gives " +
@@ -314,6 +318,12 @@ CompileResult CompileSourceDirectory(const std::filesystem::path& dir) {
       continue;
     }
     const int entry = parsed.picture.entry;
+    if (entry >= kEntryCount) {
+      result.errors.push_back(path.string() + ": entry " + std::to_string(entry) +
+                              " is none of the library's 0-96: the project's own pictures have "
+                              "their own file");
+      continue;
+    }
     if (!seen[static_cast<size_t>(entry)].empty()) {
       result.errors.push_back(path.string() + ": entry " + std::to_string(entry) + " is also in " +
                               seen[static_cast<size_t>(entry)]);
@@ -353,6 +363,89 @@ LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes) {
       return result;
     }
     pos += length;
+  }
+  result.ok = true;
+  return result;
+}
+
+OwnCompileResult CompileOwnDirectory(const std::filesystem::path& dir) {
+  OwnCompileResult result;
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (const auto& item : std::filesystem::directory_iterator(dir, ec))
+    if (item.is_regular_file() && EntryFromFileName(item.path().filename().string()) >= 0)
+      files.push_back(item.path());
+  if (ec) {
+    result.errors.push_back(dir.string() + ": " + ec.message());
+    return result;
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto parsed = ParsePictureSource(text.str(), path.string());
+    if (!in || !parsed.ok) {
+      result.errors.push_back(in ? parsed.error : path.string() + ": cannot be read");
+      continue;
+    }
+    // Numbered on from the library's, one after the other: the file holds
+    // them in that order and nothing else divides it.
+    const int expected = kFirstOwnEntry + static_cast<int>(result.pictures.size());
+    if (parsed.picture.entry != expected) {
+      result.errors.push_back(path.string() + ": entry " + std::to_string(parsed.picture.entry) +
+                              " where entry " + std::to_string(expected) + " comes next");
+      continue;
+    }
+    result.pictures.push_back(parsed.picture);
+  }
+  if (result.pictures.size() != static_cast<size_t>(kOwnEntryCount) && result.errors.empty())
+    result.errors.push_back(dir.string() + ": " + std::to_string(result.pictures.size()) +
+                            " pictures, not the " + std::to_string(kOwnEntryCount) +
+                            " of console/screen_entries.h");
+  result.ok = result.errors.empty();
+  return result;
+}
+
+std::vector<uint8_t> OwnPictureBytes(const std::vector<Picture>& pictures) {
+  std::vector<uint8_t> bytes;
+  for (const auto& p : pictures) {
+    const auto entry = EntryBytes(p);
+    bytes.insert(bytes.end(), entry.begin(), entry.end());
+  }
+  return bytes;
+}
+
+OwnReadResult ReadOwnPictures(const std::vector<uint8_t>& bytes) {
+  OwnReadResult result;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const int entry = kFirstOwnEntry + static_cast<int>(result.pictures.size());
+    if (pos + 5 > bytes.size()) {
+      result.error = "the file ends inside the header of entry " + std::to_string(entry);
+      return result;
+    }
+    Picture p;
+    p.entry = entry;
+    p.save = bytes[pos];
+    p.width = bytes[pos + 1];
+    p.height = bytes[pos + 2];
+    p.left = bytes[pos + 3];
+    p.top = bytes[pos + 4];
+    const size_t length = 5 + 2 * static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
+    if (pos + length > bytes.size()) {
+      result.error = "the file ends inside entry " + std::to_string(entry);
+      return result;
+    }
+    p.cells.assign(bytes.begin() + static_cast<long>(pos + 5),
+                   bytes.begin() + static_cast<long>(pos + length));
+    result.pictures.push_back(std::move(p));
+    pos += length;
+  }
+  if (result.pictures.size() != static_cast<size_t>(kOwnEntryCount)) {
+    result.error =
+        std::to_string(result.pictures.size()) + " pictures, not " + std::to_string(kOwnEntryCount);
+    return result;
   }
   result.ok = true;
   return result;

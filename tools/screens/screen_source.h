@@ -1,5 +1,6 @@
-// The readable source of one screen-library picture, and VALMOR.HET, the
-// file of all 97 pictures back to back.
+// The readable source of one picture, VALMOR.HET, the file of the library's
+// 97 pictures back to back, and VALMOWN.HET, the project's own pictures
+// (entries 97 on) in the same source format.
 //
 // A source file is named NNN-role.txt (NNN the entry number) and reads:
 //
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen_entries.h"
 #include "console/screen_library.h"
 
 namespace screen_tools {
@@ -29,6 +31,12 @@ inline constexpr int kChunkBytes = console::kChunkBytes;
 // 93 chunks: the loader reads whole chunks, and the entries end in the 93rd.
 inline constexpr int kLibraryFileBytes = 93 * kChunkBytes;
 
+// The project's own pictures: numbered on from the library's.
+inline constexpr int kFirstOwnEntry = console::kFirstOwnPicture;
+inline constexpr int kOwnEntryCount = console::kOwnPictureCount;
+
+// The cells of a library entry by the table of lengths; -1 for the
+// project's own, whose headers give their size.
 int EntryCells(int entry);
 // Entries shown with modes Show, Hide or Toggle need a save buffer.
 bool EntryNeedsSaveFlag(int entry);
@@ -53,7 +61,8 @@ struct ParseResult {
   std::string error;  // "file:line: what is wrong"
 };
 
-// The entry number of a source file name ("075-main-menu.txt" gives 75),
+// The entry number of a source file name ("075-main-menu.txt" gives 75,
+// "097-chart-frame.txt" 97),
 // or -1 when the name is not one of a picture source.
 int EntryFromFileName(std::string_view file_name);
 
@@ -85,5 +94,25 @@ struct LibraryReadResult {
 // Splits a library file into its entries by the program's own table of
 // entry lengths, console::ScreenLengths.
 LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes);
+
+struct OwnCompileResult {
+  bool ok = false;
+  std::vector<std::string> errors;
+  std::vector<Picture> pictures;  // entry kFirstOwnEntry first
+};
+
+// Reads every NNN-*.txt of `dir`: entries 97 on, each once, none left out.
+OwnCompileResult CompileOwnDirectory(const std::filesystem::path& dir);
+
+// The own pictures back to back; each entry's header gives its length.
+std::vector<uint8_t> OwnPictureBytes(const std::vector<Picture>& pictures);
+
+struct OwnReadResult {
+  bool ok = false;
+  std::string error;
+  std::vector<Picture> pictures;
+};
+
+OwnReadResult ReadOwnPictures(const std::vector<uint8_t>& bytes);
 
 }  // namespace screen_tools
