@@ -126,7 +126,7 @@ double Scale::Fraction(double value) const {
   return (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low));
 }
 
-std::string Scale::Label(double value) const {
+std::string Scale::Label(double value, const Units& units) const {
   if (value == 0) return "0";
   const double magnitude = std::fabs(value);
   if (powers_of_ten || magnitude < 1e-4) {
@@ -135,10 +135,11 @@ std::string Scale::Label(double value) const {
   }
   struct Unit {
     double size;
-    const char* name;
+    std::string_view name;
   };
-  for (const Unit& unit : {Unit{1e12, "T"}, Unit{1e9, "B"}, Unit{1e6, "M"}, Unit{1e3, "k"}}) {
-    if (magnitude >= unit.size * (1 - 1e-9)) return Digits(value / unit.size) + unit.name;
+  for (const Unit& unit : {Unit{1e12, units.trillion}, Unit{1e9, units.billion},
+                           Unit{1e6, units.million}, Unit{1e3, units.thousand}}) {
+    if (magnitude >= unit.size * (1 - 1e-9)) return Digits(value / unit.size) += unit.name;
   }
   return Digits(value);
 }

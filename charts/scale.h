@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace charts {
@@ -21,6 +22,14 @@ bool Drawable(double value, bool logarithmic);
 // Logarithmic where the positive values span more than two powers of ten.
 bool ChoosesLogarithmic(std::span<const double> values);
 
+// The names of the round units on an axis, in the words of the edition.
+struct Units {
+  std::string_view thousand = "k";
+  std::string_view million = "M";
+  std::string_view billion = "B";
+  std::string_view trillion = "T";
+};
+
 struct Scale {
   bool logarithmic = false;
   double low = 0;              // the value at the axis
@@ -32,7 +41,7 @@ struct Scale {
   // the scale cannot place (not drawable, or under a logarithmic axis).
   double Fraction(double value) const;
   // A labelled value's text in the notation of this axis.
-  std::string Label(double value) const;
+  std::string Label(double value, const Units& units = {}) const;
 };
 
 // The scale that holds every drawable value, with at most `max_labels`

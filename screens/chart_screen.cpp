@@ -16,6 +16,7 @@
 #include "console/text_screen.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "platform/words.h"
 
 namespace screens {
 
@@ -125,6 +126,12 @@ void DrawTitle(const ScreenState& s, const charts::Scale& scale) {
                       console::Paint);
 }
 
+// The round units in the edition's words, as the help names them.
+charts::Units AxisUnits() {
+  return {platform::Word("chart.thousand"), platform::Word("chart.million"),
+          platform::Word("chart.billion"), platform::Word("chart.trillion")};
+}
+
 void DrawValueAxis(const charts::Scale& scale) {
   for (int16_t row = kTopChartRow; row < kAxisRow; ++row) Put(kAxisColumn, row, kVertical, kPlain);
   Put(kAxisColumn, kAxisRow, kCorner, kPlain);
@@ -132,7 +139,7 @@ void DrawValueAxis(const charts::Scale& scale) {
     const int16_t level = BarHeight(value, scale);
     if (level < 0) continue;
     const int16_t row = RowOfLevel(level);
-    const std::string text = scale.Label(value);
+    const std::string text = scale.Label(value, AxisUnits());
     PutText(static_cast<int16_t>(kValueLabelColumn + kValueLabelWidth - text.size()), row, text,
             kFrame);
     if (row != kAxisRow) Put(kAxisColumn, row, kTickLeft, kPlain);

@@ -19,6 +19,7 @@
 #include "console/screen_library.h"
 #include "model/model_data.h"
 #include "model/projection.h"
+#include "platform/words.h"
 #include "screens/year_results_screen.h"
 #include "settings/settings.h"
 #include "tests/model_screens_fixture.h"
@@ -485,6 +486,24 @@ TEST_F(ChartScreenTest, MilestoneYearsAreMarkedOnTheYearAxis) {
   // Named as what the model projects, not as what happened.
   EXPECT_EQ(Trimmed(Text(16, 23, 55)).rfind("In the model, ", 0), 0u) << Dump();
   EXPECT_EQ(io_->Char(14, 23), kMilestoneGlyph);
+}
+
+// The round units after the labels are the words of the program
+// directory's edition, as its help names them.
+TEST_F(ChartScreenTest, TheAxisUnitsAreTheEditionsWords) {
+  dir_.Write(std::string(platform::kWordsFileName),
+             "chart.thousand = \"K\"\nchart.million = \"Mi\"\n");
+  platform::LoadWords(dir_.path() / platform::kWordsFileName);
+  OpenChart();
+  const bool chosen = RunResults();
+  platform::LoadWords("");  // the English words again for the tests after this
+  ASSERT_FALSE(chosen);
+  std::vector<std::string> labels;
+  for (int row = 4; row <= kAxisRow; ++row) {
+    if (!ValueLabel(row).empty()) labels.push_back(ValueLabel(row));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"100Mi", "10Mi", "1Mi", "100K", "10K", "1K", "100",
+                                              "10", "1"}));
 }
 
 // Without its pictures (a program directory without VALMOWN.HET) the chart

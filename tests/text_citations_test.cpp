@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -42,7 +43,11 @@ const Language kLanguages[] = {
      "In this projection",
      "without treatment",
      "Real",
-     {"full-blown", "infected person", "carrier"}},
+     // Retired words, and wording that labels people or blames them instead
+     // of naming what happens: people with HIV pass it on.
+     {"full-blown", "infected person", "carrier", " infected people", " infected member",
+      " the infected ", "infections caused", "caused per case", "caused by cases", "a case lives",
+      "pregnant woman", "victims"}},
     // People-first words, as the Spanish pages of ONUSIDA, OPS and the CDC
     // use them: no "sidoso", "portador", "víctima", no "contagio" for
     // transmission, no "infectado" for a person living with HIV.
@@ -222,6 +227,22 @@ TEST_P(Texts, EveryCitationPointsAtAListedSource) {
   EXPECT_GT(citations, 0);
 }
 
+// A source that nothing cites supports nothing: every entry of the lists is
+// cited somewhere in the English read-me, pages or pictures (a translation
+// lists the same sources, and may still be catching up with the citations).
+TEST(Sources, EveryListedSourceIsCited) {
+  const Language& english = kLanguages[0];
+  const ReadMe readme = SplitReadMe(english);
+  std::set<int> cited = Citations(readme.text);
+  for (int number : Citations(SplitPages(english).text)) cited.insert(number);
+  for (const fs::path& path : PictureSources(english)) {
+    for (int number : Citations(PictureText(path))) cited.insert(number);
+  }
+  for (int number : readme.sources) {
+    EXPECT_TRUE(cited.count(number)) << "source [" << number << "] is listed but never cited";
+  }
+}
+
 // A milestone note names itself a projection without treatment and closes on
 // what really happened, with the real figure's year and its source.
 TEST_P(Texts, MilestoneNotesSayTheyAreProjectionsAndGiveTheRealFigure) {
@@ -253,9 +274,25 @@ TEST(MilestoneNotes, TheChartsLinesSayTheyAreTheModels) {
   }
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+// The words of a text as one line of prose, its ASCII letters in lower case:
+// line ends, runs of blanks and the box-drawing glyphs of the pictures
+// (U+2500 to U+25FF) become one blank, so a phrase is found even where a
+// picture or a page wraps it over two lines.
+std::string Prose(const std::string& text) {
+  std::string prose = " ";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    const bool box = u == 0xE2 && i + 2 < text.size() &&
+                     static_cast<unsigned char>(text[i + 1]) >= 0x94 &&
+                     static_cast<unsigned char>(text[i + 1]) <= 0x97;
+    if (box || std::isspace(u) || u == '|') {
+      if (box) i += 2;
+      if (prose.back() != ' ') prose += ' ';
+    } else {
+      prose += static_cast<char>(u < 0x80 ? std::tolower(u) : u);
+    }
+  }
+  return prose + " ";
 }
 
 TEST_P(Texts, RetiredPhrasesAppearNowhere) {
@@ -269,7 +306,7 @@ TEST_P(Texts, RetiredPhrasesAppearNowhere) {
     files.push_back(kSource / "README.md");
   }
   for (const fs::path& path : files) {
-    const std::string text = Lower(path.parent_path().filename().string().starts_with("screens")
+    const std::string text = Prose(path.parent_path().filename().string().starts_with("screens")
                                        ? PictureText(path)
                                        : valm_test::ReadFile(path));
     for (const char* phrase : l.banned) {

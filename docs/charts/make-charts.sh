@@ -10,5 +10,5 @@ cd "$here"
 PATH="$build:$PATH"
 
 valm-project --run "no change" \
-             --run "safer sex from 1987: --intervention 1,0,1987,0.5,2060" \
+             --run "safer sex 1987-91: --intervention 1,0,1987,0.9,1991" \
              --series TotalNewInfections --plot safer-sex.png

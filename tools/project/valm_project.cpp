@@ -86,7 +86,7 @@ constexpr const char* kUsage =
     "  valm-project --series TotalNewInfections,TotalDeaths > epidemic.csv\n"
     "  valm-project --scenario 0 --scenario 1 --series TotalInfected --format wide\n"
     "  valm-project --run \"no change\" \\\n"
-    "               --run \"condoms from 1987: --intervention 0,0,1987,0.5,2060\" \\\n"
+    "               --run \"condoms 1987-91: --intervention 0,0,1987,0.9,1991\" \\\n"
     "               --series TotalNewInfections --plot condoms.svg\n"
     "\n"
     "Exit codes: 0 done, 1 the settings file cannot be read (or, with --strict,\n"

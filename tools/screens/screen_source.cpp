@@ -293,31 +293,51 @@ std::vector<uint8_t> LibraryBytes(const std::array<Picture, kEntryCount>& pictur
   return bytes;
 }
 
-CompileResult CompileSourceDirectory(const std::filesystem::path& dir) {
-  CompileResult result;
-  std::array<std::string, kEntryCount> seen;
+namespace {
+
+struct ParsedSource {
+  std::filesystem::path path;
+  Picture picture;
+};
+
+// Every NNN-*.txt of `dir` parsed, in name order; what cannot be read or
+// parsed goes to `errors`.
+std::vector<ParsedSource> ParseSourceDirectory(const std::filesystem::path& dir,
+                                               std::vector<std::string>& errors) {
+  std::vector<ParsedSource> parsed;
   std::error_code ec;
   std::vector<std::filesystem::path> files;
   for (const auto& item : std::filesystem::directory_iterator(dir, ec))
     if (item.is_regular_file() && EntryFromFileName(item.path().filename().string()) >= 0)
       files.push_back(item.path());
   if (ec) {
-    result.errors.push_back(dir.string() + ": " + ec.message());
-    return result;
+    errors.push_back(dir.string() + ": " + ec.message());
+    return parsed;
   }
   std::sort(files.begin(), files.end());
   for (const auto& path : files) {
     std::string text;
     if (!tools::ReadWholeFile(path, text)) {
-      result.errors.push_back(path.string() + ": cannot be read");
+      errors.push_back(path.string() + ": cannot be read");
       continue;
     }
-    const auto parsed = ParsePictureSource(text, path.string());
-    if (!parsed.ok) {
-      result.errors.push_back(parsed.error);
+    auto result = ParsePictureSource(text, path.string());
+    if (!result.ok) {
+      errors.push_back(result.error);
       continue;
     }
-    const int entry = parsed.picture.entry;
+    parsed.push_back({path, std::move(result.picture)});
+  }
+  return parsed;
+}
+
+}  // namespace
+
+CompileResult CompileSourceDirectory(const std::filesystem::path& dir) {
+  CompileResult result;
+  std::array<std::string, kEntryCount> seen;
+  for (auto& [path, picture] : ParseSourceDirectory(dir, result.errors)) {
+    const int entry = picture.entry;
     if (entry >= kEntryCount) {
       result.errors.push_back(path.string() + ": entry " + std::to_string(entry) +
                               " is none of the library's 0-96: the project's own pictures have "
@@ -330,7 +350,7 @@ CompileResult CompileSourceDirectory(const std::filesystem::path& dir) {
       continue;
     }
     seen[static_cast<size_t>(entry)] = path.string();
-    result.pictures[static_cast<size_t>(entry)] = parsed.picture;
+    result.pictures[static_cast<size_t>(entry)] = std::move(picture);
   }
   for (int i = 0; i < kEntryCount; ++i)
     if (seen[static_cast<size_t>(i)].empty() && result.errors.empty())
@@ -370,34 +390,16 @@ LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes) {
 
 OwnCompileResult CompileOwnDirectory(const std::filesystem::path& dir) {
   OwnCompileResult result;
-  std::error_code ec;
-  std::vector<std::filesystem::path> files;
-  for (const auto& item : std::filesystem::directory_iterator(dir, ec))
-    if (item.is_regular_file() && EntryFromFileName(item.path().filename().string()) >= 0)
-      files.push_back(item.path());
-  if (ec) {
-    result.errors.push_back(dir.string() + ": " + ec.message());
-    return result;
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto parsed = ParsePictureSource(text.str(), path.string());
-    if (!in || !parsed.ok) {
-      result.errors.push_back(in ? parsed.error : path.string() + ": cannot be read");
-      continue;
-    }
+  for (auto& [path, picture] : ParseSourceDirectory(dir, result.errors)) {
     // Numbered on from the library's, one after the other: the file holds
     // them in that order and nothing else divides it.
     const int expected = kFirstOwnEntry + static_cast<int>(result.pictures.size());
-    if (parsed.picture.entry != expected) {
-      result.errors.push_back(path.string() + ": entry " + std::to_string(parsed.picture.entry) +
+    if (picture.entry != expected) {
+      result.errors.push_back(path.string() + ": entry " + std::to_string(picture.entry) +
                               " where entry " + std::to_string(expected) + " comes next");
       continue;
     }
-    result.pictures.push_back(parsed.picture);
+    result.pictures.push_back(std::move(picture));
   }
   if (result.pictures.size() != static_cast<size_t>(kOwnEntryCount) && result.errors.empty())
     result.errors.push_back(dir.string() + ": " + std::to_string(result.pictures.size()) +
