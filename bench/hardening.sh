@@ -10,16 +10,26 @@
 #           are checked for anything left, the settings file for being the
 #           whole old or new block, and after an install kill Remove (F7)
 #           must take the installed directory away whole
+#   swaps   SWAPS installs (default 20) and as many Removes while another
+#           process keeps swapping the install directory C:\VALM for a
+#           link to a directory outside the drive and back; after each, the
+#           outside directory must be as it was
+#   charts  CHART_KILLS kills (default 150) of valm-project at random
+#           moments of writing a chart over an old one, PNG and SVG in
+#           turn, half SIGKILL, half SIGTERM; after each, the chart must be
+#           the whole old or the whole new one, with nothing beside it
 #
-# usage: bench/hardening.sh [memory|kills|all] [BUILD_DIR]
+# usage: bench/hardening.sh [memory|kills|swaps|charts|all] [BUILD_DIR]
 # Prints one summary line per measurement; exit status 1 when a kill left
-# something behind.
+# something behind or a swap let the program reach outside the drive.
 set -u
 
 what=${1:-all}
 build=${2:-build}
 run_dir=$(cd "$build/run" && pwd) || exit 2
 kills=${KILLS:-100}
+swaps=${SWAPS:-20}
+chart_kills=${CHART_KILLS:-150}
 work=$(mktemp -d "${TMPDIR:-/tmp}/valm-hardening-XXXXXX")
 socket="valm-bench-$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
@@ -106,6 +116,20 @@ memory() {
 }
 
 # Names in dir other than the five program files.
+# Starts the program and runs the installer item key (F6 install, F7
+# Remove) onto drive C to its end.
+installer_item() {  # key
+  start "$work/a"
+  keys "$1"
+  settle
+  keys Enter
+  settle
+  keys x
+  settle
+  keys Escape
+  sleep 0.3
+}
+
 strangers() {
   [ -d "$1" ] || return 0
   ls -A "$1" | grep -v -x -e VALMOR.EXE -e VALMOR.HET -e VALMOR.SCR -e VALMOR.DTA -e VALMREAD.ME
@@ -157,15 +181,7 @@ kills() {
       echo "kill $i ($sig after $delay s): the settings file is neither the old nor the new block"
     fi
     if [ $((i % 2)) -eq 1 ]; then
-      start "$work/a"
-      keys F7
-      settle
-      keys Enter
-      settle
-      keys x
-      settle
-      keys Escape
-      sleep 0.3
+      installer_item F7
       if [ -e "$work/c/VALM" ]; then
         kept_dir=$((kept_dir + 1))
         echo "kill $i: Remove left $work/c/VALM: $(ls -A "$work/c/VALM" | tr '\n' ' ')"
@@ -187,6 +203,116 @@ kills() {
   [ $left -eq 0 ] && [ $torn -eq 0 ] && [ $kept_dir -eq 0 ]
 }
 
+# The outside directory's names and contents, for comparing.
+outside_state() {
+  for f in "$work/outside"/* "$work/outside"/.[!.]*; do
+    [ -e "$f" ] && printf '%s=%s\n' "${f##*/}" "$(cat "$f")"
+  done
+}
+
+swaps() {
+  prepare
+  mkdir -p "$work/outside"
+  for f in VALMOR.EXE VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME; do
+    echo outside > "$work/outside/$f"
+  done
+  echo outside > "$work/outside/.VALMOR.DTA.new-abcdef"
+  before=$(outside_state)
+  reached=0 installs=0 removes=0
+  i=0
+  while [ $i -lt "$swaps" ]; do
+    for job in install remove; do
+      rm -rf "$work/c/VALM" "$work/c/VALM.real"
+      [ $job = remove ] && installer_item F6
+      [ -d "$work/c/VALM" ] || mkdir -p "$work/c/VALM"
+      # The directory and a link outside, in turn, as fast as they go.
+      (
+        while :; do
+          mv "$work/c/VALM" "$work/c/VALM.real" 2>/dev/null
+          ln -s "$work/outside" "$work/c/VALM" 2>/dev/null
+          rm -f "$work/c/VALM" 2>/dev/null
+          mv "$work/c/VALM.real" "$work/c/VALM" 2>/dev/null
+        done
+      ) &
+      swapper=$!
+      start "$work/a"
+      if [ $job = install ]; then
+        keys F6
+        settle
+        keys Enter
+        installs=$((installs + 1))
+      else
+        keys F7
+        settle
+        keys Enter
+        removes=$((removes + 1))
+      fi
+      settle
+      kill "$swapper"
+      wait "$swapper" 2>/dev/null
+      keys x
+      settle
+      keys Escape
+      sleep 0.3
+      if [ "$(outside_state)" != "$before" ]; then
+        reached=$((reached + 1))
+        echo "swap $i ($job) changed the outside directory: $(ls -A "$work/outside" | tr '\n' ' ')"
+        rm -rf "$work/outside"/* "$work/outside"/.[!.]*
+        for f in VALMOR.EXE VALMOR.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME; do
+          echo outside > "$work/outside/$f"
+        done
+        echo outside > "$work/outside/.VALMOR.DTA.new-abcdef"
+      fi
+    done
+    i=$((i + 1))
+  done
+  echo "swaps: $installs installs and $removes Removes with C:\\VALM swapped for a link" \
+    "outside the drive and back all the while: $reached reached outside"
+  [ $reached -eq 0 ]
+}
+
+charts() {
+  tool="$build/valm-project"
+  mkdir -p "$work/charts"
+  for kind in png svg; do
+    "$tool" --plot "$work/new.$kind" || return 2
+  done
+  broken=0 lost=0 left=0
+  i=0
+  while [ $i -lt "$chart_kills" ]; do
+    kind=png
+    [ $((i % 2)) -eq 1 ] && kind=svg
+    sig=KILL
+    [ $((i % 4)) -ge 2 ] && sig=TERM
+    echo "the old chart" > "$work/charts/chart.$kind"
+    span=0.06
+    [ $kind = svg ] && span=0.01
+    delay=$(awk -v s="$i" -v span="$span" 'BEGIN { srand(s); printf "%.4f", rand() * span }')
+    "$tool" --plot "$work/charts/chart.$kind" &
+    pid=$!
+    sleep "$delay"
+    kill -s "$sig" "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if ! cmp -s "$work/charts/chart.$kind" "$work/new.$kind"; then
+      if [ "$(cat "$work/charts/chart.$kind" 2>/dev/null)" != "the old chart" ]; then
+        broken=$((broken + 1))
+        echo "kill $i ($sig after $delay s): chart.$kind is neither the old nor the new chart"
+      fi
+    fi
+    [ -e "$work/charts/chart.$kind" ] || lost=$((lost + 1))
+    extra=$(ls -A "$work/charts" | grep -v -x -e chart.png -e chart.svg)
+    if [ -n "$extra" ]; then
+      left=$((left + 1))
+      echo "kill $i ($sig after $delay s) left: $extra"
+      rm -f "$work/charts"/.[!.]*
+    fi
+    i=$((i + 1))
+  done
+  echo "charts: $chart_kills kills while a chart is written over an old one (PNG and SVG," \
+    "half SIGKILL, half SIGTERM): $broken left a broken chart, $lost lost it, $left left a file"
+  [ $broken -eq 0 ] && [ $lost -eq 0 ] && [ $left -eq 0 ]
+}
+
 # One terminal for the whole run; each start replaces what runs in it.
 tmux -L "$socket" new-session -d -s bench -x 80 -y 25 "sleep 100000" || exit 2
 
@@ -194,12 +320,16 @@ status=0
 case $what in
   memory) memory ;;
   kills) kills || status=1 ;;
+  swaps) swaps || status=1 ;;
+  charts) charts || status=1 ;;
   all)
     memory
     kills || status=1
+    swaps || status=1
+    charts || status=1
     ;;
   *)
-    echo "usage: $0 [memory|kills|all] [BUILD_DIR]" >&2
+    echo "usage: $0 [memory|kills|swaps|charts|all] [BUILD_DIR]" >&2
     exit 2
     ;;
 esac

@@ -414,32 +414,37 @@ TEST_F(NotReadyFaults, CopyFromAProgramDriveNotReadyReadsNothing) {
 // A drive whose directory disappears while the installer works on it, at
 // every one of its file-system calls in turn.
 
-// The in-memory platform that takes a drive's directory away at the n-th
-// call of the file services.
-class VanishingPlatform : public platform::HeadlessPlatform {
+// The in-memory platform that changes the disk at the n-th call of the file
+// services.
+class ChangingPlatform : public platform::HeadlessPlatform {
  public:
-  VanishingPlatform(platform::DriveMap map, fs::path doomed, int at_call,
-                    std::function<void()> before)
-      : HeadlessPlatform(std::move(map)),
-        doomed_(std::move(doomed)),
-        at_call_(at_call),
-        before_(std::move(before)) {}
+  ChangingPlatform(platform::DriveMap map, int at_call, std::function<void()> change)
+      : HeadlessPlatform(std::move(map)), at_call_(at_call), change_(std::move(change)) {}
   platform::DosFiles& Files() override {
-    if (++calls_ == at_call_) {
-      before_();
-      std::error_code ignored;
-      fs::remove_all(doomed_, ignored);
-    }
+    if (++calls_ == at_call_) change_();
     return HeadlessPlatform::Files();
   }
   int calls() const { return calls_; }
 
  private:
-  fs::path doomed_;
   int at_call_;
-  std::function<void()> before_;
+  std::function<void()> change_;
   int calls_ = 0;
 };
+
+// Makes a ChangingPlatform the program's platform, held by slot, with every
+// piece of program state reset.
+ChangingPlatform& InstallChanging(std::unique_ptr<platform::HeadlessPlatform>& slot,
+                                  platform::DriveMap map, int at_call,
+                                  std::function<void()> change) {
+  auto changing = std::make_unique<ChangingPlatform>(std::move(map), at_call, std::move(change));
+  ChangingPlatform& io = *changing;
+  slot = std::move(changing);
+  platform::Install(slot.get());
+  shell::ResetAllState();
+  valm_test::InstallPlacedLibrary();
+  return io;
+}
 
 constexpr const char* kProgramFiles[] = {"VALMOR.EXE", "VALMOR.HET", "VALMOR.DTA", "VALMOR.SCR",
                                          "VALMREAD.ME"};
@@ -492,13 +497,11 @@ class VanishFaults : public valm_test::ProgramTest {
     const fs::path where = mode == installer::kInstall ? drive / "VALM" : drive;
     const fs::path launcher = mode == installer::kInstall ? drive / "VALM.BAT" : fs::path();
     bool complete_when_taken = false;
-    auto vanishing = std::make_unique<VanishingPlatform>(
-        map, drive, at_call, [&] { complete_when_taken = Complete(where, launcher); });
-    VanishingPlatform& io = *vanishing;
-    io_ = std::move(vanishing);
-    platform::Install(io_.get());
-    shell::ResetAllState();
-    valm_test::InstallPlacedLibrary();
+    ChangingPlatform& io = InstallChanging(io_, map, at_call, [&] {
+      complete_when_taken = Complete(where, launcher);
+      std::error_code ignored;
+      fs::remove_all(drive, ignored);
+    });
     io.Key('D').Code(kEnter);
     if (mode == installer::kCopyForFriend) io.Code(kEnter);
     // No key for the status line: it stays up to be read.
@@ -535,16 +538,10 @@ TEST_F(VanishFaults, RemoveGoesOnWhateverIsLeft) {
   int calls = 0;
   for (int at = 0; at == 0 || at <= calls; ++at) {
     Run(installer::kInstall, 0);
-    VanishingPlatform* io = nullptr;
-    {
-      platform::DriveMap map = io_->Files().Map();
-      auto vanishing = std::make_unique<VanishingPlatform>(map, dir_.path() / "drive", at, [] {});
-      io = vanishing.get();
-      io_ = std::move(vanishing);
-      platform::Install(io_.get());
-      shell::ResetAllState();
-      valm_test::InstallPlacedLibrary();
-    }
+    ChangingPlatform* io = &InstallChanging(io_, io_->Files().Map(), at, [&] {
+      std::error_code ignored;
+      fs::remove_all(dir_.path() / "drive", ignored);
+    });
     io->Key('D').Code(kEnter);
     EXPECT_THROW(installer::Installer(installer::kRemove), platform::ScriptExhausted) << at;
     if (at == 0) calls = io->calls();
@@ -562,24 +559,6 @@ TEST_F(VanishFaults, RemoveGoesOnWhateverIsLeft) {
 // The install directory swapped for a link to a directory outside the drive
 // at every call of the file services of an install and of a Remove.
 
-// The in-memory platform that changes the disk at the n-th call of the file
-// services.
-class ChangingPlatform : public platform::HeadlessPlatform {
- public:
-  ChangingPlatform(platform::DriveMap map, int at_call, std::function<void()> change)
-      : HeadlessPlatform(std::move(map)), at_call_(at_call), change_(std::move(change)) {}
-  platform::DosFiles& Files() override {
-    if (++calls_ == at_call_) change_();
-    return HeadlessPlatform::Files();
-  }
-  int calls() const { return calls_; }
-
- private:
-  int at_call_;
-  std::function<void()> change_;
-  int calls_ = 0;
-};
-
 class LinkSwapFaults : public VanishFaults {
  protected:
   // Runs an install (or a Remove) onto drive D with D:\VALM swapped for a
@@ -589,17 +568,12 @@ class LinkSwapFaults : public VanishFaults {
     platform::DriveMap map;
     map.drives['A'] = dir_.path();
     map.drives['D'] = drive_;
-    auto changing = std::make_unique<ChangingPlatform>(map, at_call, [&] {
+    ChangingPlatform& io = InstallChanging(io_, map, at_call, [&] {
       std::error_code ignored;
       if (fs::is_symlink(valm)) return;
       fs::rename(valm, drive_ / "VALM.moved", ignored);
       fs::create_directory_symlink(outside_, valm);
     });
-    ChangingPlatform& io = *changing;
-    io_ = std::move(changing);
-    platform::Install(io_.get());
-    shell::ResetAllState();
-    valm_test::InstallPlacedLibrary();
     io.Key('D').Code(kEnter);
     EXPECT_THROW(installer::Installer(mode), platform::ScriptExhausted) << at_call;
     return io.calls();
