@@ -315,6 +315,8 @@ inline constexpr std::array<int16_t, 5> kYearResultsButtons = {
     kButtonPreviousYear, kButtonNextYear, kButtonTypeAYear, kButtonYearDetail, kButtonLeave};
 inline constexpr std::array<int16_t, 5> kYearResultsButtonHideOrder = {
     kButtonPreviousYear, kButtonNextYear, kButtonLeave, kButtonTypeAYear, kButtonYearDetail};
+// Beside its explanations and notes, the chart is shown over it.
+inline constexpr std::array<Window, 1> kYearResultsWindows = {{{kChartFrame}}};
 inline constexpr std::array<int16_t, 1> kButtonTypeAYearOnly = {kButtonTypeAYear};
 inline constexpr std::array<FieldGuard, 2> kYearResultsGuards = {{
     {kYearResultsButtons, Keep::kFree, 0b011, true,
@@ -329,6 +331,7 @@ inline constexpr ScreenLayout kYearResultsLayout = {.entry = kYearResultsScreen,
                                                     .help = kYearResultsHelp,
                                                     .close_order = kYearResultsCloseOrder,
                                                     .under = kOverMainMenu,
+                                                    .windows = kYearResultsWindows,
                                                     .guards = kYearResultsGuards,
                                                     .working = true,
                                                     .explains_table = true,

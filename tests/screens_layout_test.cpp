@@ -407,6 +407,8 @@ TEST(ScreenLayout, TheProjectsOwnPicturesMeetTheSameRules) {
        "entry 118: column 55, row 23 must be blank: how many years have no bar"},
       {[&](Own& p) { SetCell(at(p, console::kChartFrame), 12, 22, '9'); },
        "entry 97: column 12, row 22 must be blank: the marked year"},
+      {[&](Own& p) { SetCell(at(p, console::kChartFrame), 28, 25, ':'); },
+       "entry 97: its footer \"Enter:that year's results  Esc back\" puts a colon after a key"},
       // The help of the last round: a column right of the frame's centre.
       {[&](Own& p) { at(p, console::kChartHelp).left = 11; },
        "entry 98: its wall at column 71 stands beside a wall of the screen under it"},

@@ -706,8 +706,6 @@ std::vector<std::string> CheckLayout(std::span<const Picture> pictures) {
     if (!present(screen.entry)) return false;
     for (int e : screen.under)
       if (!present(e)) return false;
-    for (const console::Window& w : screen.windows)
-      if (!present(w.entry)) return false;
     return true;
   };
 
@@ -821,6 +819,7 @@ std::vector<std::string> CheckLayout(std::span<const Picture> pictures) {
     stacked.push_back(screen->entry);
     const Composite under = Under(pictures, stacked);
     for (const console::Window& w : WindowsOver(*screen)) {
+      if (!present(w.entry)) continue;
       const Picture& window = pictures[static_cast<size_t>(w.entry)];
       if (!w.gone_before_fields) CheckFieldsBeside(pictures, stacked, window, report);
       // Every window hides each word of the screen under it whole or not at
