@@ -3,11 +3,10 @@
 #   bin/valm                  the launcher: prepares the user's program directory
 #                             and starts the program in it
 #   bin/valm-project          the projection as CSV (installed by tools/project)
-#   share/valm/               the distributed files: VALMOR.EXE, VALMOR.HET,
-#                             VALMOWN.HET (the chart's pictures), VALMOR.SCR,
-#                             VALMOR.DTA, VALMREAD.ME, VALMOR.MSG
-#   share/valm/es/            the Spanish edition's VALMOR.HET, VALMOWN.HET,
-#                             VALMOR.SCR, VALMREAD.ME and VALMOR.MSG
+#   share/valm/               the distributed files, the own pictures and the words
+#                             (platform/distributed_files.h)
+#   share/valm/es/            the Spanish edition's own files: all but the
+#                             program and the distributed settings
 #   share/man/man1/           valm.1, valm-project.1
 #
 # The programs find share/valm relative to their own place first, so a
@@ -19,19 +18,41 @@ include(GNUInstallDirs)
 set(VALM_SHARE_DESTINATION ${CMAKE_INSTALL_DATADIR}/valm)
 
 install(TARGETS valm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The distributed files and the words file by the names the programs use.
+# The program itself is a target; the others are data files beside it, and
+# all but the distributed settings are each edition's own.
+set(header ${CMAKE_SOURCE_DIR}/platform/distributed_files.h)
+file(STRINGS ${header} listed REGEX "^    \"[A-Z.]+\"[,;]$")
+file(STRINGS ${header} program REGEX "kProgramFile = \"")
+file(STRINGS ${header} settings REGEX "kSettingsFile = \"")
+string(REGEX REPLACE ".*\"([A-Z.]+)\".*" "\\1" program "${program}")
+string(REGEX REPLACE ".*\"([A-Z.]+)\".*" "\\1" settings "${settings}")
+set(VALM_DATA_FILES)
+set(VALM_EDITION_FILE_NAMES)
+foreach(line ${listed})
+  string(REGEX REPLACE "^    \"([A-Z.]+)\"[,;]$" "\\1" name "${line}")
+  if(NOT name STREQUAL program)
+    list(APPEND VALM_DATA_FILES ${VALM_RUN_DIR}/${name})
+    if(NOT name STREQUAL settings)
+      list(APPEND VALM_EDITION_FILE_NAMES ${name})
+    endif()
+  endif()
+endforeach()
+list(LENGTH VALM_EDITION_FILE_NAMES edition_file_count)
+if(NOT edition_file_count EQUAL 5)
+  message(FATAL_ERROR "${header} no longer names its files one a line")
+endif()
 install(TARGETS valm_program RUNTIME DESTINATION ${VALM_SHARE_DESTINATION})
-install(FILES ${VALM_RUN_DIR}/VALMOR.HET ${VALM_RUN_DIR}/VALMOWN.HET ${VALM_RUN_DIR}/VALMOR.SCR
-              ${VALM_RUN_DIR}/VALMOR.DTA
-              ${VALM_RUN_DIR}/VALMREAD.ME ${VALM_RUN_DIR}/VALMOR.MSG
-        DESTINATION ${VALM_SHARE_DESTINATION})
+install(FILES ${VALM_DATA_FILES} DESTINATION ${VALM_SHARE_DESTINATION})
 # Another edition's own files in share/valm/LANGUAGE/; the program and the
 # distributed settings are the same for all.
 foreach(lang ${VALM_LANGUAGES})
   if(NOT lang STREQUAL "en")
-    install(FILES ${VALM_RUN_${lang}}/VALMOR.HET ${VALM_RUN_${lang}}/VALMOWN.HET
-                  ${VALM_RUN_${lang}}/VALMOR.SCR
-                  ${VALM_RUN_${lang}}/VALMREAD.ME ${VALM_RUN_${lang}}/VALMOR.MSG
-            DESTINATION ${VALM_SHARE_DESTINATION}/${lang})
+    set(edition_files)
+    foreach(name ${VALM_EDITION_FILE_NAMES})
+      list(APPEND edition_files ${VALM_RUN_${lang}}/${name})
+    endforeach()
+    install(FILES ${edition_files} DESTINATION ${VALM_SHARE_DESTINATION}/${lang})
   endif()
 endforeach()
 

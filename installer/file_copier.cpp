@@ -9,6 +9,7 @@
 #include "console/text_screen.h"
 #include "formats/topic_file.h"
 #include "installer/installer.h"
+#include "platform/distributed_files.h"
 #include "platform/platform.h"
 #include "platform/words.h"
 #include "settings/settings.h"
@@ -16,21 +17,6 @@
 namespace installer {
 
 namespace {
-
-enum class CopyKind { kBlocks, kRecords };
-
-struct ProgramFile {
-  const char* name;
-  CopyKind kind;
-};
-
-constexpr std::array<ProgramFile, 5> kProgramFiles = {{
-    {"VALMOR.EXE", CopyKind::kBlocks},
-    {"VALMOR.HET", CopyKind::kBlocks},
-    {"VALMOR.DTA", CopyKind::kBlocks},
-    {"VALMOR.SCR", CopyKind::kRecords},
-    {"VALMREAD.ME", CopyKind::kBlocks},
-}};
 
 constexpr std::size_t kBlockRecordBytes = 128;
 constexpr int kBlockRecords = 32;
@@ -73,12 +59,12 @@ bool OpenPair(const std::string& name, int16_t style, int blank_cells, platform:
 
 }  // namespace
 
-void BlockCopy(const std::string& name, int16_t style) {
+bool BlockCopy(const std::string& name, int16_t style) {
   platform::DosFiles& files = platform::Files();
   platform::FileHandle source = platform::kNoFile;
   platform::FileHandle destination = platform::kNoFile;
-  InstallOk = OpenPair(name, style, 25, source, destination);
-  if (InstallOk) {
+  bool copied = OpenPair(name, style, 25, source, destination);
+  if (copied) {
     // Errors while the blocks move are reported too: a copy cut short
     // must not count as done.
     std::vector<uint8_t> buffer(kBlockRecordBytes * kBlockRecords);
@@ -87,47 +73,47 @@ void BlockCopy(const std::string& name, int16_t style) {
       count = files.ReadRecords(source, buffer.data(), kBlockRecordBytes, kBlockRecords);
       if (count < 0 || !files.Write(destination, buffer.data(),
                                     kBlockRecordBytes * static_cast<std::size_t>(count))) {
-        InstallOk = false;
+        copied = false;
       }
-    } while (InstallOk && count == kBlockRecords);
+    } while (copied && count == kBlockRecords);
     const bool closed = files.Close(destination);
-    InstallOk = InstallOk && closed;
-    if (!InstallOk) ReportUnableTo("installer.cannot-write", name);
+    copied = copied && closed;
+    if (!copied) ReportUnableTo("installer.cannot-write", name);
   }
   if (source != platform::kNoFile) files.Close(source);
+  return copied;
 }
 
-void RecordCopy(const std::string& name, int16_t style) {
+bool RecordCopy(const std::string& name, int16_t style) {
   platform::DosFiles& files = platform::Files();
   platform::FileHandle source = platform::kNoFile;
   platform::FileHandle destination = platform::kNoFile;
-  InstallOk = OpenPair(name, style, 24, source, destination);
-  if (InstallOk) {
+  bool copied = OpenPair(name, style, 24, source, destination);
+  if (copied) {
     std::vector<uint8_t> record(kTopicRecordBytes);
-    while (InstallOk && !files.AtEnd(source)) {
+    while (copied && !files.AtEnd(source)) {
       const bool read = files.ReadRecords(source, record.data(), kTopicRecordBytes, 1) == 1;
-      InstallOk = read && files.Write(destination, record.data(), record.size());
+      copied = read && files.Write(destination, record.data(), record.size());
     }
     // After a failed read what was copied so far is kept; a failed write
     // has the platform discard the copy.
     const bool closed = files.Close(destination);
-    InstallOk = InstallOk && closed;
-    if (!InstallOk) ReportUnableTo("installer.cannot-write", name);
+    copied = copied && closed;
+    if (!copied) ReportUnableTo("installer.cannot-write", name);
   }
   if (source != platform::kNoFile) files.Close(source);
+  return copied;
 }
 
-void CopyProgramFiles(int16_t style) {
+bool CopyProgramFiles(int16_t style) {
   bool all_copied = true;
-  for (const ProgramFile& file : kProgramFiles) {
-    if (file.kind == CopyKind::kBlocks) {
-      BlockCopy(file.name, style);
-    } else {
-      RecordCopy(file.name, style);
-    }
-    all_copied = all_copied && InstallOk;
+  for (const std::string_view name : platform::kDistributedFiles) {
+    // The topic file goes in its own records; every other file in blocks.
+    const bool copied = name == platform::kTopicFile ? RecordCopy(std::string(name), style)
+                                                     : BlockCopy(std::string(name), style);
+    all_copied = all_copied && copied;
   }
-  InstallOk = all_copied;
+  return all_copied;
 }
 
 }  // namespace installer

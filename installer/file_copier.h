@@ -12,12 +12,13 @@ namespace installer {
 inline constexpr int16_t kIntoInstallDirectory = 1;
 inline constexpr int16_t kIntoCurrentDirectory = 2;
 
-// Copies the five files in order. InstallOk is left false when any of them
-// failed, so that a partial copy is never reported as done.
-void CopyProgramFiles(int16_t style);
+// Copies the five files in order. False when any of them failed, so that
+// a partial copy is never reported as done.
+bool CopyProgramFiles(int16_t style);
 // Copy one file in 128-byte records (the last one completed with zero
-// bytes), or in whole 1911-byte topic records; each sets InstallOk.
-void BlockCopy(const std::string& name, int16_t style);
-void RecordCopy(const std::string& name, int16_t style);
+// bytes), or in whole 1911-byte topic records; each says whether the copy
+// is whole.
+bool BlockCopy(const std::string& name, int16_t style);
+bool RecordCopy(const std::string& name, int16_t style);
 
 }  // namespace installer

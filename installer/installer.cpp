@@ -1,13 +1,14 @@
 #include "installer/installer.h"
 
-#include <array>
 #include <string>
+#include <string_view>
 
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/text_screen.h"
 #include "installer/file_copier.h"
+#include "platform/distributed_files.h"
 #include "platform/platform.h"
 #include "platform/words.h"
 #include "settings/settings.h"
@@ -25,9 +26,6 @@ constexpr int16_t kDriveRow = 13;
 // The launcher in the root directory of the chosen drive: three lines, each
 // ended by CR LF, and nothing after the last.
 constexpr char kLauncherText[] = "@ECHO OFF\r\nCD\\VALM > nul\r\nVALMOR > nul\r\n";
-
-constexpr std::array<const char*, 5> kInstalledFiles = {"VALMOR.EXE", "VALMOR.HET", "VALMOR.SCR",
-                                                        "VALMOR.DTA", "VALMREAD.ME"};
 
 int DriveNumber(char letter) { return letter - 'A'; }
 
@@ -52,7 +50,7 @@ void InstallOnHardDisk(char current_drive) {
   platform::Files().MakeDirectory(std::string(1, ChosenDrive) + ":\\VALM");
   // An existing directory is no failure; only a critical error is.
   InstallOk = !settings::CriticalErrorHappened();
-  if (InstallOk) CopyProgramFiles(kIntoInstallDirectory);
+  if (InstallOk) InstallOk = CopyProgramFiles(kIntoInstallDirectory);
   if (InstallOk) InstallOk = WriteLauncher();
   settings::GuardOff();
 }
@@ -70,7 +68,7 @@ void CopyForFriend(char current_drive) {
   } while (key != console::kEnter && key != console::kEsc);
   console::ShowScreen(console::kCopyInsertDisk, console::Hide);
   InstallOk = key == console::kEnter;
-  if (InstallOk) CopyProgramFiles(kIntoCurrentDirectory);
+  if (InstallOk) InstallOk = CopyProgramFiles(kIntoCurrentDirectory);
 }
 
 }  // namespace
@@ -125,7 +123,7 @@ void RemoveFromHardDisk() {
       console::WriteAt(platform::Word("installer.no-subdirectory"), 49, 14);
     } else {
       // Failures of deleting are not reported: what is gone is gone.
-      for (const char* name : kInstalledFiles) files.Delete(name);
+      for (const std::string_view name : platform::kDistributedFiles) files.Delete(name);
       // What a killed install or save left would keep the directory.
       files.ClearStaleTemporaries("");
       settings::GuardOn();

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -30,6 +32,10 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/distributed_files.h"
+#include "platform/same_content.h"
+#include "platform/words.h"
+
 namespace launcher {
 
 namespace fs = std::filesystem;
@@ -40,34 +46,17 @@ constexpr int kBadArguments = 64;
 constexpr int kCannotPrepare = 125;
 constexpr int kCannotStart = 126;
 
-constexpr const char* kProgramName = "VALMOR.EXE";
-
-// What each start does with the user's copy of an installed file.
-enum class Copy {
-  kRefresh,    // replaced whenever it differs from the installed one
-  kKeepUsers,  // copied only when missing: the user's own from then on
-};
-
-// Where the installed copy comes from: the same for every language, or the
-// language's own.
-enum class Source { kShared, kLanguage };
-
-struct DistributedFile {
-  const char* name;
-  Copy copy;
-  mode_t mode;
-  Source source;
-};
-
-constexpr DistributedFile kDistributedFiles[] = {
-    {kProgramName, Copy::kRefresh, 0755, Source::kShared},
-    {"VALMOR.HET", Copy::kRefresh, 0644, Source::kLanguage},
-    {"VALMOWN.HET", Copy::kRefresh, 0644, Source::kLanguage},
-    {"VALMOR.SCR", Copy::kRefresh, 0644, Source::kLanguage},
-    {"VALMREAD.ME", Copy::kRefresh, 0644, Source::kLanguage},
-    {"VALMOR.MSG", Copy::kRefresh, 0644, Source::kLanguage},
-    {"VALMOR.DTA", Copy::kKeepUsers, 0644, Source::kShared},
-};
+// What each start does with the user's copy of an installed file: the
+// settings file is copied only when missing, the user's own from then on;
+// every other file is replaced whenever it differs from the installed one.
+bool UsersOwn(std::string_view name) { return name == platform::kSettingsFile; }
+// Only the program runs.
+mode_t ModeOf(std::string_view name) { return name == platform::kProgramFile ? 0755 : 0644; }
+// The program and the distributed settings are the same for every
+// language; the other files are the language's own.
+bool SharedByLanguages(std::string_view name) {
+  return UsersOwn(name) || name == platform::kProgramFile;
+}
 
 // The editions. English is the installed directory itself; another
 // language's files lie in a directory of that name inside it (and, in a
@@ -102,9 +91,7 @@ const Language& LanguageOfLocale() {
 struct Share {
   fs::path shared;
   fs::path own;
-  const fs::path& Of(const DistributedFile& file) const {
-    return file.source == Source::kShared ? shared : own;
-  }
+  const fs::path& Of(std::string_view name) const { return SharedByLanguages(name) ? shared : own; }
 };
 
 struct Failure {
@@ -143,8 +130,8 @@ Share FindShareDirectory() {
   std::string looked;
   for (const Share& place : ShareCandidates()) {
     bool complete = true;
-    for (const DistributedFile& file : kDistributedFiles) {
-      complete = complete && IsRegularFile(place.Of(file) / file.name);
+    for (const std::string_view name : platform::kInstalledFiles) {
+      complete = complete && IsRegularFile(place.Of(name) / name);
     }
     if (complete) return place;
     looked += "\n  " + place.own.string();
@@ -190,26 +177,6 @@ std::optional<std::string> ExistingName(const fs::path& dir, std::string_view na
     if (!found && upper(entry_name) == name) found = entry_name;
   }
   return found;
-}
-
-bool SameContent(const fs::path& a, const fs::path& b) {
-  std::error_code error_a;
-  std::error_code error_b;
-  if (fs::file_size(a, error_a) != fs::file_size(b, error_b) || error_a || error_b) return false;
-  std::ifstream in_a(a, std::ios::binary);
-  std::ifstream in_b(b, std::ios::binary);
-  if (!in_a || !in_b) return false;
-  std::vector<char> block_a(1 << 16);
-  std::vector<char> block_b(1 << 16);
-  while (in_a && in_b) {
-    in_a.read(block_a.data(), static_cast<std::streamsize>(block_a.size()));
-    in_b.read(block_b.data(), static_cast<std::streamsize>(block_b.size()));
-    if (in_a.gcount() != in_b.gcount() ||
-        std::memcmp(block_a.data(), block_b.data(), static_cast<std::size_t>(in_a.gcount())) != 0) {
-      return false;
-    }
-  }
-  return in_a.eof() && in_b.eof();
 }
 
 mode_t CurrentUmask() {
@@ -378,17 +345,18 @@ void PrepareProgramDirectory(const Share& share, const fs::path& dir) {
                   (error ? error.message() : Say("it is not a directory", "no es un directorio"))};
   }
   ClearStaleCopies(dir);
-  for (const DistributedFile& file : kDistributedFiles) {
-    const fs::path installed = share.Of(file) / file.name;
-    const std::optional<std::string> existing = ExistingName(dir, file.name);
-    const fs::path mine = dir / existing.value_or(file.name);
-    if (file.copy == Copy::kKeepUsers) {
-      if (!existing) PutCopy(installed, mine, file.mode, false);
+  for (const std::string_view name : platform::kInstalledFiles) {
+    const fs::path installed = share.Of(name) / name;
+    const std::optional<std::string> existing = ExistingName(dir, name);
+    const fs::path mine = dir / existing.value_or(std::string(name));
+    const mode_t mode = ModeOf(name);
+    if (UsersOwn(name)) {
+      if (!existing) PutCopy(installed, mine, mode, false);
       continue;
     }
-    const bool runnable = (file.mode & S_IXUSR) == 0 || access(mine.c_str(), X_OK) == 0;
-    if (!existing || !runnable || !SameContent(installed, mine)) {
-      PutCopy(installed, mine, file.mode, true);
+    const bool runnable = (mode & S_IXUSR) == 0 || access(mine.c_str(), X_OK) == 0;
+    if (!existing || !runnable || !platform::SameContent(installed, mine)) {
+      PutCopy(installed, mine, mode, true);
     }
   }
 }
@@ -527,7 +495,7 @@ int Main(int argc, char** argv) {
     return kCannotPrepare;
   }
   setenv("PWD", dir.c_str(), 1);
-  const fs::path program = dir / kProgramName;
+  const fs::path program = dir / platform::kProgramFile;
   char name[] = "VALMOR.EXE";
   char* program_argv[] = {name, nullptr};
   execv(program.c_str(), program_argv);

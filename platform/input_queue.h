@@ -1,6 +1,6 @@
 // The keyboard buffer and the mouse driver between the program's reads, as
-// a backend fills them from its events. Shared by the terminal and the
-// browser backends, so that both keep the same DOS behaviour.
+// a backend fills them from its events. Part of the event core every
+// backend shares (platform/event_core.h).
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,7 @@ class InputQueue {
   }
 
   VirtualMouse& Mouse() { return mouse_; }
+  const VirtualMouse& Mouse() const { return mouse_; }
 
  private:
   std::deque<KeyStroke> keys_;

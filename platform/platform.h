@@ -15,14 +15,18 @@
 
 namespace platform {
 
-inline constexpr int kScreenBytes = 4000;
+// The colour text mode's screen: 25 rows of 80 cells, each a character
+// byte and an attribute byte.
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+inline constexpr int kScreenBytes = kColumns * kRows * 2;
 // The cursor-shape bit that hides the cursor.
 inline constexpr uint16_t kHiddenCursor = 0x2000;
 
 // Byte offset of the character of (column, row), both counted from 1, in a
 // screen image; its attribute follows it. Columns past 80 run on into the
 // next row.
-constexpr int CellOffset(int column, int row) { return ((row - 1) * 80 + (column - 1)) * 2; }
+constexpr int CellOffset(int column, int row) { return ((row - 1) * kColumns + (column - 1)) * 2; }
 
 // A key as the keyboard BIOS gives it: character code (0 for keys without
 // one) and scan code.

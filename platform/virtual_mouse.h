@@ -39,6 +39,7 @@ class VirtualMouse {
   void Reset();        // centre, buttons up, nothing queued
   void SetPosition(int16_t x, int16_t y);
   bool Pending() const { return !queue_.empty(); }
+  MouseStatus Status() const { return status_; }  // as the last read left it
 
  private:
   struct Step {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+#include "platform/distributed_files.h"
 
-inline constexpr std::string_view kWordsFileName = "VALMOR.MSG";
+namespace platform {
 
 using WordTable = std::map<std::string, std::string, std::less<>>;
 

@@ -13,7 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/distributed_files.h"
 #include "platform/platform.h"
+#include "platform/same_content.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_platform.h"
 #include "settings/settings.h"
@@ -29,26 +31,19 @@ const fs::path kShipped = "/shipped";
 const fs::path kDriveA = "/drives/A";
 const fs::path kDriveC = "/drives/C";
 
-bool SameContents(const fs::path& a, const fs::path& b) {
-  std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
-  if (!in_a || !in_b) return false;
-  return std::equal(std::istreambuf_iterator<char>(in_a), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(in_b), std::istreambuf_iterator<char>());
-}
-
 // The program's own files are refreshed from the distribution when they
 // differ, so a new edition of the site brings its new texts; the settings
 // file is the user's and is put there only when it is missing.
 void PutShippedFiles() {
   std::error_code error;
   fs::create_directories(kDriveA, error);
-  for (const char* name :
-       {"VALMOR.EXE", "VALMOR.HET", "VALMOWN.HET", "VALMOR.SCR", "VALMREAD.ME"}) {
-    if (SameContents(kShipped / name, kDriveA / name)) continue;
-    fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::overwrite_existing, error);
+  for (const std::string_view name : platform::kInstalledFiles) {
+    if (name == platform::kSettingsFile) {
+      fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::skip_existing, error);
+    } else if (!platform::SameContent(kShipped / name, kDriveA / name)) {
+      fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::overwrite_existing, error);
+    }
   }
-  fs::copy_file(kShipped / "VALMOR.DTA", kDriveA / "VALMOR.DTA", fs::copy_options::skip_existing,
-                error);
 }
 
 std::string problem;

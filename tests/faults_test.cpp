@@ -653,8 +653,7 @@ class KillFaults : public valm_test::ProgramTest {
         if (install) {
           installer::ChosenDrive = 'C';
           platform::Files().MakeDirectory("C:\\VALM");
-          installer::CopyProgramFiles(installer::kIntoInstallDirectory);
-          if (!installer::InstallOk) _exit(2);
+          if (!installer::CopyProgramFiles(installer::kIntoInstallDirectory)) _exit(2);
         } else {
           const std::string block = n % 2 == 0 ? New() : Old();
           std::copy(block.begin(), block.end(), settings::SettingsBlock.begin());

@@ -139,8 +139,8 @@ TEST_F(MainMenuTest, NoWrapAround) {
 
 TEST_F(MainMenuTest, MouseMovesTheBarAndUnusedCodesDoNothing) {
   PastTitle();
-  io_->MouseMove(0, -11).MouseMove(0, -11);  // two rows up
-  io_->MouseMove(30, 0).Type("zq").Code(177);
+  io_->PointerMove(0, -2).PointerMove(0, -2);  // two rows up
+  io_->PointerMove(4, 0).Type("zq").Code(177);
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(SelectedItem(), 8);
 }

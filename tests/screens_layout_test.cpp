@@ -60,7 +60,7 @@ class EditionLayout : public ::testing::TestWithParam<tests::Edition> {};
 TEST_P(EditionLayout, PicturesMeetEveryRule) {
   const auto compiled = screen_tools::CompileSourceDirectory(GetParam().data / "screens");
   ASSERT_TRUE(compiled.ok) << Joined(compiled.errors);
-  const auto problems = screen_tools::CheckLayout(compiled.pictures);
+  const auto problems = screen_tools::CheckLayout(compiled.pictures, GetParam().language);
   EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
@@ -279,6 +279,39 @@ TEST(ScreenLayout, CatchesEachKindOfFault) {
     const auto problems = Joined(screen_tools::CheckLayout(pictures));
     EXPECT_NE(problems.find(f.reported), std::string::npos) << f.name << ":\n" << problems;
   }
+}
+
+// Each edition's footers speak its own grammar: a phrase of one language is
+// "other words" in the other, and a language the check lacks is refused.
+TEST(ScreenLayout, FootersFollowTheirEditionsGrammar) {
+  struct Case {
+    const char* language;
+    const char* footer;  // code page 437
+    bool refused;
+  };
+  const Case cases[] = {
+      {"en", "Any key closes this", false},
+      {"es",
+       "Cualquier tecla cierra y act\xA3"
+       "a",
+       false},
+      {"es", "La tecla cierra esto", true},
+      {"en", "The key closes this", true},
+      {"es", "Any key closes this", false},  // no Spanish verb: not a closing phrase
+  };
+  for (const Case& c : cases) {
+    Pictures pictures = Built();
+    auto& w = pictures[console::kExplainGroupPopulation];
+    const int bottom = w.top + w.height - 1;
+    const int at = Find(w, bottom, "Any key");
+    for (int col = at; w.Char(col, bottom) != 0xCD; ++col) SetCell(w, col, bottom, 0xCD);
+    Put(w, at - 1, bottom, std::string(" ") + c.footer + " ");
+    const auto problems = Joined(screen_tools::CheckLayout(pictures, c.language));
+    EXPECT_EQ(problems.find("says how it closes in other words") != std::string::npos, c.refused)
+        << c.language << " \"" << c.footer << "\":\n"
+        << problems;
+  }
+  EXPECT_FALSE(screen_tools::CheckLayout(Built(), "fr").empty());
 }
 
 // Code page 437 box-drawing glyphs, B3h to DAh.

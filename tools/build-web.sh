@@ -29,14 +29,19 @@ if [ -z "$host" ]; then
   cmake -S "$root" -B "$host" -DVALM_TESTS=OFF -DVALM_BENCHMARKS=OFF >/dev/null
 fi
 cmake --build "$host" -j "$jobs" --target valm_screen_library valm_settings valm_topic_file \
-  valm_readme_file valm_vga_font
+  valm_readme_file valm_words_file valm_vga_font
 
 shipped="$root/build-web/shipped"
 mkdir -p "$shipped"
-for f in VALMOR.HET VALMOWN.HET VALMOR.SCR VALMOR.DTA VALMREAD.ME; do
-  cp "$host/run/$f" "$shipped/$f"
+# The distributed files by the one list the programs use; the browser
+# edition has no program file, so the installer copies a stub in its place.
+for f in $(sed -n 's/^    "\([A-Z.]*\)"[,;]$/\1/p' "$root/platform/distributed_files.h"); do
+  if [ "$f" = VALMOR.EXE ]; then
+    cp "$root/platform/web/program-stub.txt" "$shipped/$f"
+  else
+    cp "$host/run/$f" "$shipped/$f"
+  fi
 done
-cp "$root/platform/web/program-stub.txt" "$shipped/VALMOR.EXE"
 
 emcmake cmake -S "$root" -B "$root/build-web" -DVALM_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DVALM_WERROR="${VALM_WERROR:-OFF}" \

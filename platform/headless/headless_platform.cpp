@@ -20,15 +20,21 @@ HeadlessPlatform::HeadlessPlatform(DriveMap map)
     : files_(std::make_unique<DosFiles>(std::move(map))) {
   // A blank screen in the display's default colours.
   for (int i = 0; i < kScreenBytes; i += 2) {
-    video_[static_cast<std::size_t>(i)] = ' ';
-    video_[static_cast<std::size_t>(i) + 1] = 0x07;
+    Screen()[static_cast<std::size_t>(i)] = ' ';
+    Screen()[static_cast<std::size_t>(i) + 1] = 0x07;
   }
+  // The driver learns where the pointer rests; that moves nothing.
+  MouseReport rest;
+  rest.column = pointer_column_;
+  rest.row = pointer_row_;
+  Input().AddMouse(rest);
 }
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
 HeadlessPlatform& HeadlessPlatform::Key(uint8_t character, uint8_t scan) {
-  Event e{Event::kKey, KeyStroke{character, scan}};
+  Event e;
+  e.key = KeyStroke{character, scan};
   script_.push_back(e);
   return *this;
 }
@@ -43,13 +49,13 @@ HeadlessPlatform& HeadlessPlatform::Type(std::string_view text) {
 HeadlessPlatform& HeadlessPlatform::Code(uint8_t code) {
   switch (code) {
     case 200:
-      return MouseMove(0, -16);
+      return PointerMove(0, -2);
     case 201:
-      return MouseMove(-24, 0);
+      return PointerMove(-3, 0);
     case 202:
-      return MouseMove(24, 0);
+      return PointerMove(3, 0);
     case 203:
-      return MouseMove(0, 16);
+      return PointerMove(0, 2);
     default:
       break;
   }
@@ -57,47 +63,88 @@ HeadlessPlatform& HeadlessPlatform::Code(uint8_t code) {
   return Key(code);
 }
 
-HeadlessPlatform& HeadlessPlatform::MouseMove(int dx, int dy) {
-  Event e{Event::kMouseMove, {}};
-  e.dx = dx;
-  e.dy = dy;
+HeadlessPlatform& HeadlessPlatform::Report(MouseReport::Action action, int button) {
+  Event e;
+  e.is_key = false;
+  e.mouse.action = action;
+  e.mouse.button = button;
+  e.mouse.column = pointer_column_;
+  e.mouse.row = pointer_row_;
   script_.push_back(e);
   return *this;
 }
+
+HeadlessPlatform& HeadlessPlatform::PointerMove(int columns, int rows) {
+  pointer_column_ = std::clamp(pointer_column_ + columns, 1, kColumns);
+  pointer_row_ = std::clamp(pointer_row_ + rows, 1, kRows);
+  return Report(MouseReport::kMotion, 0);
+}
+
+namespace {
+// The report's button number of a button bit.
+constexpr struct {
+  uint16_t bit;
+  int button;
+} kButtons[] = {{1, 0}, {2, 2}};
+}  // namespace
 
 HeadlessPlatform& HeadlessPlatform::MouseButtons(uint16_t buttons) {
-  Event e{Event::kMouseButtons, {}};
-  e.buttons = buttons;
-  script_.push_back(e);
-  return *this;
-}
-
-HeadlessPlatform& HeadlessPlatform::MouseMoveWithButtons(int dx, int dy, uint16_t buttons) {
-  Event e{Event::kMouseBoth, {}};
-  e.dx = dx;
-  e.dy = dy;
-  e.buttons = buttons;
-  script_.push_back(e);
-  return *this;
-}
-
-void HeadlessPlatform::Apply(const Event& e) {
-  if (e.kind == Event::kMouseMove || e.kind == Event::kMouseBoth) {
-    mouse_.x = static_cast<int16_t>(mouse_.x + e.dx);
-    mouse_.y = static_cast<int16_t>(mouse_.y + e.dy);
+  for (const auto& b : kButtons) {
+    if ((buttons & b.bit) == (scripted_buttons_ & b.bit)) continue;
+    Report((buttons & b.bit) != 0 ? MouseReport::kPress : MouseReport::kRelease, b.button);
   }
-  if (e.kind == Event::kMouseButtons || e.kind == Event::kMouseBoth) mouse_.buttons = e.buttons;
+  scripted_buttons_ = buttons;
+  return *this;
 }
 
-HeadlessPlatform& HeadlessPlatform::LeftClick() { return MouseButtons(1).MouseButtons(0); }
-HeadlessPlatform& HeadlessPlatform::RightClick() { return MouseButtons(2).MouseButtons(0); }
+HeadlessPlatform& HeadlessPlatform::PointerMoveWithButtons(int columns, int rows,
+                                                           uint16_t buttons) {
+  if (buttons == scripted_buttons_) return PointerMove(columns, rows);
+  pointer_column_ = std::clamp(pointer_column_ + columns, 1, kColumns);
+  pointer_row_ = std::clamp(pointer_row_ + rows, 1, kRows);
+  return MouseButtons(buttons);
+}
+
+HeadlessPlatform& HeadlessPlatform::WheelUp() { return Report(MouseReport::kWheelUp, 0); }
+HeadlessPlatform& HeadlessPlatform::WheelDown() { return Report(MouseReport::kWheelDown, 0); }
+
+HeadlessPlatform& HeadlessPlatform::LeftClick() {
+  return MouseButtons(scripted_buttons_ | 1).MouseButtons(scripted_buttons_ & ~1);
+}
+HeadlessPlatform& HeadlessPlatform::RightClick() {
+  return MouseButtons(scripted_buttons_ | 2).MouseButtons(scripted_buttons_ & ~2);
+}
 
 HeadlessPlatform& HeadlessPlatform::TypeAhead(KeyStroke key) {
-  buffer_.push_back(key);
+  Input().AddKey(key);
   return *this;
 }
 
-bool HeadlessPlatform::ScriptEmpty() const { return script_.empty() && buffer_.empty(); }
+HeadlessPlatform& HeadlessPlatform::Now() {
+  while (!script_.empty()) Deliver();
+  return *this;
+}
+
+bool HeadlessPlatform::ScriptEmpty() const { return script_.empty() && !Input().Pending(); }
+
+void HeadlessPlatform::Deliver() {
+  const Event e = script_.front();
+  script_.pop_front();
+  if (e.is_key) {
+    Input().AddKey(e.key);
+  } else {
+    Input().AddMouse(e.mouse);
+  }
+}
+
+void HeadlessPlatform::Pump() {
+  if (!script_.empty() && !Input().Pending()) Deliver();
+}
+
+void HeadlessPlatform::Block() {
+  if (script_.empty()) throw ScriptExhausted();
+  Deliver();
+}
 
 std::string HeadlessPlatform::Row(int row) const { return Text(1, row, 80); }
 
@@ -105,17 +152,17 @@ std::string HeadlessPlatform::Text(int column, int row, int length) const {
   std::string out;
   const int start = CellOffset(column, row);
   for (int i = 0; i < length && start + 2 * i < kScreenBytes; ++i) {
-    out.push_back(static_cast<char>(video_[static_cast<std::size_t>(start + 2 * i)]));
+    out.push_back(static_cast<char>(Screen()[static_cast<std::size_t>(start + 2 * i)]));
   }
   return out;
 }
 
 uint8_t HeadlessPlatform::Attr(int column, int row) const {
-  return video_[static_cast<std::size_t>(CellOffset(column, row) + 1)];
+  return Screen()[static_cast<std::size_t>(CellOffset(column, row) + 1)];
 }
 
 uint8_t HeadlessPlatform::Char(int column, int row) const {
-  return video_[static_cast<std::size_t>(CellOffset(column, row))];
+  return Screen()[static_cast<std::size_t>(CellOffset(column, row))];
 }
 
 std::string HeadlessPlatform::Dump() const {
@@ -129,52 +176,6 @@ std::string HeadlessPlatform::Dump() const {
     out += line + "\n";
   }
   return out;
-}
-
-void HeadlessPlatform::SetCursorPosition(int row, int column) {
-  cursor_row_ = row;
-  cursor_column_ = column;
-}
-
-bool HeadlessPlatform::KeyWaiting() {
-  return !buffer_.empty() || (!script_.empty() && script_.front().kind == Event::kKey);
-}
-
-KeyStroke HeadlessPlatform::ReadKey() {
-  if (!buffer_.empty()) {
-    KeyStroke k = buffer_.front();
-    buffer_.pop_front();
-    return k;
-  }
-  // Mouse events that come first change the driver's state while the
-  // program waits for a key, as they would on a real machine.
-  while (!script_.empty()) {
-    Event e = script_.front();
-    script_.pop_front();
-    if (e.kind == Event::kKey) return e.key;
-    Apply(e);
-  }
-  throw ScriptExhausted();
-}
-
-void HeadlessPlatform::MouseReset() { mouse_ = MouseStatus{0, 320, 96}; }
-
-MouseStatus HeadlessPlatform::MouseRead() {
-  if (!script_.empty() && script_.front().kind != Event::kKey) {
-    Event e = script_.front();
-    script_.pop_front();
-    Apply(e);
-  }
-  return mouse_;
-}
-
-void HeadlessPlatform::MouseSetPosition(int16_t x, int16_t y) {
-  mouse_.x = x;
-  mouse_.y = y;
-}
-
-void HeadlessPlatform::WaitForInput() {
-  if (buffer_.empty() && script_.empty()) throw ScriptExhausted();
 }
 
 void HeadlessPlatform::Exit(int code) { throw ProgramExit{code}; }

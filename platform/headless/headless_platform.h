@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/event_core.h"
 #include "platform/platform.h"
+#include "platform/virtual_mouse.h"
 
 namespace platform {
 
@@ -31,7 +33,7 @@ struct RunTimeStop {
   std::string what;
 };
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public EventCore {
  public:
   // The drive map: by default drive A, the current drive, is `directory`.
   explicit HeadlessPlatform(const std::filesystem::path& directory);
@@ -47,17 +49,26 @@ class HeadlessPlatform : public Platform {
   HeadlessPlatform& Type(std::string_view text);
   // An input code as the program sees it: < 100 or a character byte as a
   // character key; 159-181 as their scan-code keys; 13 Enter; 27 Esc.
-  // Codes 200-203 become mouse movements of 16 driver units.
+  // Codes 200-203 become pointer movements of 2 rows or 3 columns, which
+  // the driver sees as 16 or 24 units.
   HeadlessPlatform& Code(uint8_t code);
-  // Mouse events, each applied by one read of the driver.
-  HeadlessPlatform& MouseMove(int dx, int dy);
+  // The pointer moved by whole cells (it stops at the screen's edge).
+  HeadlessPlatform& PointerMove(int columns, int rows);
+  // The buttons (bit 0 left, bit 1 right) changing to `buttons`: one
+  // report for each button that changes, each seen by one read.
   HeadlessPlatform& MouseButtons(uint16_t buttons);
-  // A movement and a change of buttons seen by the same read.
-  HeadlessPlatform& MouseMoveWithButtons(int dx, int dy, uint16_t buttons);
+  // A movement and one button changing, seen by the same read.
+  HeadlessPlatform& PointerMoveWithButtons(int columns, int rows, uint16_t buttons);
+  HeadlessPlatform& WheelUp();
+  HeadlessPlatform& WheelDown();
   HeadlessPlatform& LeftClick();   // press, then release
   HeadlessPlatform& RightClick();  // press, then release
-  // A key that is already in the keyboard buffer, ahead of the script.
+  // A key that is already in the keyboard buffer, ahead of the script; a
+  // full buffer drops it, as the BIOS does.
   HeadlessPlatform& TypeAhead(KeyStroke key);
+  // Everything scripted so far has happened before the program looks: it
+  // is in the keyboard buffer and the mouse driver's queue now.
+  HeadlessPlatform& Now();
   bool ScriptEmpty() const;
 
   // --- screen ----------------------------------------------------------
@@ -69,29 +80,18 @@ class HeadlessPlatform : public Platform {
   uint8_t Char(int column, int row) const;
   // The whole screen as 25 lines of text, for failure messages.
   std::string Dump() const;
-  std::array<uint8_t, kScreenBytes>& Screen() { return video_; }
-  int CursorRow() const { return cursor_row_; }        // 0-based
-  int CursorColumn() const { return cursor_column_; }  // 0-based
-  uint16_t Shape() const { return cursor_shape_; }
-  MouseStatus Mouse() const { return mouse_; }
+  using EventCore::Screen;
+  int CursorRow() const { return EventCore::CursorRow(); }  // 0-based
+  int CursorColumn() const { return EventCore::CursorColumn(); }
+  uint16_t Shape() { return CursorShape(); }
+  // The mouse driver's state as the program last read it.
+  MouseStatus Mouse() const { return Input().Mouse().Status(); }
 
   // --- printer ---------------------------------------------------------
   const std::string& Printed() const { return printed_; }
   int PrintJobs() const { return print_jobs_; }
 
   // --- Platform --------------------------------------------------------
-  uint8_t* Video() override { return video_.data(); }
-  void SetCursorPosition(int row, int column) override;
-  void SetCursorShape(uint16_t shape) override { cursor_shape_ = shape; }
-  uint16_t CursorShape() override { return cursor_shape_; }
-  bool KeyWaiting() override;
-  KeyStroke ReadKey() override;
-  void MouseReset() override;
-  void MouseShow() override {}
-  void MouseHide() override {}
-  MouseStatus MouseRead() override;
-  void MouseSetPosition(int16_t x, int16_t y) override;
-  void WaitForInput() override;
   void PrintChar(uint8_t character) override { printed_.push_back(static_cast<char>(character)); }
   void EndPrintJob() override { ++print_jobs_; }
   DosFiles& Files() override { return *files_; }
@@ -100,21 +100,26 @@ class HeadlessPlatform : public Platform {
 
  private:
   struct Event {
-    enum Kind { kKey, kMouseMove, kMouseButtons, kMouseBoth } kind;
+    bool is_key = true;
     KeyStroke key;
-    int dx = 0, dy = 0;
-    uint16_t buttons = 0;
+    MouseReport mouse;
   };
-  std::array<uint8_t, kScreenBytes> video_{};
-  int cursor_row_ = 0, cursor_column_ = 0;
-  uint16_t cursor_shape_ = 0x0607;
-  std::deque<KeyStroke> buffer_;
+  void Present() override {}
+  // The next scripted event, once the program has taken all before it.
+  void Pump() override;
+  // While the program sleeps the user does the next scripted thing.
+  void Block() override;
+  void Deliver();
+  HeadlessPlatform& Report(MouseReport::Action action, int button);
+
   std::deque<Event> script_;
-  MouseStatus mouse_{};
+  // Where the scripted pointer will be once the script so far has run.
+  int pointer_column_ = kColumns / 2 + 1;
+  int pointer_row_ = kRows / 2 + 1;
+  uint16_t scripted_buttons_ = 0;
   std::string printed_;
   int print_jobs_ = 0;
   std::unique_ptr<DosFiles> files_;
-  void Apply(const Event& e);
 };
 
 }  // namespace platform

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace platform::terminal {
 
 // How colours are sent (see docs/terminal.md for how one is chosen).
@@ -43,11 +45,8 @@ struct TerminalCaps {
   bool erase_blanks = false;
 };
 
-inline constexpr int kRows = 25;
-inline constexpr int kColumns = 80;
-
 struct Frame {
-  std::array<uint8_t, kRows * kColumns * 2> cells{};
+  std::array<uint8_t, kScreenBytes> cells{};
   int cursor_row = 0;  // counted from 0
   int cursor_column = 0;
   bool cursor_visible = false;

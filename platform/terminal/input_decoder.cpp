@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace platform::terminal {
 
@@ -11,54 +12,16 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-// Keys without a character, and their PC scan codes plain, with Shift,
-// with Ctrl and with Alt.
-enum NamedKey {
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kHome,
-  kUp,
-  kPageUp,
-  kLeft,
-  kRight,
-  kEnd,
-  kDown,
-  kPageDown,
-  kInsert,
-  kDelete,
-};
-struct ScanCodes {
-  uint8_t plain, shift, ctrl, alt;
-};
-constexpr std::array<ScanCodes, 22> kScanCodes = {{
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},   {75, 75, 115, 155},
-    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160},   {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163},
-}};
+using pc_keys::kScanCodes;
+using pc_keys::NamedKey;
+using pc_keys::ScanCodes;
+using enum pc_keys::NamedKey;
 
 // Modifier bits as xterm numbers them in "1 + bits".
 constexpr int kShift = 1;
 constexpr int kAlt = 2;
 constexpr int kCtrl = 4;
 constexpr int kMeta = 8;
-
-// PC scan codes of the letter keys, for Alt+letter.
-constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                 31, 20, 22, 47, 17, 45, 21, 44};
 
 InputEvent Key(uint8_t character, uint8_t scan = 0) {
   InputEvent e;
@@ -68,11 +31,9 @@ InputEvent Key(uint8_t character, uint8_t scan = 0) {
 }
 
 InputEvent Named(NamedKey key, int mods) {
-  const ScanCodes& s = kScanCodes[key];
-  if ((mods & kCtrl) != 0) return Key(0, s.ctrl);
-  if ((mods & (kAlt | kMeta)) != 0) return Key(0, s.alt);
-  if ((mods & kShift) != 0) return Key(0, s.shift);
-  return Key(0, s.plain);
+  const KeyStroke k =
+      pc_keys::Named(key, (mods & kShift) != 0, (mods & kCtrl) != 0, (mods & (kAlt | kMeta)) != 0);
+  return Key(k.character, k.scan);
 }
 
 InputEvent Mouse(MouseReport::Action action, int button, int column, int row) {
@@ -85,11 +46,10 @@ InputEvent Mouse(MouseReport::Action action, int button, int column, int row) {
 // Escape followed by a character: Alt and that key. Alt+1 .. Alt+0 stand
 // for F1 .. F10, for terminals that keep function keys for themselves.
 InputEvent AltKey(uint8_t c) {
-  if (c >= '1' && c <= '9') return Key(0, static_cast<uint8_t>(59 + (c - '1')));
-  if (c == '0') return Key(0, 68);
-  if (c >= 'a' && c <= 'z') return Key(0, kLetterScan[c - 'a']);
-  if (c >= 'A' && c <= 'Z') return Key(0, kLetterScan[c - 'A']);
-  if (c == 0x7F || c == 0x08) return Key(0, 14);
+  if (c >= '0' && c <= '9') return Key(0, pc_keys::AltDigit(static_cast<char>(c)).scan);
+  if (c >= 'a' && c <= 'z') return Key(0, pc_keys::kLetterScan[c - 'a']);
+  if (c >= 'A' && c <= 'Z') return Key(0, pc_keys::kLetterScan[c - 'A']);
+  if (c == 0x7F || c == 0x08) return Key(0, pc_keys::kAltBackspace.scan);
   return Key(c);
 }
 
@@ -97,13 +57,13 @@ InputEvent PlainByte(uint8_t c) {
   switch (c) {
     case 0x7F:
     case 0x08:
-      return Key(8, 14);  // Backspace, whichever the terminal sends
+      return Key(8, pc_keys::kBackspace.scan);  // Backspace, whichever the terminal sends
     case 0x0D:
-      return Key(13, 28);
+      return Key(13, pc_keys::kEnter.scan);
     case 0x0A:
-      return Key(10, 28);
+      return Key(10, pc_keys::kEnter.scan);
     case 0x09:
-      return Key(9, 15);
+      return Key(9, pc_keys::kTab.scan);
     default:
       return Key(c);
   }
@@ -244,7 +204,7 @@ std::optional<InputEvent> LetterKey(char final, int mods) {
     case 'S':
       return Named(kF4, mods);
     case 'Z':
-      return Key(0, 15);  // Shift+Tab
+      return Key(0, pc_keys::kShiftTab.scan);
     // rxvt: Shift+arrows as "ESC [ a", Ctrl+arrows as "ESC O a".
     case 'a':
       return Named(kUp, mods);
@@ -332,7 +292,7 @@ Parsed ParseSs3(std::string_view buf) {
   char final = buf[i];
   std::size_t length = i + 1;
   if (final >= 'a' && final <= 'd') return Done(length, LetterKey(final, mods | kCtrl));
-  if (final == 'M') return Done(length, Key(13, 28));  // keypad Enter
+  if (final == 'M') return Done(length, Key(13, pc_keys::kEnter.scan));  // keypad Enter
   if (final >= 'p' && final <= 'y')
     return Done(length, Key(static_cast<uint8_t>('0' + final - 'p')));
   switch (final) {
@@ -403,11 +363,11 @@ Parsed ParseEscape(std::string_view buf) {
       }
       return Done(inner.length + 1, inner.event, inner.then);
     }
-    return Done(1, Key(27, 1));
+    return Done(1, Key(27, pc_keys::kEscape.scan));
   }
   if (b1 == ']') return ParseCommandString(buf);
   if (b1 >= 0x20 || b1 == 0x08) return Done(2, AltKey(b1));
-  return Done(1, Key(27, 1));  // Escape, then a control key of its own
+  return Done(1, Key(27, pc_keys::kEscape.scan));  // Escape, then a control key of its own
 }
 
 Parsed Parse(std::string_view buf, bool utf8) {
@@ -564,7 +524,7 @@ void InputDecoder::Expire(int64_t now_ms, std::vector<InputEvent>& out) {
   // half-way is dropped rather than read as keys it is not. A paste or a
   // skipped sequence that went quiet is over.
   if (mode_ == Mode::kKeys && (pending_ == "\x1b" || pending_ == "\x1b\x1b")) {
-    for (std::size_t i = 0; i < pending_.size(); ++i) out.push_back(Key(27, 1));
+    for (std::size_t i = 0; i < pending_.size(); ++i) out.push_back(Key(27, pc_keys::kEscape.scan));
   }
   // Alt+] and digits typed after it, not the number of a command: typed.
   if (mode_ == Mode::kKeys && pending_.starts_with(kAltBracket) &&

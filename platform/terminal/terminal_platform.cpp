@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_queue.h"
+#include "platform/event_core.h"
 #include "platform/terminal/frame_writer.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/printer.h"
@@ -33,7 +33,7 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-class TerminalPlatform : public Platform {
+class TerminalPlatform : public EventCore {
  public:
   TerminalPlatform(int in_fd, int out_fd, const terminal::TerminfoFacts& facts, bool utf8)
       : in_fd_(in_fd),
@@ -43,9 +43,7 @@ class TerminalPlatform : public Platform {
         utf8_(utf8),
         start_directory_(std::filesystem::current_path()),
         printer_(terminal::ParsePrinterSetting(std::getenv("VALM_PRINTER"), start_directory_)),
-        files_(DefaultDriveMap(start_directory_)) {
-    current_.cursor_visible = true;
-  }
+        files_(DefaultDriveMap(start_directory_)) {}
   ~TerminalPlatform() override { terminal::LeaveTty(); }
 
   bool Start(const terminal::TerminfoFacts& facts) {
@@ -55,53 +53,6 @@ class TerminalPlatform : public Platform {
     }
     size_ = terminal::QueryWindowSize(out_fd_);
     return true;
-  }
-
-  uint8_t* Video() override { return current_.cells.data(); }
-
-  void SetCursorPosition(int row, int column) override {
-    current_.cursor_row = std::clamp(row, 0, terminal::kRows - 1);
-    current_.cursor_column = std::clamp(column, 0, terminal::kColumns - 1);
-  }
-  void SetCursorShape(uint16_t shape) override {
-    shape_ = shape;
-    current_.cursor_visible = (shape & platform::kHiddenCursor) == 0;
-  }
-  uint16_t CursorShape() override { return shape_; }
-
-  bool KeyWaiting() override {
-    Flush();
-    Pump();
-    return input_.HasKey();
-  }
-
-  KeyStroke ReadKey() override {
-    Flush();
-    Pump();
-    while (!input_.HasKey()) {
-      Block();
-      Flush();
-      Pump();
-    }
-    return input_.TakeKey();
-  }
-
-  void MouseReset() override { input_.Mouse().Reset(); }
-  void MouseShow() override {}
-  void MouseHide() override {}
-  MouseStatus MouseRead() override {
-    Flush();
-    Pump();
-    return input_.Mouse().Read();
-  }
-  void MouseSetPosition(int16_t x, int16_t y) override { input_.Mouse().SetPosition(x, y); }
-
-  void WaitForInput() override {
-    Flush();
-    Pump();
-    if (input_.Pending()) return;
-    Block();
-    Pump();
   }
 
   void PrintChar(uint8_t character) override { job_.Add(static_cast<char>(character)); }
@@ -114,14 +65,14 @@ class TerminalPlatform : public Platform {
   DosFiles& Files() override { return files_; }
 
   [[noreturn]] void Exit(int code) override {
-    Flush();
+    Present();
     terminal::LeaveTty();
     std::fflush(nullptr);
     std::exit(code);
   }
 
   [[noreturn]] void RunTimeError(int code, std::string_view what) override {
-    Flush();
+    Present();
     terminal::LeaveTty();
     const std::string report = RunTimeErrorReport(code, what);
     std::fprintf(stderr, "%s\n", terminal::PrintableJob(report, utf8_).c_str());
@@ -138,34 +89,39 @@ class TerminalPlatform : public Platform {
   // Shows the screen as the program has left it: the changed cells, or
   // everything after a resize or a return from suspension, or the request
   // for a larger window.
-  void Flush() {
+  void Present() override {
     if (!terminal::TtyActive()) return;
     terminal::SignalNews news = terminal::TakeSignalNews();
     if (news.resized || news.continued) {
       size_ = terminal::QueryWindowSize(out_fd_);
       shown_ = Shown::kNothing;
     }
-    if (size_.rows < terminal::kRows || size_.columns < terminal::kColumns) {
+    if (size_.rows < kRows || size_.columns < kColumns) {
       if (shown_ != Shown::kMessage) {
         terminal::WriteAll(out_fd_, terminal::TooSmallMessage(size_.rows, size_.columns, utf8_));
         shown_ = Shown::kMessage;
       }
       return;
     }
+    Frame current;
+    current.cells = Screen();
+    current.cursor_row = CursorRow();
+    current.cursor_column = CursorColumn();
+    current.cursor_visible = CursorVisible();
     std::string bytes;
     if (shown_ == Shown::kFrame) {
-      bytes = terminal::WriteFrame(&last_, current_, caps_);
+      bytes = terminal::WriteFrame(&last_, current, caps_);
     } else {
       // The terminal may show anything: clear what lies beside the screen.
-      bytes = "\x1b[0m\x1b[H\x1b[2J" + terminal::WriteFrame(nullptr, current_, caps_);
+      bytes = "\x1b[0m\x1b[H\x1b[2J" + terminal::WriteFrame(nullptr, current, caps_);
     }
     if (!bytes.empty()) terminal::WriteAll(out_fd_, bytes);
-    last_ = current_;
+    last_ = current;
     shown_ = Shown::kFrame;
   }
 
   // Takes in whatever the terminal has sent, without waiting.
-  void Pump() {
+  void Pump() override {
     char buffer[512];
     std::vector<terminal::InputEvent> events;
     while (true) {
@@ -177,16 +133,16 @@ class TerminalPlatform : public Platform {
     decoder_.Expire(NowMs(), events);
     for (const terminal::InputEvent& e : events) {
       if (e.kind == terminal::InputEvent::kKey) {
-        input_.AddKey(e.key);
+        Input().AddKey(e.key);
       } else {
-        input_.AddMouse(e.mouse);
+        Input().AddMouse(e.mouse);
       }
     }
   }
 
   // Sleeps until the terminal sends something, a signal has news, or the
   // decoder's timer runs out.
-  void Block() {
+  void Block() override {
     int timeout = -1;
     if (std::optional<int64_t> deadline = decoder_.Deadline()) {
       timeout = static_cast<int>(std::max<int64_t>(0, *deadline - NowMs()));
@@ -212,12 +168,9 @@ class TerminalPlatform : public Platform {
   std::filesystem::path start_directory_;
   terminal::PrinterSetting printer_;
   DosFiles files_;
-  Frame current_;
   Frame last_;
   Shown shown_ = Shown::kNothing;
   terminal::WindowSize size_;
-  uint16_t shape_ = 0x0607;
-  InputQueue input_;
   terminal::PrintJob job_;
 };
 

@@ -37,6 +37,8 @@ volatile sig_atomic_t continued = 0;
 constexpr int kSignalsWeHandle[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,  SIGBUS, SIGFPE,
                                     SIGILL, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
 struct sigaction previous[sizeof(kSignalsWeHandle) / sizeof(int)];
+// The handler EnterTty left in force for each signal.
+void (*ours[sizeof(kSignalsWeHandle) / sizeof(int)])(int);
 
 void RawWrite(const char* data, std::size_t length) {
   while (length > 0) {
@@ -171,9 +173,11 @@ bool EnterTty(int in_fd, int out_fd, std::string_view enter, std::string_view le
     if (sig == SIGPIPE) handler = SIG_IGN;  // a vanished terminal or spooler is an error result
     Install(sig, handler, &previous[i]);
     // A signal ignored when the program started (nohup) stays ignored.
+    ours[i] = handler;
     if (handler == OnDeadlySignal && previous[i].sa_handler == SIG_IGN &&
         (previous[i].sa_flags & SA_SIGINFO) == 0) {
       sigaction(sig, &previous[i], nullptr);
+      ours[i] = SIG_IGN;
     }
   }
   session.active = true;
@@ -183,9 +187,14 @@ bool EnterTty(int in_fd, int out_fd, std::string_view enter, std::string_view le
 
 void LeaveTty() {
   if (!session.active) return;
-  // Handlers first, so that no signal gives the terminal back twice.
+  // Handlers first, so that no signal gives the terminal back twice. A
+  // handler someone installed since EnterTty is theirs and stays.
   for (std::size_t i = 0; i < sizeof kSignalsWeHandle / sizeof(int); ++i) {
-    sigaction(kSignalsWeHandle[i], &previous[i], nullptr);
+    struct sigaction current {};
+    if (sigaction(kSignalsWeHandle[i], nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == ours[i]) {
+      sigaction(kSignalsWeHandle[i], &previous[i], nullptr);
+    }
   }
   session.active = false;
   GiveBack();

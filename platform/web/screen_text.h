@@ -11,9 +11,6 @@
 
 namespace platform::web {
 
-inline constexpr int kRows = 25;
-inline constexpr int kColumns = 80;
-
 struct ScreenText {
   std::array<std::string, kRows> rows;  // trailing blanks dropped
   int highlighted_row = -1;             // 0-based; -1 when no bar is found

@@ -4,33 +4,30 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace platform::web {
 
 namespace {
 
-struct NamedKey {
+using pc_keys::NamedKey;
+
+struct BrowserKey {
   std::string_view name;
-  uint8_t plain, shift, ctrl, alt;  // PC scan codes
+  NamedKey key;
 };
 
-// The keys without a character, with the codes the PC gives them plain,
-// with Shift, with Ctrl and with Alt. F11 and F12, which the program reads
-// nowhere, stay the browser's (full screen, its tools).
-constexpr std::array<NamedKey, 20> kNamedKeys = {{
-    {"F1", 59, 84, 94, 104},      {"F2", 60, 85, 95, 105},         {"F3", 61, 86, 96, 106},
-    {"F4", 62, 87, 97, 107},      {"F5", 63, 88, 98, 108},         {"F6", 64, 89, 99, 109},
-    {"F7", 65, 90, 100, 110},     {"F8", 66, 91, 101, 111},        {"F9", 67, 92, 102, 112},
-    {"F10", 68, 93, 103, 113},    {"Home", 71, 71, 119, 151},      {"ArrowUp", 72, 72, 141, 152},
-    {"PageUp", 73, 73, 132, 153}, {"ArrowLeft", 75, 75, 115, 155}, {"ArrowRight", 77, 77, 116, 157},
-    {"End", 79, 79, 117, 159},    {"ArrowDown", 80, 80, 145, 160}, {"PageDown", 81, 81, 118, 161},
-    {"Insert", 82, 82, 146, 162}, {"Delete", 83, 83, 147, 163},
+// The browser's names of the keys without a character. F11 and F12, which
+// the program reads nowhere, stay the browser's (full screen, its tools).
+constexpr std::array<BrowserKey, 20> kBrowserKeys = {{
+    {"F1", pc_keys::kF1},         {"F2", pc_keys::kF2},          {"F3", pc_keys::kF3},
+    {"F4", pc_keys::kF4},         {"F5", pc_keys::kF5},          {"F6", pc_keys::kF6},
+    {"F7", pc_keys::kF7},         {"F8", pc_keys::kF8},          {"F9", pc_keys::kF9},
+    {"F10", pc_keys::kF10},       {"Home", pc_keys::kHome},      {"ArrowUp", pc_keys::kUp},
+    {"PageUp", pc_keys::kPageUp}, {"ArrowLeft", pc_keys::kLeft}, {"ArrowRight", pc_keys::kRight},
+    {"End", pc_keys::kEnd},       {"ArrowDown", pc_keys::kDown}, {"PageDown", pc_keys::kPageDown},
+    {"Insert", pc_keys::kInsert}, {"Delete", pc_keys::kDelete},
 }};
-
-// PC scan codes of the letter keys A to Z.
-constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                 31, 20, 22, 47, 17, 45, 21, 44};
 
 KeyStroke Scan(uint8_t scan) { return {0, scan}; }
 
@@ -45,16 +42,13 @@ char32_t SingleCharacter(std::string_view key) {
 
 std::optional<KeyStroke> KeyFromBrowser(std::string_view key, std::string_view code,
                                         KeyModifiers mods) {
-  for (const NamedKey& named : kNamedKeys) {
-    if (key != named.name) continue;
-    if (mods.ctrl) return Scan(named.ctrl);
-    if (mods.alt || mods.meta) return Scan(named.alt);
-    if (mods.shift) return Scan(named.shift);
-    return Scan(named.plain);
+  for (const BrowserKey& named : kBrowserKeys) {
+    if (key == named.name)
+      return pc_keys::Named(named.key, mods.shift, mods.ctrl, mods.alt || mods.meta);
   }
-  if (key == "Enter") return KeyStroke{13, 28};
-  if (key == "Escape") return KeyStroke{27, 1};
-  if (key == "Backspace") return KeyStroke{8, 14};
+  if (key == "Enter") return pc_keys::kEnter;
+  if (key == "Escape") return pc_keys::kEscape;
+  if (key == "Backspace") return pc_keys::kBackspace;
   // Tab is left to the browser, which moves the focus with it to the
   // page's buttons: the program reads no Tab.
   if (key == "Tab") return std::nullopt;
@@ -65,18 +59,18 @@ std::optional<KeyStroke> KeyFromBrowser(std::string_view key, std::string_view c
   // what `key` says on many layouts.
   if (mods.alt && !mods.ctrl) {
     if (code.size() == 6 && code.substr(0, 5) == "Digit") {
-      char digit = code[5];
-      if (digit == '0') return Scan(68);
-      if (digit >= '1' && digit <= '9') return Scan(static_cast<uint8_t>(59 + (digit - '1')));
+      const char digit = code[5];
+      if (digit >= '0' && digit <= '9') return pc_keys::AltDigit(digit);
     }
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-      return Scan(kLetterScan[code[3] - 'A']);
+      return Scan(pc_keys::kLetterScan[code[3] - 'A']);
     }
     return std::nullopt;
   }
   if (mods.ctrl && !mods.alt) {
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-      return KeyStroke{static_cast<uint8_t>(code[3] - 'A' + 1), kLetterScan[code[3] - 'A']};
+      return KeyStroke{static_cast<uint8_t>(code[3] - 'A' + 1),
+                       pc_keys::kLetterScan[code[3] - 'A']};
     }
     return std::nullopt;
   }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/input_queue.h"
+#include "platform/event_core.h"
 #include "platform/web/screen_text.h"
 #include "platform/words.h"
 
@@ -45,52 +45,9 @@ namespace platform {
 
 namespace {
 
-class WebPlatform : public Platform {
+class WebPlatform : public EventCore {
  public:
   explicit WebPlatform(DriveMap map) : files_(std::move(map)) {}
-
-  uint8_t* Video() override { return video_.data(); }
-
-  void SetCursorPosition(int row, int column) override {
-    cursor_row_ = std::clamp(row, 0, web::kRows - 1);
-    cursor_column_ = std::clamp(column, 0, web::kColumns - 1);
-  }
-  void SetCursorShape(uint16_t shape) override { shape_ = shape; }
-  uint16_t CursorShape() override { return shape_; }
-
-  bool KeyWaiting() override {
-    Present();
-    Pump();
-    return input_.HasKey();
-  }
-
-  KeyStroke ReadKey() override {
-    Present();
-    Pump();
-    while (!input_.HasKey()) {
-      valm_wait_for_event();
-      Pump();
-    }
-    return input_.TakeKey();
-  }
-
-  void MouseReset() override { input_.Mouse().Reset(); }
-  void MouseShow() override {}
-  void MouseHide() override {}
-  MouseStatus MouseRead() override {
-    Present();
-    Pump();
-    return input_.Mouse().Read();
-  }
-  void MouseSetPosition(int16_t x, int16_t y) override { input_.Mouse().SetPosition(x, y); }
-
-  void WaitForInput() override {
-    Present();
-    Pump();
-    if (input_.Pending()) return;
-    valm_wait_for_event();
-    Pump();
-  }
 
   void PrintChar(uint8_t character) override { job_.push_back(static_cast<char>(character)); }
   void EndPrintJob() override {
@@ -120,53 +77,52 @@ class WebPlatform : public Platform {
  private:
   // Hands the screen to the page when it has changed since it was last
   // shown.
-  void Present() {
-    if (shown_once_ && video_ == shown_ && cursor_row_ == shown_row_ &&
-        cursor_column_ == shown_column_ && shape_ == shown_shape_) {
+  void Present() override {
+    if (shown_once_ && Screen() == shown_ && CursorRow() == shown_row_ &&
+        CursorColumn() == shown_column_ && CursorShape() == shown_shape_) {
       return;
     }
-    web::ScreenText text = web::ReadScreenText(video_.data());
+    web::ScreenText text = web::ReadScreenText(Screen().data());
     std::string joined;
     for (const std::string& row : text.rows) {
       joined += row;
       joined += '\n';
     }
-    valm_present(video_.data(), cursor_row_, cursor_column_, shape_, joined.c_str(),
+    valm_present(Screen().data(), CursorRow(), CursorColumn(), CursorShape(), joined.c_str(),
                  text.highlighted_row);
-    shown_ = video_;
-    shown_row_ = cursor_row_;
-    shown_column_ = cursor_column_;
-    shown_shape_ = shape_;
+    shown_ = Screen();
+    shown_row_ = CursorRow();
+    shown_column_ = CursorColumn();
+    shown_shape_ = CursorShape();
     shown_once_ = true;
   }
 
-  void Pump() {
+  void Pump() override {
     std::array<int32_t, 4 * 64> events{};
     int count = valm_take_events(events.data(), 64);
     for (int i = 0; i < count; ++i) {
       const int32_t* e = &events[static_cast<std::size_t>(i) * 4];
       if (e[0] == 1) {
-        input_.AddKey({static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])});
+        Input().AddKey({static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])});
       } else if (e[0] == 2) {
         MouseReport report;
         report.action = static_cast<MouseReport::Action>(e[1]);
         report.button = e[2];
         report.column = e[3] & 0xFF;
         report.row = e[3] >> 8;
-        input_.AddMouse(report);
+        Input().AddMouse(report);
       }
     }
   }
 
+  // Sleeps until the page has the next event from the user.
+  void Block() override { valm_wait_for_event(); }
+
   DosFiles files_;
-  std::array<uint8_t, kScreenBytes> video_{};
   std::array<uint8_t, kScreenBytes> shown_{};
-  int cursor_row_ = 0, cursor_column_ = 0;
-  uint16_t shape_ = 0x0607;
   int shown_row_ = -1, shown_column_ = -1;
   uint16_t shown_shape_ = 0;
   bool shown_once_ = false;
-  InputQueue input_;
   std::string job_;
 };
 

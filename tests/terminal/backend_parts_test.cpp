@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/printer.h"
 #include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/tty_session.h"
 #include "platform/virtual_mouse.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +84,39 @@ TEST(VirtualMouse, StaysInTheDriversRangeAndResetForgetsWhatIsQueued) {
   mouse.Report(At(MouseReport::kPress, 1, 1));
   mouse.Reset();
   EXPECT_EQ(Show(mouse.Read()), "320,96 b0");
+}
+
+void SomeoneElsesHandler(int) {}
+
+using Handler = void (*)(int);
+Handler HandlerOf(int sig) {
+  struct sigaction current {};
+  sigaction(sig, nullptr, &current);
+  return current.sa_handler;
+}
+
+// Giving the terminal back puts back the handlers that were there before,
+// but one that was installed meanwhile by someone else stays theirs.
+TEST(TtySession, LeavingKeepsAHandlerInstalledSinceEntering) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  const Handler term_before = HandlerOf(SIGTERM);
+  const Handler int_before = HandlerOf(SIGINT);
+
+  ASSERT_TRUE(platform::terminal::EnterTty(slave, slave, "", ""));
+  EXPECT_NE(HandlerOf(SIGTERM), term_before);
+  signal(SIGINT, SomeoneElsesHandler);
+  platform::terminal::LeaveTty();
+
+  EXPECT_EQ(HandlerOf(SIGTERM), term_before);
+  EXPECT_EQ(HandlerOf(SIGINT), &SomeoneElsesHandler);
+  signal(SIGINT, int_before);
+  close(slave);
+  close(master);
 }
 
 TEST(TerminalCaps, TheColourModeFollowsTheEnvironmentAndTerminfo) {

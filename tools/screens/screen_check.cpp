@@ -1,8 +1,10 @@
 // Checks a compiled screen library, and the project's own pictures with it,
 // against the cells the program writes:
-// valm_screen_check VALMOR.HET [VALMOWN.HET]
+// valm_screen_check [--language LANGUAGE] VALMOR.HET [VALMOWN.HET]
+// The language names the footer grammar of the edition (English without it).
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/data_file.h"
@@ -23,8 +25,14 @@ bool ReadBytes(const char* path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: valm_screen_check VALMOR.HET [VALMOWN.HET]\n");
+  std::string_view language = "en";
+  if (argc >= 4 && std::string_view(argv[1]) == "--language") {
+    language = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
+  if ((argc != 2 && argc != 3) || screen_tools::FooterGrammarOf(language) == nullptr) {
+    std::fprintf(stderr, "usage: valm_screen_check [--language en|es] VALMOR.HET [VALMOWN.HET]\n");
     return 2;
   }
   std::vector<uint8_t> bytes;
@@ -48,7 +56,7 @@ int main(int argc, char** argv) {
     }
     pictures.insert(pictures.end(), own.pictures.begin(), own.pictures.end());
   }
-  const auto problems = screen_tools::CheckLayout(pictures);
+  const auto problems = screen_tools::CheckLayout(pictures, language);
   for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", argv[1], p.c_str());
   if (!problems.empty() || bytes.size() != screen_tools::kLibraryFileBytes) return 1;
   std::printf("%s: %zu pictures, layout correct\n", argc == 3 ? "both files" : argv[1],

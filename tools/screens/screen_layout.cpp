@@ -599,10 +599,23 @@ void CheckMargins(const Picture& window,
       }
 }
 
-// Footers speak one grammar (data/screens/README.md): a key and what it
-// does, no colon; a window that goes at the next input says so in one of
-// three phrases.
-void CheckFooter(const Picture& window,
+// Footers speak one grammar (data/screens/README.md, and the translations'
+// README): a key and what it does, no colon; a window that goes at the next
+// input says so in one of a few phrases.
+const FooterGrammar* GrammarOf(std::string_view language) {
+  static const FooterGrammar kEnglish{"close",
+                                      {"Any key closes this and acts", "Any key closes this",
+                                       "A move or edit closes this", "? or a move closes this"}};
+  // Code page 437 bytes, as Captions reads them: the accents are '~'.
+  static const FooterGrammar kSpanish{"cierra",
+                                      {"Cualquier tecla cierra y act~a", "Cualquier tecla cierra",
+                                       "Mover o editar cierra", "? o mover cierra"}};
+  if (language == "en") return &kEnglish;
+  if (language == "es") return &kSpanish;
+  return nullptr;
+}
+
+void CheckFooter(const Picture& window, const FooterGrammar& grammar,
                  const std::function<void(int, const std::string&)>& report) {
   int bottom = window.top + window.height - 1;
   // A shadowed box's frame ends a row above its shadow.
@@ -611,11 +624,9 @@ void CheckFooter(const Picture& window,
     const std::string words = text.substr(1, text.size() - 2);
     if (words.find(':') != std::string::npos)
       report(window.entry, "its footer \"" + words + "\" puts a colon after a key");
-    if (words.find("close") != std::string::npos &&
-        words.rfind("Any key closes this and acts", 0) != 0 &&
-        words.rfind("Any key closes this", 0) != 0 &&
-        words.rfind("A move or edit closes this", 0) != 0 &&
-        words.rfind("? or a move closes this", 0) != 0)
+    const bool known = std::any_of(grammar.phrases.begin(), grammar.phrases.end(),
+                                   [&](const char* phrase) { return words.rfind(phrase, 0) == 0; });
+    if (words.find(grammar.closes) != std::string::npos && !known)
       report(window.entry, "its footer \"" + words + "\" says how it closes in other words");
   }
 }
@@ -693,7 +704,11 @@ const std::vector<LayoutRule>& LayoutRules() {
   return rules;
 }
 
-std::vector<std::string> CheckLayout(std::span<const Picture> pictures) {
+const FooterGrammar* FooterGrammarOf(std::string_view language) { return GrammarOf(language); }
+
+std::vector<std::string> CheckLayout(std::span<const Picture> pictures, std::string_view language) {
+  const FooterGrammar* grammar = FooterGrammarOf(language);
+  if (grammar == nullptr) return {"no footer grammar for the language " + std::string(language)};
   std::vector<std::string> problems;
   auto report = [&](int entry, const std::string& what) {
     problems.push_back("entry " + std::to_string(entry) + ": " + what);
@@ -827,7 +842,7 @@ std::vector<std::string> CheckLayout(std::span<const Picture> pictures) {
       CheckWordsBeside(under, window, report);
       CheckLinesJoin(under, window, report);
       CheckFloatingShadow(under, window, report);
-      CheckFooter(window, report);
+      CheckFooter(window, *grammar, report);
       CheckMargins(window, report);
       CheckDoubledWalls(under, window, report);
       CheckShadow(under, window, report);

@@ -55,6 +55,17 @@ const std::vector<std::vector<int>>& HelpSeries();
 // the help series on one line, ...). Returns one line per problem.
 // `pictures` holds the library's entries in order, and may hold the
 // project's own after them; the rules of pictures it does not hold are left.
-std::vector<std::string> CheckLayout(std::span<const Picture> pictures);
+// language: the edition whose footer grammar the pictures speak ("en", "es").
+std::vector<std::string> CheckLayout(std::span<const Picture> pictures,
+                                     std::string_view language = "en");
+
+// The words a footer of the edition uses for a window that goes at the next
+// input: the verb, and the phrases that may start such a footer.
+struct FooterGrammar {
+  const char* closes;
+  std::vector<const char*> phrases;
+};
+// nullptr for a language the check does not know.
+const FooterGrammar* FooterGrammarOf(std::string_view language);
 
 }  // namespace screen_tools
