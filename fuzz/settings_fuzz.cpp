@@ -1,8 +1,7 @@
-// Any bytes as VALMOR.DTA: the loader takes exactly the files of 3969
-// bytes or more, the block holds the file's first 4096 bytes, every typed
-// field of the block reads back as something sound, every stored real
-// survives a decode and encode unchanged, and a projection of any
-// scenario runs on it and writes its results.
+// Any bytes as VALMOR.DTA: the loader takes exactly the files the test of a
+// usable settings file passes, none shorter than 3969 bytes, the block holds the file's first 4096
+// bytes, every typed field of the block reads back as something sound, every stored real survives a
+// decode and encode unchanged, and a projection of any scenario runs on it and writes its results.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -109,8 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A file that does not load shows box 40; Esc gives up.
   io.Code(console::kEsc);
   const bool loaded = console::LoadSettings();
-  FUZZ_CHECK(loaded == (size >= 3969), "a file of " + std::to_string(size) +
-                                           " bytes loads exactly when it has 3969 bytes or more");
+  const std::string problem = settings::SettingsFileProblem(data, size);
+  FUZZ_CHECK(loaded == problem.empty(),
+             "a file of " + std::to_string(size) +
+                 " bytes loads exactly when the test of a usable settings file passes it (" +
+                 problem + ")");
+  FUZZ_CHECK(size >= 3969 || !loaded, "a file shorter than 3969 bytes never loads");
   if (!loaded) return 0;
   std::string want = file.substr(0, settings::kSettingsBytes);
   want.resize(settings::kSettingsBytes, '\0');
