@@ -9,34 +9,34 @@ void EventCore::SetCursorPosition(int row, int column) {
   cursor_column_ = std::clamp(column, 0, kColumns - 1);
 }
 
-bool EventCore::KeyWaiting() {
+void EventCore::Look() {
   Present();
   Pump();
+}
+
+bool EventCore::KeyWaiting() {
+  Look();
   return input_.HasKey();
 }
 
 KeyStroke EventCore::ReadKey() {
-  Present();
-  Pump();
+  Look();
   while (!input_.HasKey()) {
     Block();
     // A wait can change what the screen needs (a resize, a return from
     // suspension), so it is shown again before the next look.
-    Present();
-    Pump();
+    Look();
   }
   return input_.TakeKey();
 }
 
 MouseStatus EventCore::MouseRead() {
-  Present();
-  Pump();
+  Look();
   return input_.Mouse().Read();
 }
 
 void EventCore::WaitForInput() {
-  Present();
-  Pump();
+  Look();
   if (input_.Pending()) return;
   Block();
   Pump();

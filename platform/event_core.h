@@ -52,6 +52,9 @@ class EventCore : public Platform {
   const InputQueue& Input() const { return input_; }
 
  private:
+  // Shows the screen and takes in what has arrived, without waiting.
+  void Look();
+
   std::array<uint8_t, kScreenBytes> video_{};
   int cursor_row_ = 0;
   int cursor_column_ = 0;

@@ -139,6 +139,12 @@ TEST_F(DosFilesTest, TextLinesAreCutToTheirFirstCharacters) {
       {"abcde\rx\n", {"abcde"}},
       {"abcdefghij", {"abcde"}},
       {"\n\r\n", {"", ""}},
+      // Only the CR right before the line's end, or just past the cut, goes.
+      {"a\rb\r\n", {"a\rb"}},
+      {"ab\r\r\n", {"ab\r"}},
+      {"\rab\n", {"\rab"}},
+      {"abc\r", {"abc"}},
+      {"abcd\r\r\n", {"abcd\r"}},
       {long_line + "\r\nnext\n" + long_line, {"xxxxx", "next", "xxxxx"}},
   };
   for (const Case& c : cases) {

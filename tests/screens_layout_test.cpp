@@ -403,6 +403,27 @@ TEST(ScreenLayout, MenuKeyHintsLeftInViewAreTrueForTheScreenInFront) {
     }
 }
 
+// Shades and blocks are drawing, not text: a window over part of a run of
+// them cuts no word, where the same window over part of a key's name does.
+TEST(ScreenLayout, AWindowOverPartOfARunOfShadesCutsNoWord) {
+  const std::pair<const char*, bool> runs[] = {
+      {"\xB0\xB1\xB2", false},  // light, medium and dark shade
+      {"\xDB\xDC\xDF", false},  // full, lower and upper block
+      {"F1 ", true},
+  };
+  for (const auto& [glyphs, cut] : runs) {
+    Pictures pictures = Built();
+    pictures[console::kReadmeMissing].left = 25;
+    Put(pictures[console::kMainMenu], 24, 10, glyphs);
+    const auto problems = Joined(screen_tools::CheckLayout(pictures));
+    EXPECT_EQ(problems.find("cuts the word") != std::string::npos &&
+                  problems.find("of the screen under it at column 24, row 10") != std::string::npos,
+              cut)
+        << glyphs << "\n"
+        << problems;
+  }
+}
+
 TEST(ScreenLayout, YearButtonMustHoldAllOrNoneOfTheYearField) {
   Pictures pictures = Built();
   // Type-a-year button (11x2) moved down one row so that it covers two of

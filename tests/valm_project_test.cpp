@@ -921,8 +921,9 @@ TEST_F(ValmProjectTest, AChartThatCannotBeWrittenLeavesTheOldOneWhole) {
     EXPECT_EQ(dir_.Read("charts/" + std::string(name)), "the old chart");
     EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << "nothing left beside it";
 
-    // Killed at random moments: the old chart or the whole new one, and
-    // nothing beside it.
+    // Killed at random moments: the old chart or the whole new one. Beside
+    // it at most a whole chart under a temporary name, and only after a
+    // SIGKILL between naming it and moving it; the next chart clears it.
     std::mt19937 random(20261226);
     for (int kill = 0; kill < 20; ++kill) {
       const int sig = kill % 2 == 0 ? SIGTERM : SIGKILL;
@@ -933,9 +934,17 @@ TEST_F(ValmProjectTest, AChartThatCannotBeWrittenLeavesTheOldOneWhole) {
                                      dir_);
       const std::string now = dir_.Read("charts/" + std::string(name));
       EXPECT_TRUE(now == "the old chart" || now == whole) << name << ", kill " << kill;
-      EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << name << ", kill " << kill;
+      for (const std::string& left : Names(charts)) {
+        if (left == name) continue;
+        EXPECT_EQ(sig, SIGKILL) << name << ", kill " << kill << " left " << left;
+        EXPECT_EQ(left.rfind("." + std::string(name) + ".new-", 0), 0u) << left;
+        EXPECT_EQ(dir_.Read("charts/" + left), whole) << left;
+      }
       dir_.Write("charts/" + std::string(name), "the old chart");
     }
+    dir_.Write("charts/." + std::string(name) + ".new-zzzzzz", "left by a SIGKILL");
+    ASSERT_EQ(Execute(kTool + " --plot " + path, dir_).code, 0);
+    EXPECT_EQ(Names(charts), std::vector<std::string>{name}) << "the next chart clears them";
     std::filesystem::remove_all(charts);
   }
 }

@@ -526,6 +526,14 @@ describe('the browser edition', { skip: skipReason || false }, () => {
                                                   buffer: Buffer.alloc(4096, 0xff) });
     await page.waitForFunction(() => document.getElementById('notice').textContent.includes('damaged'));
     assert.deepEqual(await current(), before);
+    // The right size and year, but a population below zero: refused as the
+    // program itself refuses it.
+    const negative = Buffer.from(settings);
+    negative[5 * 6 + 5] |= 0x80;  // the sign bit of the decade of 1990
+    await page.setInputFiles('#settings-file', { name: 'negative.dta', mimeType: 'application/octet-stream',
+                                                  buffer: negative });
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('decade of 1990'));
+    assert.deepEqual(await current(), before);
     await waitForText(page, 'MAIN MENU');  // the program goes on
 
     const changed = Buffer.from(settings);

@@ -1,6 +1,8 @@
 #include "tools/project/chart_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
+#include <vector>
 
 namespace project {
 
@@ -87,6 +91,35 @@ bool LinkUnnamed(int fd, int dir, const std::string& name) {
   return ::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Removes the temporaries of the chart name that a killed run left in dir
+// (only a SIGKILL between naming a whole chart and moving it can leave
+// one); another run's chart in progress is locked and stays.
+void ClearStale(int dir, const std::string& name) {
+  const std::string prefix = "." + name + ".new-";
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* d = ::fdopendir(listing);
+  if (d == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (entry.size() == prefix.size() + 6 && entry.starts_with(prefix)) stale.emplace_back(entry);
+  }
+  ::closedir(d);
+  for (const std::string& entry : stale) {
+    const int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dir, entry.c_str(), 0);
+    }
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 ChartFile::~ChartFile() { Discard(); }
@@ -122,6 +155,9 @@ bool ChartFile::Open(const std::string& path, std::string& error) {
     }
   }
   if (fd < 0) return fail(errno);
+  // Held while it is written and named, so that no other run clears it.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  ClearStale(dir_, name);
   // A chart written over keeps the old one's mode.
   struct stat old {};
   if (::fstatat(dir_, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {

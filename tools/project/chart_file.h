@@ -2,7 +2,9 @@
 // when it is whole, so that a failed write (a full disk) or a kill never
 // destroys the chart that was there. Where the file system allows it the
 // new file has no name until it is complete; elsewhere a named temporary
-// is used and removed when the write fails or a signal ends the tool.
+// is used and removed when the write fails or a signal ends the tool. Only
+// a SIGKILL between naming a whole chart and moving it can leave such a
+// name; the next chart written to the same name clears it.
 //
 // A link at the chart's name is replaced by the new chart; what it pointed
 // to is left as it was.
