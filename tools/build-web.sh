@@ -53,4 +53,6 @@ web="$root/build-web/platform/web"
 cp "$web/valm.js" "$web/valm.wasm" "$web/valm.data" "$out/"
 cp "$root/platform/web/site/index.html" "$root/platform/web/site/page.js" \
   "$root/platform/web/site/page.css" "$out/"
+# The teacher's guide as a page of its own, printable and without script.
+python3 "$root/tools/teaching/guide_page.py" "$root/docs/teaching/guide.md" "$out/teachers.html"
 echo "The site is in $out ($(du -cb "$out"/* | tail -1 | cut -f1) bytes)."

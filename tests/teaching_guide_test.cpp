@@ -1,0 +1,235 @@
+// The teacher's guide against the program: every figure the guide quotes is
+// one the program shows with its standard settings. The guide names where
+// each one comes from in a comment beside it:
+//
+//   <!-- figure SERIES YEAR TEXT [with OPTIONS] -->   the projection (as
+//        valm-project runs it, OPTIONS being valm-project's --set and
+//        --intervention for the run the lesson makes)
+//   <!-- shown NNN TEXT -->                           picture NNN shows TEXT
+//   <!-- calculator YEAR N1 ... N10 : R1 R2 ... LAST final FINAL -->
+//        the doubling calculator, given YEAR and the ten numbers, shows the
+//        first results R1 R2 ..., LAST on its tenth line and FINAL below
+//
+// and a figure of the text that no comment accounts for is an error. The
+// page the site makes from the guide is checked too.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/input.h"
+#include "screens/growth_calculator.h"
+#include "tests/placed_library.h"
+#include "tests/support/temp_dir.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = VALM_SOURCE_DIR;
+const fs::path kGuide = kSource / "docs" / "teaching" / "guide.md";
+const std::string kTool = std::string(VALM_RUN_DIR) + "/../valm-project";
+
+struct Note {
+  std::string kind;   // figure, shown, calculator
+  std::string words;  // the rest of the comment
+};
+
+std::vector<Note> Notes(const std::string& guide) {
+  static const std::regex note(R"(<!--\s*(figure|shown|calculator)\s+([\s\S]*?)\s*-->)");
+  std::vector<Note> notes;
+  for (auto it = std::sregex_iterator(guide.begin(), guide.end(), note);
+       it != std::sregex_iterator(); ++it) {
+    notes.push_back({(*it)[1], (*it)[2]});
+  }
+  return notes;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// The figures of the guide's own text: numbers with thousands separators, a
+// decimal point or a percent sign (years, keys and counts of lessons are not
+// figures of the program).
+std::vector<std::string> TextFigures(const std::string& guide) {
+  const std::string text = std::regex_replace(guide, std::regex(R"(<!--[\s\S]*?-->)"), " ");
+  static const std::regex figure(R"(\b\d{1,3}(?:,\d{3})+\b|\b\d+\.\d+\b|\b\d+%)");
+  std::vector<std::string> figures;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), figure);
+       it != std::sregex_iterator(); ++it) {
+    figures.push_back(it->str());
+  }
+  return figures;
+}
+
+std::string PictureText(int entry) {
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "%03d-", entry);
+  for (const auto& file : fs::directory_iterator(kSource / "data" / "screens")) {
+    if (file.path().filename().string().rfind(prefix, 0) != 0) continue;
+    std::istringstream in(valm_test::ReadFile(file.path()));
+    std::string text;
+    bool glyphs = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line == "glyphs") {
+        glyphs = true;
+      } else if (line == "colours") {
+        glyphs = false;
+      } else if (glyphs) {
+        text += line + "\n";
+      }
+    }
+    return text;
+  }
+  return {};
+}
+
+// One value of one series of a valm-project run, as CSV text.
+std::string Projected(const std::string& series, const std::string& year,
+                      const std::string& options) {
+  const std::string command = kTool + " " + options + " --series " + series;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  std::array<char, 4096> buffer;
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+    out.append(buffer.data(), n);
+  }
+  pclose(pipe);
+  std::istringstream rows(out);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.rfind(year + ",", 0) == 0) return row.substr(year.size() + 1);
+  }
+  return {};
+}
+
+std::string Grouped(long long value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+TEST(TeachingGuide, EveryFigureOfItsTextIsAccountedFor) {
+  const std::string guide = valm_test::ReadFile(kGuide);
+  std::set<std::string> accounted;
+  for (const Note& note : Notes(guide)) {
+    for (const std::string& w : Words(note.words)) accounted.insert(w);
+  }
+  const std::vector<std::string> figures = TextFigures(guide);
+  EXPECT_GT(figures.size(), 10u);
+  for (const std::string& f : figures) {
+    EXPECT_TRUE(accounted.count(f))
+        << f << " is in the guide, with no comment saying where it shows";
+  }
+}
+
+TEST(TeachingGuide, ProjectedFiguresAreThoseOfTheRunTheLessonMakes) {
+  int checked = 0;
+  for (const Note& note : Notes(valm_test::ReadFile(kGuide))) {
+    if (note.kind != "figure") continue;
+    const std::vector<std::string> w = Words(note.words);
+    ASSERT_GE(w.size(), 3u) << note.words;
+    std::string options;
+    for (std::size_t i = 4; i < w.size(); ++i) options += " " + w[i];
+    ASSERT_TRUE(w.size() == 3 || w[3] == "with") << note.words;
+    const std::string value = Projected(w[0], w[1], options);
+    ASSERT_FALSE(value.empty()) << "no " << w[0] << " for " << w[1] << " in: " << note.words;
+    EXPECT_EQ(Grouped(std::llround(std::stod(value))), w[2]) << note.words;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(TeachingGuide, ShownFiguresStandInTheirPictures) {
+  for (const Note& note : Notes(valm_test::ReadFile(kGuide))) {
+    if (note.kind != "shown") continue;
+    const std::vector<std::string> w = Words(note.words);
+    ASSERT_EQ(w.size(), 2u) << note.words;
+    const std::string text = PictureText(std::stoi(w[0]));
+    ASSERT_FALSE(text.empty()) << "no picture " << w[0];
+    EXPECT_NE(text.find(w[1]), std::string::npos)
+        << "picture " << w[0] << " does not show " << w[1];
+  }
+}
+
+class TeachingGuideCalculator : public valm_test::ProgramTest {
+ protected:
+  TeachingGuideCalculator() { valm_test::InstallPlacedLibrary(); }
+};
+
+TEST_F(TeachingGuideCalculator, ResultsAreWhatTheCalculatorShows) {
+  int checked = 0;
+  for (const Note& note : Notes(valm_test::ReadFile(kGuide))) {
+    if (note.kind != "calculator") continue;
+    SCOPED_TRACE(note.words);
+    const std::vector<std::string> w = Words(note.words);
+    ASSERT_GE(w.size(), 15u);
+    ASSERT_EQ(w[11], ":");
+    ASSERT_EQ(w[w.size() - 2], "final");
+    io_->Type(w[0]).Code(console::kEnter);
+    for (std::size_t i = 1; i <= 10; ++i) io_->Type(w[i]).Code(console::kEnter);
+    RunUntilInputEnds(screens::GrowthCalculator);
+    // The first results in order, then "..." and the tenth.
+    std::size_t k = 12;
+    for (int line = 1; k < w.size() - 3 && w[k] != "..."; ++line, ++k) {
+      EXPECT_EQ(Trim(io_->Text(24, 8 + line, 14)), w[k]) << "line " << line;
+    }
+    EXPECT_EQ(Trim(io_->Text(24, 18, 14)), w[w.size() - 3]);
+    EXPECT_EQ(Trim(io_->Text(15, 24, 14)), w.back());
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
+// The site's page: made from the guide by the tool the site's build runs,
+// every heading of the guide on it, no script, a way back to the program,
+// and the program's page links to it.
+TEST(TeachingGuide, TheSitesPageCarriesEveryLessonWithoutScript) {
+  valm_test::TempDir dir;
+  const fs::path page = dir.path() / "teachers.html";
+  const std::string command = "python3 '" +
+                              (kSource / "tools" / "teaching" / "guide_page.py").string() + "' '" +
+                              kGuide.string() + "' '" + page.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string html = valm_test::ReadFile(page);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("<!--"), std::string::npos) << "the figures' comments belong to the source";
+  EXPECT_NE(html.find("href=\"index.html\""), std::string::npos);
+  EXPECT_NE(html.find("@media print"), std::string::npos);
+  std::istringstream guide(valm_test::ReadFile(kGuide));
+  int headings = 0;
+  for (std::string line; std::getline(guide, line);) {
+    if (line.rfind("## ", 0) != 0) continue;
+    ++headings;
+    std::string escaped;
+    for (char c : line.substr(3)) escaped += c == '&' ? "&amp;" : std::string(1, c);
+    EXPECT_NE(html.find(">" + escaped + "</h2>"), std::string::npos) << line;
+  }
+  EXPECT_EQ(headings, 6);
+  const std::string site =
+      valm_test::ReadFile(kSource / "platform" / "web" / "site" / "index.html");
+  EXPECT_NE(site.find("href=\"teachers.html\""), std::string::npos);
+}
+
+}  // namespace
