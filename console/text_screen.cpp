@@ -42,8 +42,8 @@ void PaintAttr(uint16_t attribute, int16_t count, int16_t row, int16_t column) {
 }
 
 void GotoCell(int16_t column, int16_t row) {
-  CursorRow = std::clamp<int16_t>(row, 1, 25);
-  CursorCol = std::clamp<int16_t>(column, 1, 80);
+  CursorRow = std::clamp<int16_t>(row, 1, platform::kRows);
+  CursorCol = std::clamp<int16_t>(column, 1, platform::kColumns);
   platform::Current().SetCursorPosition(CursorRow - 1, CursorCol - 1);
 }
 

@@ -15,6 +15,10 @@ uint16_t ButtonBit(int button) {
 
 int16_t Clamp(int v, int high) { return static_cast<int16_t>(std::clamp(v, 0, high)); }
 
+// The driver's range in 80x25 text mode: 640 x 200 units.
+constexpr int kMostX = kColumns * VirtualMouse::kUnitsPerCell - 1;
+constexpr int kMostY = kRows * VirtualMouse::kUnitsPerCell - 1;
+
 }  // namespace
 
 void VirtualMouse::Report(const MouseReport& report) {
@@ -63,8 +67,8 @@ MouseStatus VirtualMouse::Read() {
   if (!queue_.empty()) {
     Step step = queue_.front();
     queue_.pop_front();
-    status_.x = Clamp(status_.x + step.dx, 639);
-    status_.y = Clamp(status_.y + step.dy, 199);
+    status_.x = Clamp(status_.x + step.dx, kMostX);
+    status_.y = Clamp(status_.y + step.dy, kMostY);
     status_.buttons = step.buttons;
   }
   return status_;
@@ -77,8 +81,8 @@ void VirtualMouse::Reset() {
 }
 
 void VirtualMouse::SetPosition(int16_t x, int16_t y) {
-  status_.x = Clamp(x, 639);
-  status_.y = Clamp(y, 199);
+  status_.x = Clamp(x, kMostX);
+  status_.y = Clamp(y, kMostY);
 }
 
 }  // namespace platform
