@@ -43,6 +43,15 @@ void HidePopups() {
   console::HideScreens(kLayout.close_order, HideOverScreen);
 }
 
+// One item up or down by the arrows or the mouse; at either end the bar is
+// repainted in place.
+void MenuUp(ScreenState& menu, console::StepBy by) {
+  console::StepBar(kLayout, menu.selection, {-1, by}, HidePopups);
+}
+void MenuDown(ScreenState& menu, console::StepBy by) {
+  console::StepBar(kLayout, menu.selection, {1, by}, HidePopups);
+}
+
 void MenuSelect(ScreenState& menu, int16_t item) {
   HidePopups();
   console::MoveBar(kBar, menu.selection, item);
@@ -89,7 +98,7 @@ void RunItem(ScreenState& menu, int16_t item) {
 
 void ActOn(ScreenState& menu, uint8_t code) {
   if (const auto step = console::ListStepOf(code)) {
-    console::StepBar(kLayout, menu.selection, *step, HidePopups);
+    step->step < 0 ? MenuUp(menu, step->by) : MenuDown(menu, step->by);
     return;
   }
   switch (code) {
@@ -153,7 +162,7 @@ void ProgramMain() {
   console::ReadKey();
   ShowScreen(console::kMainMenu, Paint);
   ScreenState menu{.selection = kLastItem};
-  console::StepBar(kLayout, menu.selection, {1, console::StepBy::kArrow}, HidePopups);
+  MenuDown(menu, console::StepBy::kArrow);
   ShowScreen(console::kStartUpNotice, Show);
   console::MouseReset();
   console::ReadInput();  // only takes the notice down
