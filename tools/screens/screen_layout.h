@@ -50,9 +50,12 @@ const std::vector<std::vector<int>>& HelpSeries();
 // (headers, save flags, the buttons inside the results frame, the detail
 // screen on the frame's rectangle, a blank or a frame before every written
 // field, a window lying on the frame of the screen it is shown over carrying
-// that frame on, a window holding a field or a word of the screen under it
-// whole or not at all, walls doubled on both sides of a window or on none,
-// the help series on one line, ...). Returns one line per problem.
+// that frame on, a window holding a field or a word of every screen under it
+// whole or not at all, lines of the screen under a window joined at its edge
+// rather than dangling or meeting its corners, walls doubled on both sides of
+// a window or on none, a shadow on every floating box, a blank column inside
+// walls and blank rows in tall windows, footers in one grammar, the help
+// series on one line, ...). Returns one line per problem.
 // `pictures` holds the library's entries in order, and may hold the
 // project's own after them; the rules of pictures it does not hold are left.
 // language: the edition whose footer grammar the pictures speak ("en", "es").
