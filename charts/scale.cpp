@@ -68,7 +68,9 @@ Scale Linear(double low, double high, int max_labels) {
 Scale Logarithmic(double low, double high, int max_labels) {
   low = std::max(low, high * kLogDepth);
   int a = static_cast<int>(std::floor(std::log10(low) + 1e-9));
-  const int b = std::max(static_cast<int>(std::ceil(std::log10(high) - 1e-9)), a + 1);
+  if (std::pow(10.0, a) > low) --a;  // the tolerance must not leave a value under the axis
+  int b = std::max(static_cast<int>(std::ceil(std::log10(high) - 1e-9)), a + 1);
+  if (std::pow(10.0, b) < high) ++b;  // nor above the top
   // Every power of ten, or every second, third...: as many as there is
   // room for, the top one labelled; the axis moves down to a labelled one.
   const int intervals = max_labels - 1;
@@ -86,7 +88,7 @@ Scale Logarithmic(double low, double high, int max_labels) {
 
 bool Drawable(double value, bool logarithmic) {
   if (!std::isfinite(value) || std::fabs(value) > kLargestDrawn) return false;
-  return !logarithmic || value > 0;
+  return !logarithmic || value >= kSmallestDrawn;
 }
 
 bool ChoosesLogarithmic(std::span<const double> values) {
@@ -106,6 +108,7 @@ Scale FitScale(std::span<const double> values, bool logarithmic, int max_labels)
   double high = -low;
   for (double v : values) {
     if (!Drawable(v, logarithmic)) continue;
+    if (std::fabs(v) < kSmallestDrawn) v = 0;
     low = std::min(low, v);
     high = std::max(high, v);
   }
@@ -120,7 +123,11 @@ Scale FitScale(std::span<const double> values, bool logarithmic, int max_labels)
 }
 
 double Scale::Fraction(double value) const {
-  if (!Drawable(value, logarithmic)) return std::numeric_limits<double>::quiet_NaN();
+  // A label may stand just past the range of values drawn (the top rounded
+  // up); other values there are not drawn.
+  const bool label = std::find(labels.begin(), labels.end(), value) != labels.end();
+  if (!label && !Drawable(value, logarithmic)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::fabs(value) < kSmallestDrawn) value = 0;
   if (!logarithmic) return (value - low) / (high - low);
   if (value < low * (1 - 1e-12)) return std::numeric_limits<double>::quiet_NaN();
   return (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low));
@@ -129,7 +136,7 @@ double Scale::Fraction(double value) const {
 std::string Scale::Label(double value, const Units& units) const {
   if (value == 0) return "0";
   const double magnitude = std::fabs(value);
-  if (powers_of_ten || magnitude < 1e-4) {
+  if (powers_of_ten || magnitude < 1e-3) {
     const int power = static_cast<int>(std::floor(std::log10(magnitude) + 1e-9));
     return Digits(value / std::pow(10.0, power)) + "E" + std::to_string(power);
   }

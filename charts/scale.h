@@ -10,13 +10,17 @@
 
 namespace charts {
 
-// Beyond this a scale's top and its steps are no longer finite doubles.
-inline constexpr double kLargestDrawn = 1e300;
+// The range a scale holds: every label then fits eight cells ("-2.75E99",
+// "-2.75E-6"), far beyond what any settings of the form give (about 1E25).
+// Larger values, and those no double holds, cannot be drawn; smaller ones
+// count as zero.
+inline constexpr double kLargestDrawn = 1e99;
+inline constexpr double kSmallestDrawn = 1e-6;
 // Axes that reach past a thousand trillions are labelled in powers of ten.
 inline constexpr double kLargestInWords = 1e15;
 
 // Finite and within kLargestDrawn of zero; on a logarithmic scale also
-// above zero.
+// kSmallestDrawn or more.
 bool Drawable(double value, bool logarithmic);
 
 // Logarithmic where the positive values span more than two powers of ten.
@@ -37,8 +41,9 @@ struct Scale {
   bool powers_of_ten = false;  // labels "1E18"; else "1", "250k", "1.5M", "10B", "1T"
   std::vector<double> labels;  // the labelled values, from `low` to `high`
 
-  // Where a value stands between the axis (0) and the top (1); NaN for one
-  // the scale cannot place (not drawable, or under a logarithmic axis).
+  // Where a value or a label stands between the axis (0) and the top (1);
+  // NaN for a value the scale cannot place (not drawable, or under a
+  // logarithmic axis).
   double Fraction(double value) const;
   // A labelled value's text in the notation of this axis.
   std::string Label(double value, const Units& units = {}) const;

@@ -58,6 +58,11 @@ TEST(ChartScale, EveryDrawableValueLiesBetweenTheAxisAndTheTopLabel) {
       {1e3, 1.1e23},
       {1e299, 3e299, kDamagedPeak, kNaN},
       {1e-9, 2e-9},
+      {1, 1000.0000010654333},  // just past a power of ten
+      {0.0999999999, 5},        // just under one
+      {-2.07e-255, 3},          // tiny ones as zero
+      {5.05e-321},              // subnormal: as zero
+      {1e-310, 3, 1e-300},
       {-1e300, 1e300},
   };
   for (const auto& values : series) {
@@ -156,11 +161,14 @@ TEST(ChartScale, LabelsKeepOneNotationOnAnAxis) {
 }
 
 TEST(ChartScale, ValuesNoScaleHoldsAreCountedAndPlacedNowhere) {
-  const std::vector<double> values = {1, kNaN, 5, kInf, -kInf, kDamagedPeak, 0, -3, 1e300};
-  EXPECT_EQ(charts::CountUndrawable(values), 4);
+  const std::vector<double> values = {1, kNaN, 5, kInf, -kInf, kDamagedPeak, 0, -3, 1e300, 1e99};
+  EXPECT_EQ(charts::CountUndrawable(values), 5);
   for (bool logarithmic : {false, true}) {
     const charts::Scale scale = charts::FitScale(values, logarithmic, 9);
-    for (double v : {kNaN, kInf, -kInf, kDamagedPeak}) EXPECT_TRUE(std::isnan(scale.Fraction(v)));
+    for (double v : {kNaN, kInf, -kInf, kDamagedPeak, 1e300}) {
+      EXPECT_TRUE(std::isnan(scale.Fraction(v)));
+    }
+    EXPECT_LE(scale.Fraction(1e99), 1);
     EXPECT_DOUBLE_EQ(scale.Fraction(scale.low), 0);
     EXPECT_DOUBLE_EQ(scale.Fraction(scale.high), 1);
   }

@@ -373,8 +373,9 @@ TEST_F(ChartScreenTest, TheScaleFitsTheSeriesAndLSwitchesIt) {
 // series, on both scales, with the mark anywhere, uses the half blocks
 // with a background of 0 to 7.
 // A damaged settings file: scenario 1's CareCostGrowth as 26932.37 gives
-// costs of care up to 1.77e308 in 2059 and beyond any double in 2060. The chart draws
-// what a scale holds, on either scale, and says what it leaves out.
+// costs of care past 1E99 from 2013 and beyond any double in 2060. The
+// chart draws what a scale holds, on either scale, and says what it leaves
+// out.
 TEST_F(ChartScreenTest, FiguresNoScaleHoldsAreLeftOutAndNamed) {
   const uint8_t damaged[] = {0x8f, 0x62, 0x3b, 0xbe, 0x68, 0x52};
   struct Case {
@@ -383,10 +384,10 @@ TEST_F(ChartScreenTest, FiguresNoScaleHoldsAreLeftOutAndNamed) {
     const char* note;
   };
   const std::vector<Case> cases = {
-      {{console::kF5}, "log scale", "Years with a figure no scale can draw               2"},
+      {{console::kF5}, "log scale", "Years with a figure no scale can draw              48"},
       {{console::kF5, 'L'},
        "linear scale",
-       "Years with a figure no scale can draw               2"},
+       "Years with a figure no scale can draw              48"},
       {{console::kF5, kEnd}, "log scale", "No bar: this figure is not a number or too large"},
       {{console::kF5, 'L', kEnd},
        "linear scale",
@@ -404,7 +405,7 @@ TEST_F(ChartScreenTest, FiguresNoScaleHoldsAreLeftOutAndNamed) {
     EXPECT_NE(ValueLabel(4), "") << Dump();
     EXPECT_NE(ValueLabel(kAxisRow), "") << Dump();
     // The years a scale holds have their bars.
-    EXPECT_GT(BarLevels(98), 0) << Dump();
+    EXPECT_GT(BarLevels(52), 0) << Dump();
   }
 }
 

@@ -795,7 +795,7 @@ TEST_F(ValmProjectTest, ValuesNoScaleHoldsAreLeftOutAndNamed) {
                   dir_);
       EXPECT_EQ(out.code, 0) << scale << ": " << out.err;
       EXPECT_NE(
-          out.err.find("valm-project: warning: not drawn: Cost of care in the year, 2 values"),
+          out.err.find("valm-project: warning: not drawn: Cost of care in the year, 48 values"),
           std::string::npos)
           << out.err;
       const auto facts = Inspect(path, dir_);
@@ -804,7 +804,7 @@ TEST_F(ValmProjectTest, ValuesNoScaleHoldsAreLeftOutAndNamed) {
         EXPECT_EQ(dir_.Read(file).find("inf"), std::string::npos) << scale;
         EXPECT_TRUE(
             Has(Facts(facts, "text"),
-                "Not drawn: Cost of care in the year, 2 values (not a number, or too large)"))
+                "Not drawn: Cost of care in the year, 48 values (not a number, or too large)"))
             << scale;
         EXPECT_GE(Facts(facts, "value-label").size(), 2u) << scale;
       }

@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ -n "$targets" ] || targets="screen_library settings number_fields topic_page input_decoder"
+[ -n "$targets" ] || targets="screen_library settings number_fields topic_page input_decoder chart_scale"
 
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT

@@ -360,6 +360,22 @@ CompileResult CompileSourceDirectory(const std::filesystem::path& dir) {
   return result;
 }
 
+namespace {
+
+// The picture whose five header bytes start at `pos`, without its cells.
+Picture HeaderAt(const std::vector<uint8_t>& bytes, size_t pos, int entry) {
+  Picture p;
+  p.entry = entry;
+  p.save = bytes[pos];
+  p.width = bytes[pos + 1];
+  p.height = bytes[pos + 2];
+  p.left = bytes[pos + 3];
+  p.top = bytes[pos + 4];
+  return p;
+}
+
+}  // namespace
+
 LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes) {
   LibraryReadResult result;
   size_t pos = 0;
@@ -370,12 +386,7 @@ LibraryReadResult ReadLibrary(const std::vector<uint8_t>& bytes) {
       return result;
     }
     Picture& p = result.pictures[static_cast<size_t>(i)];
-    p.entry = i;
-    p.save = bytes[pos];
-    p.width = bytes[pos + 1];
-    p.height = bytes[pos + 2];
-    p.left = bytes[pos + 3];
-    p.top = bytes[pos + 4];
+    p = HeaderAt(bytes, pos, i);
     p.cells.assign(bytes.begin() + static_cast<long>(pos + 5),
                    bytes.begin() + static_cast<long>(pos + length));
     if (p.width * p.height != EntryCells(i)) {
@@ -428,13 +439,7 @@ OwnReadResult ReadOwnPictures(const std::vector<uint8_t>& bytes) {
       result.error = "the file ends inside the header of entry " + std::to_string(entry);
       return result;
     }
-    Picture p;
-    p.entry = entry;
-    p.save = bytes[pos];
-    p.width = bytes[pos + 1];
-    p.height = bytes[pos + 2];
-    p.left = bytes[pos + 3];
-    p.top = bytes[pos + 4];
+    Picture p = HeaderAt(bytes, pos, entry);
     const size_t length = 5 + 2 * static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
     if (pos + length > bytes.size()) {
       result.error = "the file ends inside entry " + std::to_string(entry);
