@@ -132,6 +132,9 @@ TEST_F(EchoOnPty, EscapeIsAnsweredAtOnceAndSplitSequencesAreNotMisread) {
 
 TEST_F(EchoOnPty, MouseMovementBecomesDriverMovementAndClicksAreSeenSeparately) {
   auto s = Start();
+  // The program's first read, before any report: otherwise the first move
+  // and that read are one change.
+  ASSERT_TRUE(s->WaitForRow(5, "MOUSE READS 1")) << s->vt.Dump();
   // The first report only tells where the pointer is.
   s->Send("\x1b[<35;10;10M");
   s->Send("\x1b[<35;12;10M");
