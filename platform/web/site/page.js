@@ -29,6 +29,90 @@
   const SETTINGS = '/drives/A/VALMOR.DTA';
   const SHIPPED_SETTINGS = '/shipped/VALMOR.DTA';
 
+  // The page's own words in each language the program comes in. The
+  // language: ?lang=, else the one chosen before, else the browser's.
+  const WORDS = {
+    en: {
+      title: 'VALM: how an epidemic grows',
+      screen: "The program's screen; its text follows below",
+      screenText: 'Screen text', keys: 'Keys', left: 'Left', up: 'Up', down: 'Down', right: 'Right',
+      pageUp: 'PgUp', pageDown: 'PgDn',
+      ended: 'The program has ended', restart: 'Start again',
+      download: 'Download my settings', load: 'Load a settings file\u2026',
+      restore: 'Restore the distributed settings', loading: 'Loading the program\u2026',
+      teachers: 'For teachers: four lessons and a worksheet to print', language: 'Language',
+      noStorage: 'This browser gives the page no storage: nothing you change is kept after you leave.',
+      noSettings: 'There is no settings file yet.',
+      unchanged: ' Your settings are unchanged.',
+      loaded: 'Settings loaded; the program starts again with them.',
+      replace: 'Replace your settings (scenarios, reported cases, reader colour) with the distributed ones?',
+      restored: 'The distributed settings are back; the program starts again with them.',
+      printedOpened: 'The printed text opened in a new page.',
+      printedReady: 'The printed text is ready:', printedLink: 'open it to print or save it',
+      aborted: 'The program stopped on an internal error. Reload the page to start it again.',
+    },
+    es: {
+      title: 'VALM: cómo crece una epidemia',
+      screen: 'La pantalla del programa; su texto sigue abajo',
+      screenText: 'Texto de la pantalla', keys: 'Teclas', left: 'Izquierda', up: 'Arriba',
+      down: 'Abajo', right: 'Derecha', pageUp: 'RePág', pageDown: 'AvPág',
+      ended: 'El programa ha terminado', restart: 'Empezar de nuevo',
+      download: 'Descargar mi configuración', load: 'Cargar un archivo de configuración\u2026',
+      restore: 'Volver a la configuración distribuida', loading: 'Cargando el programa\u2026',
+      teachers: 'Para docentes: cuatro clases y una hoja de trabajo para imprimir (en inglés)',
+      language: 'Idioma',
+      noStorage: 'Este navegador no da almacenamiento a la página: nada de lo que cambie se conserva al salir.',
+      noSettings: 'Todavía no hay archivo de configuración.',
+      unchanged: ' Su configuración no cambió.',
+      loaded: 'Configuración cargada; el programa vuelve a empezar con ella.',
+      replace: '¿Reemplazar su configuración (escenarios, casos notificados, color de lectura) por la distribuida?',
+      restored: 'Volvió la configuración distribuida; el programa vuelve a empezar con ella.',
+      printedOpened: 'El texto impreso se abrió en una página nueva.',
+      printedReady: 'El texto impreso está listo:', printedLink: 'ábralo para imprimirlo o guardarlo',
+      aborted: 'El programa se detuvo por un error interno. Vuelva a cargar la página para empezar de nuevo.',
+    },
+  };
+  const LANGUAGE = (() => {
+    const asked = new URLSearchParams(location.search).get('lang');
+    let stored = null;
+    try {
+      stored = localStorage.getItem('valm-language');
+    } catch (error) {
+      // No storage: the language is asked for each time.
+    }
+    const choice = asked || stored || (navigator.language || '').slice(0, 2);
+    return Object.hasOwn(WORDS, choice) ? choice : 'en';
+  })();
+  const t = (key) => WORDS[LANGUAGE][key];
+  document.documentElement.lang = LANGUAGE;
+  document.title = t('title');
+  for (const [id, key] of [['ended-title', 'ended'], ['restart', 'restart'],
+    ['settings-download', 'download'], ['settings-load', 'load'],
+    ['settings-restore', 'restore'], ['notice', 'loading'], ['teachers', 'teachers'],
+    ['language-label', 'language']]) {
+    document.getElementById(id).textContent = t(key);
+  }
+  for (const [selector, attribute, key] of [['#screen', 'aria-label', 'screen'],
+    ['#screen-text', 'aria-label', 'screenText'], ['#keys', 'aria-label', 'keys'],
+    ['[data-key=ArrowLeft]', 'aria-label', 'left'], ['[data-key=ArrowUp]', 'aria-label', 'up'],
+    ['[data-key=ArrowDown]', 'aria-label', 'down'], ['[data-key=ArrowRight]', 'aria-label', 'right']]) {
+    document.querySelector(selector).setAttribute(attribute, t(key));
+  }
+  document.querySelector('[data-key=PageUp]').textContent = t('pageUp');
+  document.querySelector('[data-key=PageDown]').textContent = t('pageDown');
+  const languageChoice = document.getElementById('language');
+  languageChoice.value = LANGUAGE;
+  languageChoice.addEventListener('change', () => {
+    try {
+      localStorage.setItem('valm-language', languageChoice.value);
+    } catch (error) {
+      // Kept in the address alone.
+    }
+    const url = new URL(location.href);
+    url.searchParams.set('lang', languageChoice.value);
+    location.href = url.href;
+  });
+
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const screenText = document.getElementById('screen-text');
@@ -421,7 +505,7 @@
 
   function noStorage() {
     storageWorks = false;
-    setNotice('This browser gives the page no storage: nothing you change is kept after you leave.');
+    setNotice(t('noStorage'));
   }
 
   // The drives live in memory and are kept in IndexedDB; without it (some
@@ -451,7 +535,7 @@
     try {
       bytes = FS.readFile(SETTINGS);
     } catch (error) {
-      setNotice('There is no settings file yet.');
+      setNotice(t('noSettings'));
       return;
     }
     const a = document.createElement('a');
@@ -475,23 +559,22 @@
     const problem = Module.UTF8ToString(Module._valm_settings_file_problem(buffer, bytes.length));
     Module._free(buffer);
     if (problem) {
-      setNotice(problem + ' Your settings are unchanged.');
+      setNotice(problem + t('unchanged'));
       return;
     }
     FS.writeFile(SETTINGS, bytes);
     await persistNow();
-    setNotice('Settings loaded; the program starts again with them.');
+    setNotice(t('loaded'));
     restart();
   });
 
   document.getElementById('settings-restore').addEventListener('click', async () => {
-    if (!window.confirm('Replace your settings (scenarios, reported cases, reader colour) ' +
-                        'with the distributed ones?')) {
+    if (!window.confirm(t('replace'))) {
       return;
     }
     FS.writeFile(SETTINGS, FS.readFile(SHIPPED_SETTINGS));
     await persistNow();
-    setNotice('The distributed settings are back; the program starts again with them.');
+    setNotice(t('restored'));
     restart();
   });
 
@@ -499,8 +582,8 @@
     const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
     window.valmLastPrint = text;
     const opened = window.open(url, '_blank');
-    setNotice(opened ? 'The printed text opened in a new page.' : 'The printed text is ready:',
-              opened ? null : { href: url, text: 'open it to print or save it' });
+    setNotice(opened ? t('printedOpened') : t('printedReady'),
+              opened ? null : { href: url, text: t('printedLink') });
   }
 
   async function programEnded(code, message) {
@@ -519,6 +602,7 @@
   document.addEventListener('visibilitychange', updateBlinkTimer);
 
   window.Module = {
+    arguments: LANGUAGE === 'en' ? [] : ['--language', LANGUAGE],
     preRun: [mountDrives],
     onRuntimeInitialized() {
       const glyphs = Module._valm_font_glyphs();
@@ -527,7 +611,7 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onAbort: () => setNotice('The program stopped on an internal error. Reload the page to start it again.'),
+    onAbort: () => setNotice(t('aborted')),
     valmPage: { takeEvents, nextEvent, present, printed, ended: programEnded },
   };
   // For the tests: wait until the drives are written.
