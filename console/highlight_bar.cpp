@@ -13,6 +13,21 @@ int16_t RowOf(const HighlightBar& bar, int16_t index) {
 }
 }  // namespace
 
+std::optional<ListStep> ListStepOf(uint8_t code) {
+  switch (code) {
+    case kUp:
+      return ListStep{-1, StepBy::kArrow};
+    case kDown:
+      return ListStep{1, StepBy::kArrow};
+    case kMouseUp:
+      return ListStep{-1, StepBy::kMouse};
+    case kMouseDown:
+      return ListStep{1, StepBy::kMouse};
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<int16_t> StepTarget(int16_t index, std::size_t count, int step, StepBy by,
                                   const ListPolicy& policy) {
   const int last = static_cast<int>(count) - 1;

@@ -35,6 +35,14 @@ struct ListPolicy {
   MouseAtEnds mouse;
 };
 enum class StepBy : uint8_t { kArrow, kMouse };
+struct ListStep {
+  int step;  // -1 up, +1 down
+  StepBy by;
+};
+
+// The step an input code asks of a list (the arrows up and down, the mouse
+// moved up or down); none for any other code.
+std::optional<ListStep> ListStepOf(uint8_t code);
 
 // The row a step (-1 up, +1 down) from `index` lands on in a list of
 // `count` rows, or none where the step does nothing.

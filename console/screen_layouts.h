@@ -49,26 +49,25 @@ struct Window {
   int16_t entry;
   // Taken down before the program writes the screen's fields.
   bool gone_before_fields = false;
-  // Stands over centred lines that no window of its size leaves whole.
-  bool over_centred_lines = false;
 };
 
 struct ScreenLayout {
   int16_t entry;
   HighlightBar bar = {};  // no rows where the screen has no bar
+  // At either end of the list the bar stays, repainted in place, unless the
+  // screen says otherwise.
+  ListPolicy policy = {ArrowsAtEnds::kStay, MouseAtEnds::kAsArrows};
   std::span<const FieldGroup> fields = {};
   std::span<const int16_t> help = {};         // bar row -> its help window, or kNoEntry
   std::span<const int16_t> close_order = {};  // the order the windows go down
   std::span<const int16_t> under = {};        // the pictures painted under it, first to last
-  std::span<const Window> windows = {};       // the pictures shown over it
+  // The pictures shown over it besides its help, its general help and its
+  // notes.
+  std::span<const Window> windows = {};
   std::span<const FieldGuard> guards = {};
   // Stays up while the user works on it: every field beside a window over it
   // shows for as long.
   bool working = false;
-  // Its explanations as wide as its table of labels and figures or wider
-  // hide whole words of it or none; narrower ones leave label starts beside
-  // them.
-  bool explains_table = false;
   // Buttons drawn over plain copies of themselves in the screen, apart.
   std::span<const int16_t> buttons = {};
   // Event -> milestone note, and the first row the notes may take.
@@ -80,6 +79,12 @@ struct ScreenLayout {
   // down with its restore).
   int16_t painted_on = kNoEntry;
 };
+
+// Steps the screen's bar by its policy (see StepBar).
+inline bool StepBar(const ScreenLayout& screen, int16_t& index, ListStep step,
+                    void (*before)() = nullptr) {
+  return StepBar(screen.bar, index, step.step, step.by, screen.policy, before);
+}
 
 // A run from `first` to `last` on each of `rows`.
 template <std::size_t N>
@@ -105,7 +110,7 @@ inline constexpr std::array<int16_t, 6> kFullScreens = {
 // ---- The loading screen.
 
 inline constexpr std::array<Window, 2> kLoadingWindows = {
-    {{.entry = kSettingsLoadFailed, .over_centred_lines = true}, {.entry = kTitlePrompt}}};
+    {{.entry = kSettingsLoadFailed}, {.entry = kTitlePrompt}}};
 
 inline constexpr ScreenLayout kLoadingLayout = {.entry = kLoadingScreen,
                                                 .windows = kLoadingWindows};
@@ -125,20 +130,11 @@ inline constexpr std::array<int16_t, 10> kMainMenuCloseOrder = {
     kHelpResults, kHelpCaseData, kHelpScenario, kHelpGrowthCalculator,
     kHelpCopy,    kHelpInstall,  kHelpRemove,   kNoticePage1,
     kHelpPrint,   kHelpQuit};
-inline constexpr std::array<Window, 17> kMainMenuWindows = {{
+inline constexpr std::array<Window, 8> kMainMenuWindows = {{
     {kScenarioScreen},
     {kYearResultsScreen},
     {kStartUpNotice},
-    {kHelpResults},
-    {kHelpCaseData},
-    {kHelpScenario},
     {kCaseDataScreen},
-    {kHelpQuit},
-    {kHelpGrowthCalculator},
-    {kHelpPrint},
-    {kHelpInstall},
-    {kHelpRemove},
-    {kHelpCopy},
     {kInstaller},
     {kReadmeMissing},
     {kTopicMenu},
@@ -201,35 +197,21 @@ inline constexpr std::array<int16_t, 16> kScenarioCloseOrder = {
     kHelpIncubation,     kHelpSurvival,      kHelpDelayGrowth,    kHelpCareCost,
     kHelpCareCostGrowth, kHelpInterventions, kHelpResultsYear,    kHelpReset,
     kHelpScenarioNumber, kHelpSave,          kHelpScenarioScreen, kHelpCaseRate};
-inline constexpr std::array<Window, 18> kScenarioWindows = {{
-    {kHelpHighRiskShare},
-    {kHelpExcludedShare},
-    {kHelpHighRiskRate},
-    {kHelpGeneralRate},
-    {kHelpIncubation},
-    {kHelpSurvival},
-    {kHelpDelayGrowth},
-    {kHelpScenarioScreen},
-    {kHelpCareCostGrowth},
-    {kHelpInterventions},
-    {kHelpResultsYear},
-    {kHelpReset},
-    {kHelpScenarioNumber},
-    {kHelpCareCost},
-    {kHelpSave},
-    {kInterventionScreen},
-    {kHelpCaseRate},
-    {kSettingsSaveFailed},
-}};
+inline constexpr std::array<Window, 2> kScenarioWindows = {
+    {{kInterventionScreen}, {kSettingsSaveFailed}}};
 
-inline constexpr ScreenLayout kScenarioLayout = {.entry = kScenarioScreen,
-                                                 .bar = kScenarioBar,
-                                                 .fields = kScenarioFieldGroups,
-                                                 .help = kScenarioHelp,
-                                                 .close_order = kScenarioCloseOrder,
-                                                 .under = kOverMainMenu,
-                                                 .windows = kScenarioWindows,
-                                                 .working = true};
+inline constexpr ScreenLayout kScenarioLayout = {
+    .entry = kScenarioScreen,
+    .bar = kScenarioBar,
+    // A mouse step past either end does nothing; the arrows repaint the bar in
+    // place, and so take the help down even there.
+    .policy = {ArrowsAtEnds::kStay, MouseAtEnds::kIgnore},
+    .fields = kScenarioFieldGroups,
+    .help = kScenarioHelp,
+    .close_order = kScenarioCloseOrder,
+    .under = kOverMainMenu,
+    .windows = kScenarioWindows,
+    .working = true};
 
 // ---- The intervention grid, over the scenario screen.
 
@@ -255,10 +237,6 @@ inline constexpr std::array<int16_t, 3> kInterventionHelp = {
 inline constexpr std::array<int16_t, 4> kInterventionCloseOrder = {
     kHelpInterventionsHighRisk, kHelpInterventionsGeneral, kHelpInterventionsCases,
     kHelpInterventionGrid};
-inline constexpr std::array<Window, 4> kInterventionWindows = {{{kHelpInterventionsHighRisk},
-                                                                {kHelpInterventionsGeneral},
-                                                                {kHelpInterventionsCases},
-                                                                {kHelpInterventionGrid}}};
 inline constexpr std::array<int16_t, 2> kOverScenarioScreen = {kMainMenu, kScenarioScreen};
 
 inline constexpr ScreenLayout kInterventionLayout = {.entry = kInterventionScreen,
@@ -266,7 +244,6 @@ inline constexpr ScreenLayout kInterventionLayout = {.entry = kInterventionScree
                                                      .help = kInterventionHelp,
                                                      .close_order = kInterventionCloseOrder,
                                                      .under = kOverScenarioScreen,
-                                                     .windows = kInterventionWindows,
                                                      .working = true,
                                                      .general_help = kHelpInterventionGrid};
 
@@ -332,31 +309,8 @@ inline constexpr std::array<int16_t, 5> kYearResultsButtons = {
     kButtonPreviousYear, kButtonNextYear, kButtonTypeAYear, kButtonYearDetail, kButtonLeave};
 inline constexpr std::array<int16_t, 5> kYearResultsButtonHideOrder = {
     kButtonPreviousYear, kButtonNextYear, kButtonLeave, kButtonTypeAYear, kButtonYearDetail};
-inline constexpr std::array<Window, 23> kYearResultsWindows = {{
-    {kExplainReportedInYear},
-    {kExplainPopulation},
-    {kExplainGroupPopulation},
-    {kExplainNewCases},
-    {kExplainLivingCases},
-    {kExplainNewInfections},
-    {kExplainInfectedAlive},
-    {kExplainDeaths},
-    {kExplainEarlierDeaths},
-    {kHelpCareCost},
-    {kExplainYearlyCost},
-    {kExplainTotalCost},
-    {kNotePopulationFalls},
-    {kExplainReportedBefore},
-    {kNoteDeaths53402},
-    {kNoteDeaths150000},
-    {kNoteDeaths291557},
-    {kNoteDeathsMillion},
-    {kNoteDeathsTenMillion},
-    {kNoteCost1e12},
-    {kNoteCost1e13},
-    {kNoteCost4e12},
-    {kChartFrame},
-}};
+// Beside its explanations and notes, the chart is shown over it.
+inline constexpr std::array<Window, 1> kYearResultsWindows = {{{kChartFrame}}};
 inline constexpr std::array<int16_t, 1> kButtonTypeAYearOnly = {kButtonTypeAYear};
 inline constexpr std::array<FieldGuard, 2> kYearResultsGuards = {{
     {kYearResultsButtons, Keep::kFree, 0b011, true,
@@ -374,7 +328,6 @@ inline constexpr ScreenLayout kYearResultsLayout = {.entry = kYearResultsScreen,
                                                     .windows = kYearResultsWindows,
                                                     .guards = kYearResultsGuards,
                                                     .working = true,
-                                                    .explains_table = true,
                                                     .buttons = kYearResultsButtons,
                                                     .notes = kYearResultsNotes,
                                                     .notes_from_row = 20};
@@ -406,33 +359,19 @@ inline constexpr std::array<int16_t, 14> kYearDetailCloseOrder = {
     kExplainGeneralSize,         kExplainGeneralNewInfections,  kExplainGeneralInfected,
     kExplainGeneralLivingCases,  kExplainGeneralDeaths,         kExplainExcluded,
     kExplainHighRiskNewCases,    kExplainGeneralNewCases};
-inline constexpr std::array<Window, 14> kYearDetailWindows = {{
-    {kExplainHighRiskSize},
-    {kExplainHighRiskNewInfections},
-    {kExplainHighRiskInfected},
-    {kExplainHighRiskLivingCases},
-    {kExplainHighRiskDeaths},
-    {kExplainCaseInfections},
-    {kExplainGeneralSize},
-    {kExplainGeneralNewInfections},
-    {kExplainGeneralInfected},
-    {kExplainGeneralLivingCases},
-    {kExplainGeneralDeaths},
-    {kExplainExcluded},
-    {kExplainHighRiskNewCases},
-    {kExplainGeneralNewCases},
-}};
 inline constexpr std::array<int16_t, 2> kOverYearResults = {kMainMenu, kYearResultsScreen};
 
-inline constexpr ScreenLayout kYearDetailLayout = {.entry = kYearDetailScreen,
-                                                   .bar = kYearDetailBar,
-                                                   .fields = kYearDetailFieldGroups,
-                                                   .help = kYearDetailHelp,
-                                                   .close_order = kYearDetailCloseOrder,
-                                                   .under = kOverYearResults,
-                                                   .windows = kYearDetailWindows,
-                                                   .explains_table = true,
-                                                   .painted_on = kYearResultsScreen};
+inline constexpr ScreenLayout kYearDetailLayout = {
+    .entry = kYearDetailScreen,
+    .bar = kYearDetailBar,
+    // The arrows wrap around from one end to the other; a mouse step past
+    // either end does nothing.
+    .policy = {ArrowsAtEnds::kWrap, MouseAtEnds::kIgnore},
+    .fields = kYearDetailFieldGroups,
+    .help = kYearDetailHelp,
+    .close_order = kYearDetailCloseOrder,
+    .under = kOverYearResults,
+    .painted_on = kYearResultsScreen};
 
 // ---- The case data screen.
 
@@ -456,21 +395,24 @@ inline constexpr std::array<FieldGroup, 2> kCaseDataFieldGroups = {{
 inline constexpr std::array<int16_t, 4> kCaseDataHelp = {kHelpCaseDataScreen, kHelpCaseDataScreen,
                                                          kHelpCaseDataScreen, kNoEntry};
 inline constexpr std::array<int16_t, 1> kCaseDataCloseOrder = {kHelpCaseDataScreen};
-inline constexpr std::array<Window, 2> kCaseDataWindows = {
-    {{kHelpCaseDataScreen}, {kSettingsSaveFailed}}};
+inline constexpr std::array<Window, 1> kCaseDataWindows = {{{kSettingsSaveFailed}}};
 inline constexpr std::array<FieldGuard, 1> kCaseDataGuards = {
     {{kCaseDataCloseOrder, Keep::kFree, 0b11, false,
       "the help is toggled over the fields; its restore would bring back old digits"}}};
 
-inline constexpr ScreenLayout kCaseDataLayout = {.entry = kCaseDataScreen,
-                                                 .bar = kCaseDataBar,
-                                                 .fields = kCaseDataFieldGroups,
-                                                 .help = kCaseDataHelp,
-                                                 .close_order = kCaseDataCloseOrder,
-                                                 .under = kOverMainMenu,
-                                                 .windows = kCaseDataWindows,
-                                                 .guards = kCaseDataGuards,
-                                                 .working = true};
+inline constexpr ScreenLayout kCaseDataLayout = {
+    .entry = kCaseDataScreen,
+    .bar = kCaseDataBar,
+    // A mouse step past either end does nothing; the arrows repaint the bar in
+    // place, and so take the help down even there.
+    .policy = {ArrowsAtEnds::kStay, MouseAtEnds::kIgnore},
+    .fields = kCaseDataFieldGroups,
+    .help = kCaseDataHelp,
+    .close_order = kCaseDataCloseOrder,
+    .under = kOverMainMenu,
+    .windows = kCaseDataWindows,
+    .guards = kCaseDataGuards,
+    .working = true};
 
 // ---- The growth calculator.
 

@@ -36,14 +36,15 @@ std::string PrinterLine(const std::string& line) {
 
 void TwoPageNotice() {
   console::ShowScreen(console::kNoticePage1, console::ShowOverScreen);
-  uint8_t code = 0;
-  do {
-    code = console::ReadInput();
+  bool leave = false;
+  while (!leave) {
+    const uint8_t code = console::ReadInput();
     console::LastKey = code;
     if (code == console::kPageDown || code == console::kEnter) {
       console::ShowScreen(console::kNoticePage2, console::Paint);
     }
-  } while (code != console::kEsc);
+    leave = code == console::kEsc;
+  }
   console::ShowScreen(console::kNoticePage1, console::HideOverScreen);
 }
 

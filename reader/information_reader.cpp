@@ -199,16 +199,6 @@ bool ReadTopic(int16_t item) {
   return false;
 }
 
-// No wrap-around: at either end the bar is repainted in place, whether an
-// arrow or the mouse asks for the step.
-constexpr console::ListPolicy kMenuPolicy = {console::ArrowsAtEnds::kStay,
-                                             console::MouseAtEnds::kAsArrows};
-
-console::StepBy By(uint8_t code) {
-  return code == console::kMouseUp || code == console::kMouseDown ? console::StepBy::kMouse
-                                                                  : console::StepBy::kArrow;
-}
-
 void SelectItem(int16_t& selected, int16_t item) {
   console::MoveBar(kMenuBar, selected, item);
   console::ParkMouse(kMenuBar, selected);
@@ -225,10 +215,8 @@ void InformationReader() {
   while (!menu.leave) {
     const uint8_t code = console::ReadInput();
     console::LastKey = code;
-    if (code == console::kDown || code == console::kMouseDown) {
-      console::StepBar(kMenuBar, menu.selection, 1, By(code), kMenuPolicy);
-    } else if (code == console::kUp || code == console::kMouseUp) {
-      console::StepBar(kMenuBar, menu.selection, -1, By(code), kMenuPolicy);
+    if (const auto step = console::ListStepOf(code)) {
+      console::StepBar(console::kTopicMenuLayout, menu.selection, *step);
     } else if (code >= console::kF1 && code <= console::kF10) {
       SelectItem(menu.selection, static_cast<int16_t>(code - console::kF1));
       menu.leave = ReadTopic(menu.selection);

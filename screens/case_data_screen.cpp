@@ -32,11 +32,6 @@ constexpr int16_t kValueWidth = console::kCaseDataValueWidth;
 
 enum Entry : int16_t { kDecadePopulation = 0, kCasesInYear = 1, kCasesBefore = 2 };
 
-// A mouse step past either end does nothing; the arrows repaint the bar in
-// place, and so take the help down even there.
-constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kStay,
-                                         console::MouseAtEnds::kIgnore};
-
 struct ScreenState : console::ListState {
   bool changed = false;
 };
@@ -49,10 +44,6 @@ void GoToRow(ScreenState& state, int16_t selection) {
   CloseHelp();
   console::MoveBar(kBar, state.selection, selection);
   console::ParkMouse(kBar, state.selection);
-}
-
-void Step(ScreenState& state, int step, console::StepBy by) {
-  console::StepBar(kBar, state.selection, step, by, kPolicy, CloseHelp);
 }
 
 std::string RightAligned(long value, std::size_t width) {
@@ -104,26 +95,18 @@ void CaseDataScreen() {
   console::ShowScreen(console::kCaseDataScreen, console::Show);
   console::MouseReset();
   state.selection = 2;
-  Step(state, 1, console::StepBy::kArrow);
+  console::StepBar(kLayout, state.selection, {1, console::StepBy::kArrow}, CloseHelp);
   state.changed = false;
 
   while (!state.leave) {
     console::ParkMouse(kBar, state.selection);
     const uint8_t code = console::ReadInput();
     console::LastKey = code;
+    if (const auto step = console::ListStepOf(code)) {
+      console::StepBar(kLayout, state.selection, *step, CloseHelp);
+      continue;
+    }
     switch (code) {
-      case console::kMouseUp:
-        Step(state, -1, console::StepBy::kMouse);
-        break;
-      case console::kMouseDown:
-        Step(state, 1, console::StepBy::kMouse);
-        break;
-      case console::kUp:
-        Step(state, -1, console::StepBy::kArrow);
-        break;
-      case console::kDown:
-        Step(state, 1, console::StepBy::kArrow);
-        break;
       case console::kF1:
       case console::kF1 + 1:
       case console::kF1 + 2:

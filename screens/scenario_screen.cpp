@@ -29,18 +29,9 @@ constexpr int16_t kResetIndex = 12;
 constexpr int16_t kScenarioIndex = 13;
 constexpr int16_t kSaveIndex = 14;
 
-// A mouse step past either end does nothing; the arrows repaint the bar in
-// place.
-constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kStay,
-                                         console::MouseAtEnds::kIgnore};
-
 using ScreenState = console::ListState;
 
 void CloseHelp() { console::HideScreens(kLayout.close_order, console::HideOverScreen); }
-
-void Step(ScreenState& s, int step, console::StepBy by) {
-  console::StepBar(kBar, s.selection, step, by, kPolicy, CloseHelp);
-}
 
 void GoToRow(ScreenState& s, int16_t k) {
   CloseHelp();
@@ -96,19 +87,11 @@ void EnterOnRow(ScreenState& s) {
 }
 
 void Act(ScreenState& s, uint8_t code) {
+  if (const auto step = console::ListStepOf(code)) {
+    console::StepBar(kLayout, s.selection, *step, CloseHelp);
+    return;
+  }
   switch (code) {
-    case console::kMouseUp:
-      Step(s, -1, console::StepBy::kMouse);
-      break;
-    case console::kMouseDown:
-      Step(s, 1, console::StepBy::kMouse);
-      break;
-    case console::kUp:
-      Step(s, -1, console::StepBy::kArrow);
-      break;
-    case console::kDown:
-      Step(s, 1, console::StepBy::kArrow);
-      break;
     case 'a':
     case 'A':
       InterventionScreen();

@@ -25,18 +25,9 @@ constexpr auto kLastIndex = static_cast<int16_t>(console::kYearDetailRows.size()
 constexpr int16_t kFirstYear = 1960;
 constexpr int16_t kLastYear = 2060;
 
-// The arrows wrap around from one end of the list to the other; a mouse
-// step past either end does nothing.
-constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kWrap,
-                                         console::MouseAtEnds::kIgnore};
-
 using ScreenState = console::ListState;
 
 void CloseHelp() { console::HideScreens(kLayout.close_order, console::HideOverScreen); }
-
-void Step(ScreenState& s, int step, console::StepBy by) {
-  console::StepBar(kBar, s.selection, step, by, kPolicy, CloseHelp);
-}
 
 void ShowTheYear(const ScreenState& s) {
   console::ShowScreen(console::kYearDetailScreen, console::Paint);
@@ -45,19 +36,11 @@ void ShowTheYear(const ScreenState& s) {
 }
 
 void Act(ScreenState& s, uint8_t code) {
+  if (const auto step = console::ListStepOf(code)) {
+    console::StepBar(kLayout, s.selection, *step, CloseHelp);
+    return;
+  }
   switch (code) {
-    case console::kMouseUp:
-      Step(s, -1, console::StepBy::kMouse);
-      break;
-    case console::kMouseDown:
-      Step(s, 1, console::StepBy::kMouse);
-      break;
-    case console::kUp:
-      Step(s, -1, console::StepBy::kArrow);
-      break;
-    case console::kDown:
-      Step(s, 1, console::StepBy::kArrow);
-      break;
     case console::kPageDown:
       if (model::ResultYear < kLastYear && model::ResultYear < model::Year[model::kLastIndex]) {
         ++model::ResultYear;

@@ -35,11 +35,6 @@ constexpr const console::ScreenLayout& kLayout = console::kMainMenuLayout;
 constexpr const console::HighlightBar& kBar = kLayout.bar;
 constexpr auto kLastItem = static_cast<int16_t>(kBar.rows.size() - 1);
 
-// No wrap-around: at either end the bar is repainted in place, whether an
-// arrow or the mouse asks for the step.
-constexpr console::ListPolicy kPolicy = {console::ArrowsAtEnds::kStay,
-                                         console::MouseAtEnds::kAsArrows};
-
 // The selected item, 0 to 10 (MenuSel), and whether the menu ends.
 using ScreenState = console::ListState;
 
@@ -48,14 +43,19 @@ void HidePopups() {
   console::HideScreens(kLayout.close_order, HideOverScreen);
 }
 
+// One item up or down by the arrows or the mouse; at either end the bar is
+// repainted in place.
+void MenuUp(ScreenState& menu, console::StepBy by) {
+  console::StepBar(kLayout, menu.selection, {-1, by}, HidePopups);
+}
+void MenuDown(ScreenState& menu, console::StepBy by) {
+  console::StepBar(kLayout, menu.selection, {1, by}, HidePopups);
+}
+
 void MenuSelect(ScreenState& menu, int16_t item) {
   HidePopups();
   console::MoveBar(kBar, menu.selection, item);
   console::ParkMouse(kBar, menu.selection);
-}
-
-void MenuStep(ScreenState& menu, int step, console::StepBy by) {
-  console::StepBar(kBar, menu.selection, step, by, kPolicy, HidePopups);
 }
 
 void RunItem(ScreenState& menu, int16_t item) {
@@ -97,19 +97,11 @@ void RunItem(ScreenState& menu, int16_t item) {
 }
 
 void ActOn(ScreenState& menu, uint8_t code) {
+  if (const auto step = console::ListStepOf(code)) {
+    step->step < 0 ? MenuUp(menu, step->by) : MenuDown(menu, step->by);
+    return;
+  }
   switch (code) {
-    case console::kUp:
-      MenuStep(menu, -1, console::StepBy::kArrow);
-      return;
-    case console::kMouseUp:
-      MenuStep(menu, -1, console::StepBy::kMouse);
-      return;
-    case console::kDown:
-      MenuStep(menu, 1, console::StepBy::kArrow);
-      return;
-    case console::kMouseDown:
-      MenuStep(menu, 1, console::StepBy::kMouse);
-      return;
     case console::kEsc:
       menu.leave = true;
       return;
@@ -170,7 +162,7 @@ void ProgramMain() {
   console::ReadKey();
   ShowScreen(console::kMainMenu, Paint);
   ScreenState menu{.selection = kLastItem};
-  MenuStep(menu, 1, console::StepBy::kArrow);
+  MenuDown(menu, console::StepBy::kArrow);
   ShowScreen(console::kStartUpNotice, Show);
   console::MouseReset();
   console::ReadInput();  // only takes the notice down

@@ -32,16 +32,21 @@ const fs::path kDriveA = "/drives/A";
 const fs::path kDriveC = "/drives/C";
 
 // The program's own files are refreshed from the distribution when they
-// differ, so a new edition of the site brings its new texts; the settings
-// file is the user's and is put there only when it is missing.
-void PutShippedFiles() {
+// differ, so a new edition of the site brings its new texts and a change of
+// language the other edition's; the settings file is the user's, shared by
+// both languages, and is put there only when it is missing. Another
+// language's pictures, pages, read-me and words lie in /shipped/LANGUAGE.
+void PutShippedFiles(std::string_view language) {
   std::error_code error;
   fs::create_directories(kDriveA, error);
+  const fs::path own = fs::is_directory(kShipped / language) ? kShipped / language : kShipped;
   for (const std::string_view name : platform::kInstalledFiles) {
+    const bool shared = name == platform::kSettingsFile || name == platform::kProgramFile;
+    const fs::path from = (shared ? kShipped : own) / name;
     if (name == platform::kSettingsFile) {
-      fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::skip_existing, error);
-    } else if (!platform::SameContent(kShipped / name, kDriveA / name)) {
-      fs::copy_file(kShipped / name, kDriveA / name, fs::copy_options::overwrite_existing, error);
+      fs::copy_file(from, kDriveA / name, fs::copy_options::skip_existing, error);
+    } else if (!platform::SameContent(from, kDriveA / name)) {
+      fs::copy_file(from, kDriveA / name, fs::copy_options::overwrite_existing, error);
     }
   }
 }
@@ -75,11 +80,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* valm_font_glyphs() {
   return vga_font::kGlyphs[0].data();
 }
 
-int main() {
+// The page passes the language it shows: --language es (English without).
+int main(int argc, char** argv) {
   // Emscripten starts a program with the umask 0777, under which the files
   // it creates could not be read back; a login shell's is 022.
   ::umask(022);
-  PutShippedFiles();
+  const bool chosen = argc == 3 && std::string_view(argv[1]) == "--language";
+  PutShippedFiles(chosen ? std::string_view(argv[2]) : std::string_view("en"));
   platform::DriveMap map;
   map.drives['A'] = kDriveA;
   map.drives['C'] = kDriveC;

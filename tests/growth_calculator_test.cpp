@@ -10,6 +10,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "tests/placed_library.h"
 #include "tests/test_support.h"
 
@@ -57,8 +58,15 @@ class GrowthCalculatorTest : public valm_test::ProgramTest {
   void Numbers(const std::vector<std::string>& typed) {
     for (const std::string& number : typed) io_->Type(number).Code(kEnter);
   }
-  std::string Result(int line) { return io_->Text(24, 8 + line, 14); }
-  std::string FinalValue() { return io_->Text(15, 24, 14); }
+  // Year line `line`, counted from 1, in the calculator's columns.
+  static const console::CellRun& Line(const std::array<console::CellRun, 10>& column, int line) {
+    return column[static_cast<std::size_t>(line - 1)];
+  }
+  std::string Text(const console::CellRun& run) {
+    return io_->Text(run.first, run.row, run.Width());
+  }
+  std::string Result(int line) { return Text(Line(console::kGrowthCalculatorResults, line)); }
+  std::string FinalValue() { return Text(console::kFinalValueRun[0]); }
 
   std::array<uint8_t, platform::kScreenBytes> before_{};
 };
@@ -76,7 +84,7 @@ TEST_F(GrowthCalculatorTest, Year1993ListsTheTenYearsBefore) {
   io_->Type("1993").Code(kEnter);
   RunUntilInputEnds(screens::GrowthCalculator);
   for (int i = 1; i <= 10; ++i) {
-    EXPECT_EQ(io_->Text(5, 8 + i, 4), std::to_string(1982 + i)) << i;
+    EXPECT_EQ(Text(Line(console::kGrowthCalculatorLabels, i)), std::to_string(1982 + i)) << i;
   }
   // The prompt of the first line, blinking light cyan on brown.
   EXPECT_EQ(io_->Text(21, 9, 31), " <--enter number then <return> ");
@@ -103,9 +111,10 @@ TEST_F(GrowthCalculatorTest, YearComesBackWhenThePromptOverItGoes) {
   io_->Type("1995").Code(kEnter);
   Numbers({"1", "2", "3", "4", "5"});
   RunUntilInputEnds(screens::GrowthCalculator);
-  EXPECT_EQ(io_->Text(44, 13, 4), "1995") << io_->Dump();
-  EXPECT_EQ(io_->Attr(44, 13), 0x17);
-  EXPECT_EQ(io_->Text(16, 13, 4), "5   ");
+  const console::CellRun year = console::kGrowthCalculatorYear[0];
+  EXPECT_EQ(Text(year), "1995") << io_->Dump();
+  EXPECT_EQ(io_->Attr(year.first, year.row), 0x17);
+  EXPECT_EQ(Text(Line(console::kGrowthCalculatorNumbers, 5)), "5   ");
 }
 
 struct DoublingCase {
@@ -200,7 +209,7 @@ TEST_F(GrowthCalculatorTest, EscapeInTheYearFieldCloses) {
 TEST_F(GrowthCalculatorTest, QuestionMarkBeforeTheResultsIsNotTyped) {
   io_->Type("1995").Code(kEnter).Type("?4?").Code(kEnter);
   RunUntilInputEnds(screens::GrowthCalculator);
-  EXPECT_EQ(io_->Text(16, 9, 4), "4   ");
+  EXPECT_EQ(Text(Line(console::kGrowthCalculatorNumbers, 1)), "4   ");
   EXPECT_EQ(console::ScreenShown[console::kHelpGrowthCalculatorPage], 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/screen_library.h"
 #include "model/model_data.h"
 #include "settings/settings.h"
@@ -21,7 +22,7 @@ using console::kEsc;
 using console::kHelp;
 using console::kUp;
 
-constexpr uint8_t kSelected = 0x3F;
+constexpr uint8_t kSelected = console::kMainMenuBar.selected;
 
 class MainMenuTest : public valm_test::ProgramTest {
  protected:

@@ -111,7 +111,7 @@ class ModelScreenTest : public ProgramTest {
   }
   // Of rows, those whose count cells from column all have attribute: where
   // a bar is drawn selected.
-  std::vector<int> RowsWith(uint8_t attribute, std::span<const int> rows, int count,
+  std::vector<int> RowsWith(uint8_t attribute, std::span<const int16_t> rows, int count,
                             int column) const {
     std::vector<int> found;
     for (int row : rows) {
@@ -121,7 +121,7 @@ class ModelScreenTest : public ProgramTest {
   }
   bool Shown(int entry) const { return console::ScreenShown[static_cast<std::size_t>(entry)] != 0; }
   // Of entries, those that are up.
-  std::vector<int> EntriesShown(std::span<const int> entries) const {
+  std::vector<int> EntriesShown(std::span<const int16_t> entries) const {
     std::vector<int> shown;
     for (int entry : entries) {
       if (Shown(entry)) shown.push_back(entry);

@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
 #include "reader/information_reader.h"
@@ -39,6 +40,12 @@ std::string LineText(int record, int line) {
   return text;
 }
 
+// The topic menu's bar, from its layout record.
+constexpr const console::HighlightBar& kMenuBar = console::kTopicMenuBar;
+constexpr int kBarFirst = kMenuBar.column;
+constexpr int kBarLast = kMenuBar.column + kMenuBar.width - 1;
+constexpr int ItemRow(std::size_t item) { return kMenuBar.rows[item]; }
+
 class ReaderTest : public valm_test::ProgramTest {
  protected:
   ReaderTest() {
@@ -66,17 +73,17 @@ TEST_F(ReaderTest, MenuOpensOnTheLeaveItemAndEscapeRestoresTheScreen) {
 TEST_F(ReaderTest, MenuBarMovesWithKeysAndMouseWithinItsItems) {
   io_->Code(console::kDown);  // stays on item 10
   RunUntilInputEnds(reader::InformationReader);
-  EXPECT_EQ(io_->Attr(29, 20), 0x3F);
-  EXPECT_EQ(io_->Attr(61, 20), 0x3F);
-  EXPECT_EQ(io_->Attr(62, 20), 0x1E);
-  EXPECT_EQ(io_->Attr(29, 19), 0x1E);
+  EXPECT_EQ(io_->Attr(kBarFirst, ItemRow(10)), kMenuBar.selected);
+  EXPECT_EQ(io_->Attr(kBarLast, ItemRow(10)), kMenuBar.selected);
+  EXPECT_EQ(io_->Attr(kBarLast + 1, ItemRow(10)), kMenuBar.unselected);
+  EXPECT_EQ(io_->Attr(kBarFirst, ItemRow(9)), kMenuBar.unselected);
 }
 
 TEST_F(ReaderTest, UpAndMouseUpStepTheBar) {
   io_->Code(console::kUp).Code(console::kMouseUp);
   RunUntilInputEnds(reader::InformationReader);
-  EXPECT_EQ(io_->Attr(29, 18), 0x3F);
-  EXPECT_EQ(io_->Attr(29, 20), 0x1E);
+  EXPECT_EQ(io_->Attr(kBarFirst, ItemRow(8)), kMenuBar.selected);
+  EXPECT_EQ(io_->Attr(kBarFirst, ItemRow(10)), kMenuBar.unselected);
 }
 
 TEST_F(ReaderTest, EnterOnTheLeaveItemLeaves) {
@@ -187,8 +194,8 @@ TEST_F(ReaderTest, EscapeInATopicGoesBackToTheMenuWithTheBarWhereItWas) {
   io_->Code(console::kF1 + 2).Code(kEsc);
   RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(io_->Text(19, 3, 3), valm_test::EntryMark(console::kTopicMenu)) << io_->Dump();
-  EXPECT_EQ(io_->Attr(29, 12), 0x3F);
-  EXPECT_EQ(io_->Attr(29, 20), 0x1E);
+  EXPECT_EQ(io_->Attr(kBarFirst, ItemRow(2)), kMenuBar.selected);
+  EXPECT_EQ(io_->Attr(kBarFirst, ItemRow(10)), kMenuBar.unselected);
 }
 
 TEST_F(ReaderTest, EscapeInTheMenuAfterATopicGoesBackToTheMainMenu) {
@@ -283,7 +290,7 @@ TEST_F(ReaderTest, KeyClosingTheMissingFileBoxReturnsToTheMenu) {
   io_->Code(console::kF1 + 5).Type("x");
   RunUntilInputEnds(reader::InformationReader);
   EXPECT_EQ(console::ScreenShown[console::kTopicFileMissing], 0);
-  EXPECT_EQ(io_->Attr(29, 15), 0x3F);
+  EXPECT_EQ(io_->Attr(kBarFirst, ItemRow(5)), kMenuBar.selected);
 }
 
 TEST_F(ReaderTest, EscapeClosingTheMissingFileBoxAlsoLeavesTheMenu) {

@@ -13,6 +13,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "console/settings_boxes.h"
 #include "model/model_data.h"
 #include "platform/platform.h"
@@ -32,9 +33,11 @@ using console::kUp;
 using model::CurrentScenario;
 using model::ScenarioValue;
 
-constexpr uint8_t kSelected = 0x7B;
-constexpr uint8_t kUnselected = 0x4B;
-constexpr int kBarRows[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24};
+// The bar and its rows, from the screen's layout record.
+constexpr const console::HighlightBar& kBar = console::kScenarioBar;
+constexpr uint8_t kSelected = kBar.selected;
+constexpr uint8_t kUnselected = kBar.unselected;
+constexpr const auto& kBarRows = console::kScenarioRows;
 
 class ScenarioScreenTest : public valm_test::ModelScreenTest {
  protected:
@@ -42,7 +45,9 @@ class ScenarioScreenTest : public valm_test::ModelScreenTest {
   bool RunScreen() { return Run(screens::ScenarioScreen); }
 
   // The rows whose bar carries the selected colour.
-  std::vector<int> HighlightedRows() const { return RowsWith(kSelected, kBarRows, 37, 19); }
+  std::vector<int> HighlightedRows() const {
+    return RowsWith(kSelected, kBarRows, kBar.width, kBar.column);
+  }
   // Up arrows that move the bar from row 24 (index 16) to index.
   void MoveTo(int index) {
     for (int i = 16; i > index; --i) Script().Code(kUp);
@@ -56,7 +61,7 @@ TEST_F(ScenarioScreenTest, OpensWithTheValuesOfScenarioZeroAndTheBarOnTheLastRow
   EXPECT_EQ(HighlightedRows(), std::vector<int>{24});
   for (int row : kBarRows) {
     if (row != 24) {
-      EXPECT_TRUE(RunHas(kUnselected, 37, row, 19)) << "row " << row;
+      EXPECT_TRUE(RunHas(kUnselected, kBar.width, row, kBar.column)) << "row " << row;
     }
   }
   // Every value position of the column as the form writes it.
@@ -596,7 +601,7 @@ TEST_F(ScenarioScreenTest, WorksWithTheDistributedPictures) {
   EXPECT_EQ(HighlightedRows(), std::vector<int>{15});
   for (int row : kBarRows) {
     if (row != 15) {
-      EXPECT_TRUE(RunHas(kUnselected, 37, row, 19)) << "row " << row;
+      EXPECT_TRUE(RunHas(kUnselected, kBar.width, row, kBar.column)) << "row " << row;
     }
   }
   EXPECT_EQ(Text(57, 7, 10), "    0.400 ");

@@ -10,6 +10,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "tests/model_screens_fixture.h"
@@ -24,17 +25,12 @@ using console::kPageDown;
 using console::kPageUp;
 using console::kUp;
 
-constexpr uint8_t kSelected = 0x6B;
-constexpr uint8_t kUnselected = 0x1B;
-constexpr int kRows[] = {6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 21, 22, 24};
-constexpr int kExplanations[] = {
-    console::kExplainHighRiskSize,         console::kExplainHighRiskInfected,
-    console::kExplainHighRiskLivingCases,  console::kExplainHighRiskNewInfections,
-    console::kExplainHighRiskNewCases,     console::kExplainHighRiskDeaths,
-    console::kExplainCaseInfections,       console::kExplainGeneralSize,
-    console::kExplainGeneralInfected,      console::kExplainGeneralLivingCases,
-    console::kExplainGeneralNewInfections, console::kExplainGeneralNewCases,
-    console::kExplainGeneralDeaths,        console::kExplainExcluded};
+// The bar, its rows and their explanations, from the screen's layout record.
+constexpr const console::HighlightBar& kBar = console::kYearDetailBar;
+constexpr uint8_t kSelected = kBar.selected;
+constexpr uint8_t kUnselected = kBar.unselected;
+constexpr const auto& kRows = console::kYearDetailRows;
+constexpr const auto& kExplanations = console::kYearDetailHelp;
 
 class YearDetailTest : public valm_test::ModelScreenTest {
  protected:
@@ -45,7 +41,9 @@ class YearDetailTest : public valm_test::ModelScreenTest {
     model::ResultYear = year;
     return Run(screens::YearDetailScreen);
   }
-  std::vector<int> HighlightedRows() const { return RowsWith(kSelected, kRows, 41, 9); }
+  std::vector<int> HighlightedRows() const {
+    return RowsWith(kSelected, kRows, kBar.width, kBar.column);
+  }
   std::vector<int> ExplanationsShown() const { return EntriesShown(kExplanations); }
 };
 
@@ -54,7 +52,7 @@ TEST_F(YearDetailTest, OpensOnTheLastRowWithTheFiguresOfTheYear) {
   EXPECT_EQ(HighlightedRows(), std::vector<int>{24});
   for (int row : kRows) {
     if (row != 24) {
-      EXPECT_TRUE(RunHas(kUnselected, 41, row, 9)) << row;
+      EXPECT_TRUE(RunHas(kUnselected, kBar.width, row, kBar.column)) << row;
     }
   }
   EXPECT_EQ(Text(53, 2, 4), "1990");
@@ -206,7 +204,7 @@ TEST_F(YearDetailTest, WorksWithTheDistributedPictures) {
   EXPECT_EQ(HighlightedRows(), std::vector<int>{6});
   for (int row : kRows) {
     if (row != 6) {
-      EXPECT_TRUE(RunHas(kUnselected, 41, row, 9)) << row;
+      EXPECT_TRUE(RunHas(kUnselected, kBar.width, row, kBar.column)) << row;
     }
   }
 }

@@ -12,6 +12,7 @@
 
 #include "console/input.h"
 #include "console/screen_entries.h"
+#include "console/screen_layouts.h"
 #include "model/model_data.h"
 #include "model/projection.h"
 #include "platform/platform.h"
@@ -30,26 +31,23 @@ using console::kPageUp;
 using console::kRight;
 using console::kUp;
 
-constexpr uint8_t kSelected = 0x6B;
-constexpr uint8_t kUnselected = 0x1B;
-constexpr int kTableRows[] = {6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20};
-constexpr int kButtonEntries[] = {3, 4, 6, 53, 5};  // buttons 0 to 4
-constexpr int kNotes[] = {
-    console::kNotePopulationFalls, console::kNoteDeaths53402,   console::kNoteDeaths150000,
-    console::kNoteDeaths291557,    console::kNoteDeathsMillion, console::kNoteDeathsTenMillion,
-    console::kNoteCost1e12,        console::kNoteCost1e13,      console::kNoteCost4e12};
-constexpr int kExplanations[] = {
-    console::kExplainReportedInYear,  console::kExplainReportedBefore, console::kExplainPopulation,
-    console::kExplainGroupPopulation, console::kExplainNewCases,       console::kExplainLivingCases,
-    console::kExplainNewInfections,   console::kExplainInfectedAlive,  console::kExplainDeaths,
-    console::kExplainEarlierDeaths,   console::kHelpCareCost,          console::kExplainYearlyCost,
-    console::kExplainTotalCost};
+// The bar, its rows, the buttons, the notes and the explanations, from the
+// screen's layout record.
+constexpr const console::HighlightBar& kBar = console::kYearResultsBar;
+constexpr uint8_t kSelected = kBar.selected;
+constexpr uint8_t kUnselected = kBar.unselected;
+constexpr std::span<const int16_t> kTableRows = kBar.rows;
+constexpr const auto& kButtonEntries = console::kYearResultsButtons;  // buttons 0 to 4
+constexpr const auto& kNotes = console::kYearResultsNoteCloseOrder;
+constexpr const auto& kExplanations = console::kYearResultsHelp;
 
 class YearResultsTest : public valm_test::ModelScreenTest {
  protected:
   bool RunScreen() { return Run(screens::YearResultsScreen); }
 
-  std::vector<int> HighlightedRows() const { return RowsWith(kSelected, kTableRows, 41, 9); }
+  std::vector<int> HighlightedRows() const {
+    return RowsWith(kSelected, kTableRows, kBar.width, kBar.column);
+  }
   // The buttons drawn highlighted, by button number.
   std::vector<int> ButtonsShown() const {
     std::vector<int> buttons;
@@ -70,7 +68,7 @@ TEST_F(YearResultsTest, OpensOnTheLeaveButtonWithTheDefaultYear) {
   ASSERT_FALSE(RunScreen());
   EXPECT_EQ(ButtonsShown(), std::vector<int>{4});
   EXPECT_TRUE(HighlightedRows().empty());
-  for (int row : kTableRows) EXPECT_TRUE(RunHas(kUnselected, 41, row, 9)) << row;
+  for (int row : kTableRows) EXPECT_TRUE(RunHas(kUnselected, kBar.width, row, kBar.column)) << row;
   EXPECT_EQ(Text(50, 2, 4), "1960");
   EXPECT_EQ(Text(58, 2, 4), "2060");
   EXPECT_EQ(YearShown(), "1990");
@@ -356,7 +354,7 @@ TEST_F(YearResultsTest, YearChosenOnTheDetailScreenIsCarriedBack) {
   EXPECT_EQ(ButtonsShown(), std::vector<int>{3});
   EXPECT_TRUE(HighlightedRows().empty());
   EXPECT_TRUE(NotesShown().empty());  // 1990 passed on the detail screen: no note
-  for (int row : kTableRows) EXPECT_TRUE(RunHas(kUnselected, 41, row, 9)) << row;
+  for (int row : kTableRows) EXPECT_TRUE(RunHas(kUnselected, kBar.width, row, kBar.column)) << row;
 
   // Leaving after that still gives the menu back whole.
   Restart();
@@ -401,7 +399,7 @@ TEST_F(YearResultsTest, WorksWithTheDistributedPictures) {
   EXPECT_EQ(HighlightedRows(), std::vector<int>{20});
   for (int row : kTableRows) {
     if (row != 20) {
-      EXPECT_TRUE(RunHas(kUnselected, 41, row, 9)) << row;
+      EXPECT_TRUE(RunHas(kUnselected, kBar.width, row, kBar.column)) << row;
     }
   }
   Restart();

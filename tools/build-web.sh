@@ -41,7 +41,8 @@ if [ -z "$host" ]; then
   cmake -S "$root" -B "$host" -DVALM_TESTS=OFF -DVALM_BENCHMARKS=OFF >/dev/null
 fi
 cmake --build "$host" -j "$jobs" --target valm_screen_library valm_settings valm_topic_file \
-  valm_readme_file valm_words_file valm_vga_font
+  valm_readme_file valm_words_file valm_vga_font valm_screen_library_es valm_topic_file_es \
+  valm_readme_file_es valm_words_file_es
 
 shipped="$root/build-web/shipped"
 mkdir -p "$shipped"
@@ -53,6 +54,11 @@ for f in $(sed -n 's/^    "\([A-Z.]*\)"[,;]$/\1/p' "$root/platform/distributed_f
   else
     cp "$host/run/$f" "$shipped/$f"
   fi
+done
+# The Spanish edition's own files (all but the program and the settings).
+mkdir -p "$shipped/es"
+for f in $(sed -n 's/^    "\([A-Z.]*\)"[,;]$/\1/p' "$root/platform/distributed_files.h"); do
+  case $f in VALMOR.EXE | VALMOR.DTA) ;; *) cp "$host/run-es/$f" "$shipped/es/$f" ;; esac
 done
 
 emcmake cmake -S "$root" -B "$root/build-web" -DVALM_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel \

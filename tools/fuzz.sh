@@ -23,7 +23,13 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ -n "$targets" ] || targets="screen_library settings number_fields topic_page input_decoder chart_scale"
+# Every target by default: each fuzz/NAME_fuzz.cpp is the target NAME.
+if [ -z "$targets" ]; then
+  for source in "$root"/fuzz/*_fuzz.cpp; do
+    name=$(basename "$source" _fuzz.cpp)
+    targets="$targets $name"
+  done
+fi
 
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT

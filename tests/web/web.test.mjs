@@ -76,7 +76,7 @@ after(async () => {
 
 // ---- helpers --------------------------------------------------------------
 
-async function openPage(context) {
+async function openPage(context, query = '', begin = 'Press any key to begin') {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
@@ -87,8 +87,8 @@ async function openPage(context) {
     }
   });
   page.problems = problems;
-  await page.goto(origin + '/');
-  await waitForText(page, 'Press any key to begin');
+  await page.goto(origin + '/' + query);
+  await waitForText(page, begin);
   return page;
 }
 
@@ -870,6 +870,48 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await waitForText(page, 'COMPLETED');
     assert.equal(await onC(), null);
     await context.close();
+  });
+
+  // Each edition: the page's words, its lang attribute and the program's
+  // pictures in the language the address asks for.
+  const editions = [
+    { lang: 'en', query: '', begin: 'Press any key to begin', menu: 'MAIN MENU',
+      item: /F1\s+Results year by year/, restart: 'Start again', download: 'Download my settings' },
+    { lang: 'es', query: '?lang=es', begin: 'Pulse una tecla para empezar', menu: 'Menú principal',
+      item: /F1\s+Año por año: resultados/, restart: 'Empezar de nuevo',
+      download: 'Descargar mi configuración' },
+  ];
+  for (const e of editions) {
+    test(`the ${e.lang} edition speaks its language on the page and on the screen`, async () => {
+      const context = await freshContext();
+      const page = await openPage(context, e.query, e.begin);
+      assert.equal(await page.getAttribute('html', 'lang'), e.lang);
+      assert.equal(await page.textContent('#settings-download'), e.download);
+      assert.equal(await page.textContent('#restart'), e.restart);
+      assert.equal(await page.inputValue('#language'), e.lang);
+      await page.keyboard.press('x');
+      await page.keyboard.press('x');
+      await waitForText(page, e.menu);
+      assert.match(await screenOf(page), e.item);
+      assert.deepEqual(page.problems, []);
+      await context.close();
+    });
+  }
+
+  test('the language chosen on the page is kept for the next visit', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await Promise.all([page.waitForEvent('load'), page.selectOption('#language', 'es')]);
+    await waitForText(page, 'Pulse una tecla para empezar');
+    await page.goto(origin + '/');
+    await waitForText(page, 'Pulse una tecla para empezar');
+    assert.equal(await page.getAttribute('html', 'lang'), 'es');
+    await context.close();
+  });
+
+  test('the site with both editions stays under 1.5 MB', () => {
+    const bytes = fs.readdirSync(site).reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+    assert.ok(bytes < 1.5 * 1024 * 1024, `${bytes} bytes`);
   });
 
   test('quitting shows that the program has ended, and a tap-started program runs again', async () => {

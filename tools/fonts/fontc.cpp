@@ -13,12 +13,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: valm_fontc SOURCE.txt OUTPUT.cpp\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!tools::ReadWholeFile(argv[1], text)) {
     std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
     return 1;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto font = vga_font::ParseFontSource(text, argv[1]);
   if (!font.ok) {
     for (const auto& e : font.errors) std::fprintf(stderr, "%s\n", e.c_str());

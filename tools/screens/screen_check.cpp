@@ -3,20 +3,23 @@
 // valm_screen_check [--language LANGUAGE] VALMOR.HET [VALMOWN.HET]
 // The language names the footer grammar of the edition (English without it).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "tools/data_file.h"
 #include "tools/screens/screen_layout.h"
 
 namespace {
 
 bool ReadBytes(const char* path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.good() || in.eof()) return true;
-  std::fprintf(stderr, "%s: cannot be read\n", path);
-  return false;
+  std::string read;
+  if (!tools::ReadWholeFile(path, read)) {
+    std::fprintf(stderr, "%s: cannot be read\n", path);
+    return false;
+  }
+  bytes.assign(read.begin(), read.end());
+  return true;
 }
 
 }  // namespace

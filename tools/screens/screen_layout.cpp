@@ -76,6 +76,23 @@ std::vector<LayoutRule> BuildRules() {
   return rules;
 }
 
+// Every picture shown over the screen: its help, its general help, its
+// notes and the other windows of its record.
+std::vector<console::Window> WindowsOver(const ScreenLayout& screen) {
+  std::vector<console::Window> windows;
+  auto add = [&](int16_t entry) {
+    if (entry == console::kNoEntry) return;
+    for (const console::Window& w : windows)
+      if (w.entry == entry) return;
+    windows.push_back({.entry = entry});
+  };
+  for (int16_t e : screen.help) add(e);
+  add(screen.general_help);
+  for (int16_t e : screen.notes) add(e);
+  windows.insert(windows.end(), screen.windows.begin(), screen.windows.end());
+  return windows;
+}
+
 const ScreenLayout* LayoutOf(int entry) {
   for (const ScreenLayout* screen : console::kScreenLayouts)
     if (screen->entry == entry) return screen;
@@ -111,7 +128,7 @@ std::vector<ShownOver> PicturesShownOver() {
   for (const ScreenLayout* screen : console::kScreenLayouts) {
     if (Contains(console::kFullScreens, screen->entry)) continue;
     ShownOver group{screen->entry, {}};
-    for (const console::Window& w : screen->windows) group.over.push_back(w.entry);
+    for (const console::Window& w : WindowsOver(*screen)) group.over.push_back(w.entry);
     group.over.insert(group.over.end(), screen->buttons.begin(), screen->buttons.end());
     if (!group.over.empty()) groups.push_back(group);
   }
@@ -816,7 +833,7 @@ std::vector<std::string> CheckLayout(std::span<const Picture> pictures, std::str
     std::vector<int> stacked(screen->under.begin(), screen->under.end());
     stacked.push_back(screen->entry);
     const Composite under = Under(pictures, stacked);
-    for (const console::Window& w : screen->windows) {
+    for (const console::Window& w : WindowsOver(*screen)) {
       if (!present(w.entry)) continue;
       const Picture& window = pictures[static_cast<size_t>(w.entry)];
       if (!w.gone_before_fields) CheckFieldsBeside(pictures, stacked, window, report);

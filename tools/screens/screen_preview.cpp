@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "tools/data_file.h"
 #include "tools/screens/screen_image.h"
 #include "tools/screens/screen_source.h"
 
 namespace {
 
+// The file's bytes; none when it cannot be read.
 std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  if (!tools::ReadWholeFile(path, bytes)) return {};
+  return {bytes.begin(), bytes.end()};
 }
 
 int Usage() {

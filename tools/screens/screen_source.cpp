@@ -10,6 +10,7 @@
 
 #include "console/screen_entries.h"
 #include "platform/cp437.h"
+#include "tools/data_file.h"
 
 namespace screen_tools {
 
@@ -315,14 +316,12 @@ std::vector<ParsedSource> ParseSourceDirectory(const std::filesystem::path& dir,
   }
   std::sort(files.begin(), files.end());
   for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    std::string text;
+    if (!tools::ReadWholeFile(path, text)) {
       errors.push_back(path.string() + ": cannot be read");
       continue;
     }
-    auto result = ParsePictureSource(text.str(), path.string());
+    auto result = ParsePictureSource(text, path.string());
     if (!result.ok) {
       errors.push_back(result.error);
       continue;

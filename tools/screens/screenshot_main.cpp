@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tools/data_file.h"
 #include "tools/screens/screen_image.h"
 #include "tools/screens/screenshot.h"
 
@@ -45,12 +46,11 @@ bool Render(const std::string& run_dir, const std::string& keys, std::vector<uin
 
 int List(bool check, const std::string& run_dir, const std::string& list_path,
          const std::string& dir) {
-  std::ifstream in(list_path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!tools::ReadWholeFile(list_path, text)) {
     std::fprintf(stderr, "%s: cannot be read\n", list_path.c_str());
     return 1;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto list = screen_tools::ParseShotList(text);
   if (!list.ok) {
     std::fprintf(stderr, "%s: %s\n", list_path.c_str(), list.error.c_str());

@@ -6,49 +6,6 @@
 'use strict';
 
 (function () {
-  // Every word the page itself shows, by language: the program's screen
-  // is the program's own.
-  const words = {
-    en: {
-      loading: 'Loading the program\u2026',
-      screenLabel: 'The program\u2019s screen. With the focus here the keyboard is the ' +
-                   'program\u2019s: F1 to F10, the arrows, Page Up and Page Down, Home, End, ' +
-                   'Enter, Escape and the question mark. Tab leaves it. Its text follows; ' +
-                   'the highlighted item is announced when it changes.',
-      screenText: 'Screen text',
-      keys: 'Keys',
-      left: 'Left', up: 'Up', down: 'Down', right: 'Right',
-      home: 'Home', end: 'End', pageUp: 'PgUp', pageDown: 'PgDn', backspace: 'Backspace',
-      type: 'Type', typing: 'Letters and figures for the program',
-      settingsDownload: 'Download my settings',
-      settingsLoad: 'Load a settings file\u2026',
-      settingsRestore: 'Restore the distributed settings',
-      endedTitle: 'The program has ended',
-      restart: 'Start again',
-      noStorage: 'This browser gives the page no storage: nothing you change is kept after you leave.',
-      otherTab: 'The program is open in another tab of this browser. It starts here as soon ' +
-                'as that tab is closed, with everything saved there.',
-      noSettingsYet: 'There is no settings file yet.',
-      settingsRefused: (problem) => problem + ' Your settings are unchanged.',
-      settingsLoaded: 'Settings loaded; the program starts again with them.',
-      confirmRestore: 'Replace your settings (scenarios, reported cases, reader color) with the distributed ones?',
-      settingsRestored: 'The distributed settings are back; the program starts again with them.',
-      printedOpened: 'The printed text opened in a new page.',
-      printedReady: 'The printed text is ready:',
-      printedLink: 'open it to print or save it',
-      internalError: 'The program stopped on an internal error. Reload the page to start it again.',
-    },
-  };
-  const language = 'en';
-  const say = words[language];
-
-  for (const element of document.querySelectorAll('[data-words]')) {
-    element.textContent = say[element.dataset.words];
-  }
-  for (const element of document.querySelectorAll('[data-words-label]')) {
-    element.setAttribute('aria-label', say[element.dataset.wordsLabel]);
-  }
-
   const COLUMNS = 80;
   const ROWS = 25;
   const GLYPH_WIDTH = 8;
@@ -75,6 +32,96 @@
   const DRIVES_DATABASE = folder + DRIVES;
   const still = window.matchMedia('(prefers-reduced-motion: reduce)');
   const sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px)');
+
+  // The page's own words in each language the program comes in. The
+  // language: ?lang=, else the one chosen before, else the browser's.
+  const WORDS = {
+    en: {
+      title: 'VALM: how an epidemic grows',
+      screen: 'The program\u2019s screen. With the focus here the keyboard is the ' +
+              'program\u2019s: F1 to F10, the arrows, Page Up and Page Down, Home, End, ' +
+              'Enter, Escape and the question mark. Tab leaves it. Its text follows; ' +
+              'the highlighted item is announced when it changes.',
+      home: 'Home', end: 'End', backspace: 'Backspace', type: 'Type',
+      typing: 'Letters and figures for the program',
+      otherTab: 'The program is open in another tab of this browser. It starts here as soon ' +
+                'as that tab is closed, with everything saved there.',
+      screenText: 'Screen text', keys: 'Keys', left: 'Left', up: 'Up', down: 'Down', right: 'Right',
+      pageUp: 'PgUp', pageDown: 'PgDn',
+      ended: 'The program has ended', restart: 'Start again',
+      download: 'Download my settings', load: 'Load a settings file\u2026',
+      restore: 'Restore the distributed settings', loading: 'Loading the program\u2026',
+      teachers: 'For teachers: four lessons and a worksheet to print', language: 'Language',
+      noStorage: 'This browser gives the page no storage: nothing you change is kept after you leave.',
+      noSettings: 'There is no settings file yet.',
+      unchanged: ' Your settings are unchanged.',
+      loaded: 'Settings loaded; the program starts again with them.',
+      replace: 'Replace your settings (scenarios, reported cases, reader color) with the distributed ones?',
+      restored: 'The distributed settings are back; the program starts again with them.',
+      printedOpened: 'The printed text opened in a new page.',
+      printedReady: 'The printed text is ready:', printedLink: 'open it to print or save it',
+      aborted: 'The program stopped on an internal error. Reload the page to start it again.',
+    },
+    es: {
+      title: 'VALM: cómo crece una epidemia',
+      screen: 'La pantalla del programa. Con el foco aquí, el teclado es del programa: ' +
+              'F1 a F10, las flechas, RePág y AvPág, Inicio, Fin, Intro, Escape y el signo ' +
+              'de interrogación. Tab sale de ella. Su texto sigue; el elemento resaltado ' +
+              'se anuncia cuando cambia.',
+      home: 'Inicio', end: 'Fin', backspace: 'Retroceso', type: 'Escribir',
+      typing: 'Letras y cifras para el programa',
+      otherTab: 'El programa está abierto en otra pestaña de este navegador. Empieza aquí en ' +
+                'cuanto se cierre esa pestaña, con todo lo guardado allí.',
+      screenText: 'Texto de la pantalla', keys: 'Teclas', left: 'Izquierda', up: 'Arriba',
+      down: 'Abajo', right: 'Derecha', pageUp: 'RePág', pageDown: 'AvPág',
+      ended: 'El programa ha terminado', restart: 'Empezar de nuevo',
+      download: 'Descargar mi configuración', load: 'Cargar un archivo de configuración\u2026',
+      restore: 'Volver a la configuración distribuida', loading: 'Cargando el programa\u2026',
+      teachers: 'Para docentes: cuatro clases y una hoja de trabajo para imprimir (en inglés)',
+      language: 'Idioma',
+      noStorage: 'Este navegador no da almacenamiento a la página: nada de lo que cambie se conserva al salir.',
+      noSettings: 'Todavía no hay archivo de configuración.',
+      unchanged: ' Su configuración no cambió.',
+      loaded: 'Configuración cargada; el programa vuelve a empezar con ella.',
+      replace: '¿Reemplazar su configuración (escenarios, casos notificados, color de lectura) por la distribuida?',
+      restored: 'Volvió la configuración distribuida; el programa vuelve a empezar con ella.',
+      printedOpened: 'El texto impreso se abrió en una página nueva.',
+      printedReady: 'El texto impreso está listo:', printedLink: 'ábralo para imprimirlo o guardarlo',
+      aborted: 'El programa se detuvo por un error interno. Vuelva a cargar la página para empezar de nuevo.',
+    },
+  };
+  const LANGUAGE = (() => {
+    const asked = new URLSearchParams(location.search).get('lang');
+    let stored = null;
+    try {
+      stored = localStorage.getItem('valm-language');
+    } catch (error) {
+      // No storage: the language is asked for each time.
+    }
+    const choice = asked || stored || (navigator.language || '').slice(0, 2);
+    return Object.hasOwn(WORDS, choice) ? choice : 'en';
+  })();
+  const t = (key) => WORDS[LANGUAGE][key];
+  document.documentElement.lang = LANGUAGE;
+  document.title = t('title');
+  for (const element of document.querySelectorAll('[data-words]')) {
+    element.textContent = t(element.dataset.words);
+  }
+  for (const element of document.querySelectorAll('[data-words-label]')) {
+    element.setAttribute('aria-label', t(element.dataset.wordsLabel));
+  }
+  const languageChoice = document.getElementById('language');
+  languageChoice.value = LANGUAGE;
+  languageChoice.addEventListener('change', () => {
+    try {
+      localStorage.setItem('valm-language', languageChoice.value);
+    } catch (error) {
+      // Kept in the address alone.
+    }
+    const url = new URL(location.href);
+    url.searchParams.set('lang', languageChoice.value);
+    location.href = url.href;
+  });
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -536,7 +583,7 @@
 
   function noStorage() {
     storageWorks = false;
-    setNotice(say.noStorage);
+    setNotice(t('noStorage'));
   }
 
   // One tab at a time has the drives: a second one waits until the first
@@ -552,7 +599,7 @@
           resolve();
           return forever();
         }
-        setNotice(say.otherTab);
+        setNotice(t('otherTab'));
         root.dataset.waitingForTab = 'true';
         navigator.locks.request(name, () => {
           delete root.dataset.waitingForTab;
@@ -613,7 +660,7 @@
     try {
       bytes = FS.readFile(SETTINGS);
     } catch (error) {
-      setNotice(say.noSettingsYet);
+      setNotice(t('noSettings'));
       return;
     }
     const a = document.createElement('a');
@@ -637,22 +684,22 @@
     const problem = Module.UTF8ToString(Module._valm_settings_file_problem(buffer, bytes.length));
     Module._free(buffer);
     if (problem) {
-      setNotice(say.settingsRefused(problem));
+      setNotice(problem + t('unchanged'));
       return;
     }
     FS.writeFile(SETTINGS, bytes);
     await persistNow();
-    setNotice(say.settingsLoaded);
+    setNotice(t('loaded'));
     restart();
   });
 
   document.getElementById('settings-restore').addEventListener('click', async () => {
-    if (!window.confirm(say.confirmRestore)) {
+    if (!window.confirm(t('replace'))) {
       return;
     }
     FS.writeFile(SETTINGS, FS.readFile(SHIPPED_SETTINGS));
     await persistNow();
-    setNotice(say.settingsRestored);
+    setNotice(t('restored'));
     restart();
   });
 
@@ -660,8 +707,8 @@
     const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
     window.valmLastPrint = text;
     const opened = window.open(url, '_blank');
-    setNotice(opened ? say.printedOpened : say.printedReady,
-              opened ? null : { href: url, text: say.printedLink });
+    setNotice(opened ? t('printedOpened') : t('printedReady'),
+              opened ? null : { href: url, text: t('printedLink') });
   }
 
   async function programEnded(code, message) {
@@ -682,6 +729,7 @@
   layout();
 
   window.Module = {
+    arguments: LANGUAGE === 'en' ? [] : ['--language', LANGUAGE],
     preRun: [mountDrives],
     onRuntimeInitialized() {
       const glyphs = Module._valm_font_glyphs();
@@ -692,7 +740,7 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onAbort: () => setNotice(say.internalError),
+    onAbort: () => setNotice(t('aborted')),
     valmPage: { takeEvents, nextEvent, present, printed, ended: programEnded },
   };
   // The one-file edition carries the program and its files in the page.
