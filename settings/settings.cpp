@@ -168,7 +168,7 @@ std::string ScenarioProblem(const uint8_t* block, int16_t scenario) {
                          field == kDelayGrowth || field == kCareCostGrowth;
     const double value = real(field);
     if (value < 0 || (divides && value == 0)) {
-      return which + " holds a rate or a length of time below zero.";
+      return which + " holds a rate below zero, or a time or a growth that is not above zero.";
     }
   }
   const uint8_t* table =
