@@ -49,8 +49,6 @@ struct Window {
   int16_t entry;
   // Taken down before the program writes the screen's fields.
   bool gone_before_fields = false;
-  // Stands over centred lines that no window of its size leaves whole.
-  bool over_centred_lines = false;
 };
 
 struct ScreenLayout {
@@ -70,10 +68,6 @@ struct ScreenLayout {
   // Stays up while the user works on it: every field beside a window over it
   // shows for as long.
   bool working = false;
-  // Its explanations as wide as its table of labels and figures or wider
-  // hide whole words of it or none; narrower ones leave label starts beside
-  // them.
-  bool explains_table = false;
   // Buttons drawn over plain copies of themselves in the screen, apart.
   std::span<const int16_t> buttons = {};
   // Event -> milestone note, and the first row the notes may take.
@@ -116,7 +110,7 @@ inline constexpr std::array<int16_t, 6> kFullScreens = {
 // ---- The loading screen.
 
 inline constexpr std::array<Window, 2> kLoadingWindows = {
-    {{.entry = kSettingsLoadFailed, .over_centred_lines = true}, {.entry = kTitlePrompt}}};
+    {{.entry = kSettingsLoadFailed}, {.entry = kTitlePrompt}}};
 
 inline constexpr ScreenLayout kLoadingLayout = {.entry = kLoadingScreen,
                                                 .windows = kLoadingWindows};
@@ -334,7 +328,6 @@ inline constexpr ScreenLayout kYearResultsLayout = {.entry = kYearResultsScreen,
                                                     .windows = kYearResultsWindows,
                                                     .guards = kYearResultsGuards,
                                                     .working = true,
-                                                    .explains_table = true,
                                                     .buttons = kYearResultsButtons,
                                                     .notes = kYearResultsNotes,
                                                     .notes_from_row = 20};
@@ -378,7 +371,6 @@ inline constexpr ScreenLayout kYearDetailLayout = {
     .help = kYearDetailHelp,
     .close_order = kYearDetailCloseOrder,
     .under = kOverYearResults,
-    .explains_table = true,
     .painted_on = kYearResultsScreen};
 
 // ---- The case data screen.
