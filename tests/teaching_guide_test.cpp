@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "console/input.h"
+#include "numbers/grouping.h"
 #include "screens/growth_calculator.h"
 #include "tests/placed_library.h"
 #include "tests/support/temp_dir.h"
@@ -122,13 +123,7 @@ std::string Projected(const std::string& series, const std::string& year,
   return {};
 }
 
-std::string Grouped(long long value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), ",");
-  }
-  return digits;
-}
+std::string Grouped(long long value) { return numbers::GroupThousands(std::to_string(value)); }
 
 TEST(TeachingGuide, EveryFigureOfItsTextIsAccountedFor) {
   const std::string guide = valm_test::ReadFile(kGuide);

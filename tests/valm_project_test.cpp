@@ -937,7 +937,12 @@ TEST_F(ValmProjectTest, AChartThatCannotBeWrittenLeavesTheOldOneWhole) {
       for (const std::string& left : Names(charts)) {
         if (left == name) continue;
         EXPECT_EQ(sig, SIGKILL) << name << ", kill " << kill << " left " << left;
-        EXPECT_EQ(left.rfind("." + std::string(name) + ".new-", 0), 0u) << left;
+        // Appended piece by piece: GCC 12 at -O3 reports a false overlap
+        // for a literal + std::string (-Wrestrict, GCC bug 105329).
+        std::string temporary = ".";
+        temporary += name;
+        temporary += ".new-";
+        EXPECT_EQ(left.rfind(temporary, 0), 0u) << left;
         EXPECT_EQ(dir_.Read("charts/" + left), whole) << left;
       }
       dir_.Write("charts/" + std::string(name), "the old chart");
