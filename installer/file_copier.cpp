@@ -113,6 +113,17 @@ bool CopyProgramFiles(int16_t style) {
                                                      : BlockCopy(std::string(name), style);
     all_copied = all_copied && copied;
   }
+  // The chart's pictures and the words of the program's language go along,
+  // so that the copy shows what this one shows; a program directory
+  // without them copies without them, as it runs without them.
+  for (const std::string_view name : {platform::kOwnPicturesFile, platform::kWordsFileName}) {
+    if (!all_copied) break;
+    platform::DosFiles& files = platform::Files();
+    const platform::FileHandle present = files.Open(name);
+    if (present == platform::kNoFile) continue;
+    files.Close(present);
+    all_copied = BlockCopy(std::string(name), style);
+  }
   return all_copied;
 }
 

@@ -123,7 +123,7 @@ void RemoveFromHardDisk() {
       console::WriteAt(platform::Word("installer.no-subdirectory"), 49, 14);
     } else {
       // Failures of deleting are not reported: what is gone is gone.
-      for (const std::string_view name : platform::kDistributedFiles) files.Delete(name);
+      for (const std::string_view name : platform::kInstalledFiles) files.Delete(name);
       // What a killed install or save left would keep the directory.
       files.ClearStaleTemporaries("");
       settings::GuardOn();

@@ -23,8 +23,8 @@ inline constexpr std::array<std::string_view, 5> kDistributedFiles = {
     "VALMREAD.ME",
 };
 
-// Beside them in every installation, but not copied by the copier: the
-// project's own pictures,
+// Beside them in every installation, and copied after them where the
+// program directory has them: the project's own pictures,
 inline constexpr std::string_view kOwnPicturesFile =
     "VALMOWN.HET";
 // and the words the program writes itself, in the language of its

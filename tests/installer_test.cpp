@@ -99,6 +99,31 @@ TEST_F(InstallerTest, InstallCopiesTheFilesAndWritesTheLauncher) {
   EXPECT_EQ(io_->Shape(), platform::kHiddenCursor);
 }
 
+// The chart's pictures and the words go with the program where it has
+// them, to a hard disk and to a friend's disk, and Remove takes them away
+// with the directory.
+TEST_F(InstallerTest, TheProjectsOwnFilesGoWhereTheProgramGoesAndLeaveWithIt) {
+  dir_.Write("VALMOWN.HET", Bytes(5000, 'o'));
+  dir_.Write("VALMOR.MSG", Bytes(700, 'm'));
+  io_->Code(kEnter);
+  Run(installer::kInstall);
+  ExpectInstalledOn(hard_.path() / "VALM");
+  EXPECT_EQ(valm_test::ReadFile(hard_.path() / "VALM" / "VALMOWN.HET").substr(0, 5000),
+            Bytes(5000, 'o'));
+  EXPECT_EQ(valm_test::ReadFile(hard_.path() / "VALM" / "VALMOR.MSG").substr(0, 700),
+            Bytes(700, 'm'));
+
+  io_->Type("d").Code(kEnter).Code(kEnter);
+  Run(installer::kCopyForFriend);
+  EXPECT_TRUE(fs::exists(floppy_.path() / "VALMOWN.HET"));
+  EXPECT_TRUE(fs::exists(floppy_.path() / "VALMOR.MSG"));
+
+  io_->Code(kEnter);
+  RunUntilInputEnds(installer::kRemove);
+  EXPECT_EQ(Status(), Completed());
+  EXPECT_FALSE(fs::exists(hard_.path() / "VALM"));
+}
+
 TEST_F(InstallerTest, InstalledProgramCanBeRun) {
   io_->Code(kEnter);
   Run(installer::kInstall);

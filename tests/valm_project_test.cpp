@@ -944,6 +944,8 @@ TEST_F(ValmProjectTest, AChartThatCannotBeWrittenLeavesTheOldOneWhole) {
         temporary += ".new-";
         EXPECT_EQ(left.rfind(temporary, 0), 0u) << left;
         EXPECT_EQ(dir_.Read("charts/" + left), whole) << left;
+        // Taken away here, so that the next kill is judged on its own.
+        std::filesystem::remove(charts / left);
       }
       dir_.Write("charts/" + std::string(name), "the old chart");
     }

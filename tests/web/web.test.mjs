@@ -855,14 +855,16 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await waitForText(page, 'COMPLETED');
     await page.keyboard.press('x');
     await waitForText(page, 'MAIN MENU');
-    assert.deepEqual(await onC(), ['VALMOR.DTA', 'VALMOR.EXE', 'VALMOR.HET', 'VALMOR.SCR', 'VALMREAD.ME']);
+    const installed = ['VALMOR.DTA', 'VALMOR.EXE', 'VALMOR.HET', 'VALMOR.MSG', 'VALMOR.SCR',
+                       'VALMOWN.HET', 'VALMREAD.ME'];
+    assert.deepEqual(await onC(), installed);
     assert.equal(await page.evaluate(() => FS.readFile('/drives/C/VALM/VALMOR.HET').length),
                  fs.statSync(path.join(runDir, 'VALMOR.HET')).size);
     assert.equal(await page.evaluate(() => window.valmPage.persistNow()), true);
 
     await page.reload();
     await waitForText(page, 'Press any key to begin');
-    assert.equal((await onC()).length, 5);
+    assert.deepEqual(await onC(), installed);
     await toMenu(page);
     await page.keyboard.press('F7');
     await waitForText(page, 'Enter hard disk drive C');
