@@ -367,40 +367,21 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     const context = await freshContext();
     const page = await openPage(context);
     await toMenu(page);
-    await page.keyboard.press('F3');
-    await waitForCells(page, 58, 7, '   0.010');
-    await page.keyboard.type('p3');
-    await page.keyboard.press('Enter');
-    await waitForCells(page, 61, 21, '    3');
-    await page.keyboard.press('F1');
-    await page.keyboard.type('0,4');
-    await page.keyboard.press('Enter');
-    await waitForCells(page, 58, 7, '   0.400');
-    await page.keyboard.type('s');
-    await page.keyboard.press('Escape');
-    await waitForText(page, 'MAIN MENU');
+    await saveScenarioParameter(page);
     // The page keeps the drives by itself, at the program's next wait.
     await page.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
 
     await page.reload();
     await waitForText(page, 'Press any key to begin');
     await toMenu(page);
-    await page.keyboard.press('F3');
-    await page.keyboard.type('p3');
-    await page.keyboard.press('Enter');
-    await waitForCells(page, 61, 21, '    3');
-    await waitForCells(page, 58, 7, '   0.400');
+    assert.equal(await scenarioParameter(page), '   0.400');
 
     // Restoring the distributed settings starts the program again with them.
     page.once('dialog', (dialog) => dialog.accept());
     await Promise.all([page.waitForEvent('load'), page.click('#settings-restore')]);
     await waitForText(page, 'Press any key to begin');
     await toMenu(page);
-    await page.keyboard.press('F3');
-    await page.keyboard.type('p3');
-    await page.keyboard.press('Enter');
-    await waitForCells(page, 61, 21, '    3');
-    await waitForCells(page, 58, 7, '   0.010');
+    assert.equal(await scenarioParameter(page), '   0.010');
     await context.close();
   });
 
