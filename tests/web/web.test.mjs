@@ -689,6 +689,42 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('copies of the site in two folders of one host keep drives of their own', async () => {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'valm-folders-'));
+    fs.symlinkSync(site, path.join(root, 'a'));
+    fs.symlinkSync(site, path.join(root, 'b'));
+    const folders = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', root],
+                          { stdio: ['ignore', 'pipe', 'pipe'] });
+    const host = await new Promise((resolve) => {
+      let seen = '';
+      folders.stdout.on('data', (chunk) => {
+        seen += chunk;
+        const m = /port (\d+)/.exec(seen);
+        if (m) resolve(`http://127.0.0.1:${m[1]}`);
+      });
+    });
+    const context = await freshContext();
+    try {
+      const a = await context.newPage();
+      await a.goto(host + '/a/');
+      await waitForText(a, 'Press any key to begin');
+      await toMenu(a);
+      await saveScenarioParameter(a);
+      await a.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
+      // The other copy runs at the same time, with the distributed settings.
+      const b = await context.newPage();
+      await b.goto(host + '/b/');
+      await waitForText(b, 'Press any key to begin');
+      await toMenu(b);
+      assert.equal(await scenarioParameter(b), '   0.010');
+      assert.equal(await scenarioParameter(a), '   0.400');
+    } finally {
+      await context.close();
+      folders.kill();
+      fs.rmSync(root, { recursive: true, force: true });
+    }
+  });
+
   test('a reload without a connection starts the program from the offline copy', async () => {
     const context = await freshContext();
     const page = await openPage(context);
