@@ -54,19 +54,24 @@ if (skipReason) console.log(`# SKIPPING the browser tests: ${skipReason}`);
 let server = null;
 let origin = '';
 
-before(async () => {
-  if (skipReason) return;
-  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
-                 { stdio: ['ignore', 'pipe', 'pipe'] });
-  origin = await new Promise((resolve, reject) => {
+// A plain static server of a directory; resolves with it and its address.
+function serve(directory) {
+  const child = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', directory],
+                      { stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
     let seen = '';
-    server.stdout.on('data', (chunk) => {
+    child.stdout.on('data', (chunk) => {
       seen += chunk;
       const m = /port (\d+)/.exec(seen);
-      if (m) resolve(`http://127.0.0.1:${m[1]}`);
+      if (m) resolve({ child, origin: `http://127.0.0.1:${m[1]}` });
     });
-    server.on('exit', (code) => reject(new Error(`the static server ended (${code})`)));
+    child.on('exit', (code) => reject(new Error(`the static server ended (${code})`)));
   });
+}
+
+before(async () => {
+  if (skipReason) return;
+  ({ child: server, origin } = await serve(site));
 });
 
 after(async () => {
@@ -693,16 +698,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'valm-folders-'));
     fs.symlinkSync(site, path.join(root, 'a'));
     fs.symlinkSync(site, path.join(root, 'b'));
-    const folders = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', root],
-                          { stdio: ['ignore', 'pipe', 'pipe'] });
-    const host = await new Promise((resolve) => {
-      let seen = '';
-      folders.stdout.on('data', (chunk) => {
-        seen += chunk;
-        const m = /port (\d+)/.exec(seen);
-        if (m) resolve(`http://127.0.0.1:${m[1]}`);
-      });
-    });
+    const { child: folders, origin: host } = await serve(root);
     const context = await freshContext();
     try {
       const a = await context.newPage();
