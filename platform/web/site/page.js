@@ -614,16 +614,12 @@
 
   // The drives live in memory and are kept in IndexedDB, in a database of
   // this copy of the site; without it (some private windows) they are in
-  // memory only.
+  // memory only. They are mounted and read as soon as the program's script
+  // has run (preInit), while the WebAssembly module still compiles: main
+  // waits for them, but no longer after the compile.
   function mountDrives() {
     FS.mkdir(DRIVES);
-    let databases = null;
-    try {
-      databases = window.indexedDB;
-    } catch (error) {
-      // a file:// page where the browser gives no storage
-    }
-    if (!databases) {
+    if (!drivesOwned) {
       noStorage();
       return;
     }
@@ -631,13 +627,25 @@
     IDBFS.getDB = (name, callback) => openDatabase(folder + name, callback);
     FS.mount(IDBFS, {}, DRIVES);
     addRunDependency('valm-drives');
-    ownDrives().then(() => {
+    drivesOwned.then(() => {
       FS.syncfs(true, (error) => {
         if (error) noStorage();
         removeRunDependency('valm-drives');
       });
     });
   }
+
+  function storageOffered() {
+    try {
+      return Boolean(window.indexedDB);
+    } catch (error) {
+      return false;  // a file:// page where the browser gives no storage
+    }
+  }
+
+  // The drives' lock is asked for at once, while the program downloads and
+  // compiles, so that the program finds the drives its own when it starts.
+  const drivesOwned = storageOffered() ? ownDrives() : null;
 
   // Drives are written at every wait; a tab being closed writes once more.
   window.addEventListener('pagehide', () => { if (frames > 0 && !ended) persist(); });
@@ -730,7 +738,7 @@
 
   window.Module = {
     arguments: LANGUAGE === 'en' ? [] : ['--language', LANGUAGE],
-    preRun: [mountDrives],
+    preInit: [mountDrives],
     onRuntimeInitialized() {
       const glyphs = Module._valm_font_glyphs();
       font = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
