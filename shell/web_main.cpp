@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,19 @@ const fs::path kShipped = "/shipped";
 const fs::path kDriveA = "/drives/A";
 const fs::path kDriveC = "/drives/C";
 
+// Copies a file in one read and one write: the library's copy_file goes
+// byte by byte here, a large part of the start before the first frame.
+void CopyWhole(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(from, error);
+  std::ifstream in(from, std::ios::binary);
+  if (error || !in) return;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 // The program's own files are refreshed from the distribution when they
 // differ, so a new edition of the site brings its new texts and a change of
 // language the other edition's; the settings file is the user's, shared by
@@ -44,9 +58,9 @@ void PutShippedFiles(std::string_view language) {
     const bool shared = name == platform::kSettingsFile || name == platform::kProgramFile;
     const fs::path from = (shared ? kShipped : own) / name;
     if (name == platform::kSettingsFile) {
-      fs::copy_file(from, kDriveA / name, fs::copy_options::skip_existing, error);
+      if (!fs::exists(kDriveA / name, error)) CopyWhole(from, kDriveA / name);
     } else if (!platform::SameContent(from, kDriveA / name)) {
-      fs::copy_file(from, kDriveA / name, fs::copy_options::overwrite_existing, error);
+      CopyWhole(from, kDriveA / name);
     }
   }
 }
