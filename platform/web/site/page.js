@@ -6,6 +6,14 @@
 'use strict';
 
 (function () {
+  // The WebAssembly module is compiled as it downloads, from the moment
+  // this script runs rather than once the program's script has loaded and
+  // run (the one-file edition carries it in the page instead).
+  const served = !window.valmEmbedded && /^https?:$/.test(location.protocol) &&
+                 typeof WebAssembly.compileStreaming === 'function';
+  const compiling = served
+    ? WebAssembly.compileStreaming(fetch('valm.wasm', { credentials: 'same-origin' }))
+    : null;
   const COLUMNS = 80;
   const ROWS = 25;
   const GLYPH_WIDTH = 8;
@@ -624,7 +632,13 @@
       return;
     }
     const openDatabase = IDBFS.getDB;
-    IDBFS.getDB = (name, callback) => openDatabase(folder + name, callback);
+    const same = IDBFS.DB_VERSION === IDBFS_VERSION && IDBFS.DB_STORE_NAME === IDBFS_STORE;
+    IDBFS.getDB = (name, callback) => {
+      drivesDatabase.then((database) => {
+        if (database && same && !IDBFS.dbs[folder + name]) IDBFS.dbs[folder + name] = database;
+        openDatabase(folder + name, callback);
+      });
+    };
     FS.mount(IDBFS, {}, DRIVES);
     addRunDependency('valm-drives');
     drivesOwned.then(() => {
@@ -643,9 +657,40 @@
     }
   }
 
-  // The drives' lock is asked for at once, while the program downloads and
-  // compiles, so that the program finds the drives its own when it starts.
+  // The database opened as Emscripten's IDBFS opens it (its version and
+  // object store), so that it hands this connection to the drives.
+  const IDBFS_VERSION = 21, IDBFS_STORE = 'FILE_DATA';
+  function openDrivesDatabase() {
+    return new Promise((resolve) => {
+      let request;
+      try {
+        request = window.indexedDB.open(DRIVES_DATABASE, IDBFS_VERSION);
+      } catch (error) {
+        resolve(null);
+        return;
+      }
+      request.onupgradeneeded = () => {
+        const database = request.result;
+        const store = database.objectStoreNames.contains(IDBFS_STORE)
+          ? request.transaction.objectStore(IDBFS_STORE)
+          : database.createObjectStore(IDBFS_STORE);
+        if (!store.indexNames.contains('timestamp')) {
+          store.createIndex('timestamp', 'timestamp', { unique: false });
+        }
+      };
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = (e) => {
+        e.preventDefault();
+        resolve(null);  // IDBFS tries again, and reports
+      };
+    });
+  }
+
+  // The drives' lock is asked for and their database opened at once, while
+  // the program downloads and compiles, so that the program finds its
+  // drives ready when it starts.
   const drivesOwned = storageOffered() ? ownDrives() : null;
+  const drivesDatabase = drivesOwned ? openDrivesDatabase() : null;
 
   // Drives are written at every wait; a tab being closed writes once more.
   window.addEventListener('pagehide', () => { if (frames > 0 && !ended) persist(); });
@@ -751,6 +796,21 @@
     onAbort: () => setNotice(t('aborted')),
     valmPage: { takeEvents, nextEvent, present, printed, ended: programEnded },
   };
+  if (compiling) {
+    Module.instantiateWasm = (imports, receive) => {
+      compiling
+        .catch(() => fetch('valm.wasm', { credentials: 'same-origin' })
+          .then((response) => response.arrayBuffer())
+          .then((bytes) => WebAssembly.compile(bytes)))
+        .then((module) => WebAssembly.instantiate(module, imports)
+          .then((instance) => receive(instance, module)))
+        .catch((error) => {
+          console.warn(error);
+          setNotice(t('aborted'));
+        });
+      return {};
+    };
+  }
   // The one-file edition carries the program and its files in the page.
   const embedded = window.valmEmbedded;
   if (embedded) {
