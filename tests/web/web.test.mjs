@@ -254,6 +254,22 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('the program\'s script, module and files are each fetched once', async () => {
+    const context = await freshContext();
+    const fetched = [];
+    // The page's own requests; the service worker's copies for offline
+    // use come after, from the worker.
+    context.on('request', (r) => {
+      if (!r.serviceWorker()) fetched.push(new URL(r.url()).pathname.replace(/.*\//, ''));
+    });
+    const page = await openPage(context);
+    await page.waitForFunction(() => document.documentElement.dataset.running === 'true');
+    for (const name of ['valm.js', 'valm.wasm', 'valm.data']) {
+      assert.equal(fetched.filter((f) => f === name).length, 1, `${name}: ${fetched.join(' ')}`);
+    }
+    await context.close();
+  });
+
   test('the canvas holds only the sixteen VGA colours at every size, and the cursor blinks where the program puts it', async () => {
     const vga = new Set([0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
                          0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff]);
