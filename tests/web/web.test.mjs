@@ -891,10 +891,11 @@ describe('the browser edition', { skip: skipReason || false }, () => {
   // pictures in the language the address asks for.
   const editions = [
     { lang: 'en', query: '', begin: 'Press any key to begin', menu: 'MAIN MENU',
-      item: /F1\s+Results year by year/, restart: 'Start again', download: 'Download my settings' },
+      item: /F1\s+Results year by year/, restart: 'Start again', download: 'Download my settings',
+      teachers: 'VALM for teachers' },
     { lang: 'es', query: '?lang=es', begin: 'Pulse una tecla para empezar', menu: 'Menú principal',
       item: /F1\s+Año por año: resultados/, restart: 'Empezar de nuevo',
-      download: 'Descargar mi configuración' },
+      download: 'Descargar mi configuración', teachers: 'VALM para docentes' },
   ];
   for (const e of editions) {
     test(`the ${e.lang} edition speaks its language on the page and on the screen`, async () => {
@@ -909,6 +910,18 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       await waitForText(page, e.menu);
       assert.match(await screenOf(page), e.item);
       assert.deepEqual(page.problems, []);
+      await context.close();
+    });
+
+    test(`the ${e.lang} edition links to the teacher's guide in its language`, async () => {
+      const context = await freshContext();
+      const page = await openPage(context, e.query, e.begin);
+      await Promise.all([page.waitForEvent('load'), page.click('#teachers')]);
+      assert.equal(await page.textContent('h1'), e.teachers);
+      assert.equal(await page.getAttribute('html', 'lang'), e.lang);
+      assert.equal(await page.locator('script').count(), 0);
+      await Promise.all([page.waitForEvent('load'), page.click('nav a')]);
+      await waitForText(page, e.begin);
       await context.close();
     });
   }
