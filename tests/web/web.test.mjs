@@ -784,6 +784,28 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('the Spanish page gives the reason a loaded file is refused in Spanish', async () => {
+    const context = await freshContext();
+    const page = await openPage(context, '?lang=es', 'Pulse una tecla para empezar');
+    await page.keyboard.press('x');
+    await page.keyboard.press('x');
+    await waitForText(page, 'Menú principal');
+    const settings = await page.evaluate(() => Array.from(FS.readFile('/drives/A/VALMOR.DTA')));
+    await page.setInputFiles('#settings-file', { name: 'short.dta', mimeType: 'application/octet-stream',
+                                                  buffer: Buffer.from(settings.slice(0, 1000)) });
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('no es un archivo'));
+    assert.equal(await page.textContent('#notice'), 'Este no es un archivo de configuración: tiene 1000 bytes, ' +
+                 'y un archivo de configuración tiene 4096. Su configuración no cambió.');
+    const negative = Buffer.from(settings);
+    negative[5 * 6 + 5] |= 0x80;  // the sign bit of the decade of 1990
+    await page.setInputFiles('#settings-file', { name: 'negative.dta', mimeType: 'application/octet-stream',
+                                                  buffer: negative });
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('década de 1990'));
+    assert.match(await page.textContent('#notice'), /^Este archivo de configuración está dañado: la población/);
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+
   test('a loaded file that is not a settings file is refused and changes nothing; a good one is taken', async () => {
     const context = await freshContext({ acceptDownloads: true });
     const page = await openPage(context);
