@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/platform.h"
+#include "platform/words.h"
 
 namespace settings {
 
@@ -157,18 +158,18 @@ std::string ScenarioProblem(const uint8_t* block, int16_t scenario) {
   const uint8_t* record =
       block + kScenariosOffset + static_cast<std::size_t>(scenario) * kScenarioBytes;
   auto real = [&](int16_t field) { return DecodeReal48(record + field * kRealBytes); };
-  const std::string which = "scenario " + std::to_string(scenario);
+  const std::string which = std::to_string(scenario);
   const double high_risk = real(kHighRiskShare);
   const double excluded = real(kExcludedShare);
   if (high_risk < 0 || excluded < 0 || high_risk + excluded > 1) {
-    return which + " divides its population into shares of more than the whole.";
+    return platform::FillWord("settings.shares", {{"scenario", which}});
   }
   for (int16_t field = kHighRiskRate; field < kScenarioFieldCount; ++field) {
     const bool divides = field == kIncubationYears || field == kSurvivalYears ||
                          field == kDelayGrowth || field == kCareCostGrowth;
     const double value = real(field);
     if (value < 0 || (divides && value == 0)) {
-      return which + " holds a rate below zero, or a time or a growth that is not above zero.";
+      return platform::FillWord("settings.rates", {{"scenario", which}});
     }
   }
   const uint8_t* table =
@@ -177,7 +178,7 @@ std::string ScenarioProblem(const uint8_t* block, int16_t scenario) {
     const uint8_t* at = table + static_cast<std::size_t>(entry) * kInterventionBytes;
     const bool empty = (at[0] | at[1]) == 0;
     if (!empty && DecodeReal48(at + kFactorOffset) < 0) {
-      return which + " holds an intervention with a factor below zero.";
+      return platform::FillWord("settings.factor", {{"scenario", which}});
     }
   }
   return "";
@@ -187,28 +188,30 @@ std::string ScenarioProblem(const uint8_t* block, int16_t scenario) {
 bool Enterable(double value) { return value >= 0 && value <= AsStored(kMostEnteredNumber); }
 
 std::string BlockProblem(const uint8_t* block) {
-  constexpr char kDamaged[] = "This settings file is damaged: ";
+  auto damaged = [](const std::string& why) {
+    return platform::FillWord("settings.damaged", {{"why", why}});
+  };
   const auto year = static_cast<int16_t>(block[kDefaultResultYearOffset] |
                                          block[kDefaultResultYearOffset + 1] << 8);
   if (year < kFirstResultYear || year > kLastResultYear) {
-    return kDamaged + std::string("the year the results open at is ") + std::to_string(year) + ".";
+    return damaged(platform::FillWord("settings.result-year", {{"year", std::to_string(year)}}));
   }
   for (int16_t decade = 0; decade < kDecadeCount; ++decade) {
     if (!Enterable(DecodeReal48(block + kDecadeTableOffset + decade * kRealBytes))) {
-      return kDamaged + std::string("the population of the decade of ") +
-             std::to_string(kFirstDecadeYear + 10 * decade) + " is not a number of people.";
+      return damaged(platform::FillWord(
+          "settings.decade", {{"year", std::to_string(kFirstDecadeYear + 10 * decade)}}));
     }
   }
   for (int16_t year_index = 0; year_index < kReportedYearCount; ++year_index) {
     const uint8_t* record = block + kReportedCasesOffset + year_index * kReportedCaseBytes;
     if (!Enterable(DecodeReal48(record)) || !Enterable(DecodeReal48(record + kRealBytes))) {
-      return kDamaged + std::string("the cases reported for ") +
-             std::to_string(kFirstReportedYear + year_index) + " are not a number of cases.";
+      return damaged(platform::FillWord(
+          "settings.reported", {{"year", std::to_string(kFirstReportedYear + year_index)}}));
     }
   }
   for (int16_t scenario = 0; scenario < kScenarioCount; ++scenario) {
     if (std::string problem = ScenarioProblem(block, scenario); !problem.empty()) {
-      return kDamaged + problem;
+      return damaged(problem);
     }
   }
   return "";
@@ -218,8 +221,8 @@ std::string BlockProblem(const uint8_t* block) {
 
 std::string SettingsFileProblem(const uint8_t* bytes, std::size_t size) {
   if (size < kShortestSettingsFile) {
-    return "This is not a settings file: it has " + std::to_string(size) +
-           " bytes, a settings file has " + std::to_string(kSettingsBytes) + ".";
+    return platform::FillWord("settings.short", {{"size", std::to_string(size)},
+                                                 {"bytes", std::to_string(kSettingsBytes)}});
   }
   if (size >= kSettingsBytes) return BlockProblem(bytes);
   Block block{};  // the missing end of the last record reads as zero bytes
@@ -230,12 +233,12 @@ std::string SettingsFileProblem(const uint8_t* bytes, std::size_t size) {
 LoadResult ReadSettingsFile() {
   platform::DosFiles& files = platform::Files();
   const platform::FileHandle file = GuardedOpen(kSettingsFile, FileMode::Open);
-  if (file == platform::kNoFile) return {false, "The settings file cannot be opened."};
+  if (file == platform::kNoFile) return {false, platform::Word("settings.cannot-open")};
   Block read{};
   const int records = files.ReadRecords(file, read.data(), kRecordBytes, kSettingsRecords);
   files.Close(file);
   if (records != kSettingsRecords) {
-    return {false, "The settings file is too short or cannot be read."};
+    return {false, platform::Word("settings.cannot-read")};
   }
   std::string problem = BlockProblem(read.data());
   if (!problem.empty()) return {false, problem};

@@ -96,7 +96,8 @@ uint8_t ReaderColour();
 void SetReaderColour(uint8_t colour);
 
 // Why `size` bytes of a file cannot be the settings file, as a sentence to
-// show; empty when they can. A file longer than the block counts by its
+// show in the words in force (platform/words.h: the edition's, or English
+// without a words file); empty when they can. A file longer than the block counts by its
 // first 4096 bytes. The one test of a usable settings file: the program's
 // load, the browser page and valm-project all apply it. It refuses what no
 // screen can store and what would turn the projection's counts into

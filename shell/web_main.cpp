@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/distributed_files.h"
 #include "platform/platform.h"
 #include "platform/same_content.h"
@@ -81,10 +82,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int valm_key_from_browser(const char* key, const
 }
 
 // For the page: why a loaded file cannot be the settings file, or "" when
-// it can. The text lives until the next call.
+// it can, in the program's words (code page 437) made UTF-8. The text lives
+// until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* valm_settings_file_problem(const uint8_t* bytes,
                                                                        int size) {
-  problem = settings::SettingsFileProblem(bytes, static_cast<std::size_t>(size));
+  problem.clear();
+  for (const char c : settings::SettingsFileProblem(bytes, static_cast<std::size_t>(size))) {
+    platform::AppendUtf8(problem, platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
+  }
   return problem.c_str();
 }
 

@@ -6,12 +6,16 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "console/input.h"
 #include "console/screen_entries.h"
 #include "console/screen_library.h"
 #include "console/settings_boxes.h"
+#include "platform/cp437.h"
+#include "platform/words.h"
+#include "tests/editions.h"
 #include "tests/library_fixture.h"
 #include "tests/test_support.h"
 
@@ -250,6 +254,79 @@ TEST(SettingsFileProblem, RefusesWhatNoScreenStoresAndWhatBreaksTheCounts) {
     }
   }
 }
+
+// The reasons are in the words of the edition in force, the page's and the
+// program's; without a words file (valm-project) they are the English ones.
+struct Refusal {
+  const char* what;
+  std::size_t size;
+  void (*edit)(std::string&);
+  std::map<std::string, std::string> said;  // by language, as UTF-8
+};
+
+class SettingsFileRefusal : public testing::TestWithParam<tests::Edition> {
+ protected:
+  void TearDown() override { platform::LoadWords(""); }
+};
+
+TEST_P(SettingsFileRefusal, GivesItsReasonInTheWordsOfTheEdition) {
+  static const Refusal refusals[] = {
+      {"short",
+       1000,
+       [](std::string&) {},
+       {{"en", "This is not a settings file: it has 1000 bytes, a settings file has 4096."},
+        {"es",
+         "Este no es un archivo de configuraci\u00f3n: tiene 1000 bytes, y un archivo de "
+         "configuraci\u00f3n tiene 4096."}}},
+      {"negative decade population",
+       4096,
+       [](std::string& b) {
+         EncodeReal48(-1, reinterpret_cast<uint8_t*>(b.data()) + settings::kDecadeTableOffset +
+                              5 * settings::kRealBytes);
+       },
+       {{"en",
+         "This settings file is damaged: the population of the decade of 1990 is not a number "
+         "of people."},
+        {"es",
+         "Este archivo de configuraci\u00f3n est\u00e1 da\u00f1ado: la poblaci\u00f3n de la "
+         "d\u00e9cada de 1990 no es un n\u00famero de personas."}}},
+      {"no survival time",
+       4096,
+       [](std::string& b) {
+         EncodeReal48(0, reinterpret_cast<uint8_t*>(b.data()) + settings::kScenariosOffset +
+                             2 * settings::kScenarioBytes +
+                             settings::kSurvivalYears * settings::kRealBytes);
+       },
+       {{"en",
+         "This settings file is damaged: scenario 2 holds a rate below zero, or a time or a "
+         "growth that is not above zero."},
+        {"es",
+         "Este archivo de configuraci\u00f3n est\u00e1 da\u00f1ado: el escenario 2 tiene una "
+         "tasa menor que cero, o un plazo o un crecimiento que no es mayor que cero."}}},
+  };
+  const std::string language = GetParam().language;
+  const std::string distributed = valm_test::DistributedBytes("VALMOR.DTA");
+  for (const bool words_file : {false, true}) {
+    platform::LoadWords(words_file ? GetParam().run / platform::kWordsFileName
+                                   : std::filesystem::path());
+    for (const Refusal& r : refusals) {
+      SCOPED_TRACE(std::string(r.what) +
+                   (words_file ? ", the edition's words" : ", no words file"));
+      std::string bytes = distributed;
+      r.edit(bytes);
+      bytes.resize(r.size);
+      std::string utf8;
+      for (const char c : settings::SettingsFileProblem(
+               reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+        platform::AppendUtf8(utf8, platform::Cp437ToUnicode(static_cast<uint8_t>(c)));
+      }
+      EXPECT_EQ(utf8, r.said.at(words_file ? language : "en"));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SettingsFileRefusal, testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
 
 // The program refuses what the page and the tool refuse: a damaged file
 // is a failed load (box 40) and the block keeps what it held.

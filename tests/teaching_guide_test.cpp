@@ -11,7 +11,9 @@
 //        first results R1 R2 ..., LAST on its tenth line and FINAL below
 //
 // and a figure of the text that no comment accounts for is an error. The
-// page the site makes from the guide is checked too.
+// page the site makes from the guide is checked too. Each edition has a guide
+// of its own (guide.md, guide.LANGUAGE.md), held to its own pictures: the
+// figures are the same in every language.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,6 +30,7 @@
 #include "console/input.h"
 #include "numbers/grouping.h"
 #include "screens/growth_calculator.h"
+#include "tests/editions.h"
 #include "tests/placed_library.h"
 #include "tests/support/temp_dir.h"
 #include "tests/test_support.h"
@@ -37,8 +40,19 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = VALM_SOURCE_DIR;
-const fs::path kGuide = kSource / "docs" / "teaching" / "guide.md";
 const std::string kTool = std::string(VALM_RUN_DIR) + "/../valm-project";
+
+// An edition's guide and the page the site makes of it.
+fs::path Guide(const tests::Edition& edition) {
+  const std::string own =
+      edition.language == std::string("en") ? "" : std::string(".") + edition.language;
+  return kSource / "docs" / "teaching" / ("guide" + own + ".md");
+}
+std::string PageName(const tests::Edition& edition) {
+  const std::string own =
+      edition.language == std::string("en") ? "" : std::string(".") + edition.language;
+  return "teachers" + own + ".html";
+}
 
 struct Note {
   std::string kind;   // figure, shown, calculator
@@ -82,10 +96,10 @@ std::vector<std::string> TextFigures(const std::string& guide) {
   return figures;
 }
 
-std::string PictureText(int entry) {
+std::string PictureText(const tests::Edition& edition, int entry) {
   char prefix[8];
   std::snprintf(prefix, sizeof prefix, "%03d-", entry);
-  for (const auto& file : fs::directory_iterator(kSource / "data" / "screens")) {
+  for (const auto& file : fs::directory_iterator(edition.data / "screens")) {
     if (file.path().filename().string().rfind(prefix, 0) != 0) continue;
     std::istringstream in(valm_test::ReadFile(file.path()));
     std::string text;
@@ -125,8 +139,10 @@ std::string Projected(const std::string& series, const std::string& year,
 
 std::string Grouped(long long value) { return numbers::GroupThousands(std::to_string(value)); }
 
-TEST(TeachingGuide, EveryFigureOfItsTextIsAccountedFor) {
-  const std::string guide = valm_test::ReadFile(kGuide);
+class TeachingGuide : public testing::TestWithParam<tests::Edition> {};
+
+TEST_P(TeachingGuide, EveryFigureOfItsTextIsAccountedFor) {
+  const std::string guide = valm_test::ReadFile(Guide(GetParam()));
   std::set<std::string> accounted;
   for (const Note& note : Notes(guide)) {
     for (const std::string& w : Words(note.words)) accounted.insert(w);
@@ -139,9 +155,9 @@ TEST(TeachingGuide, EveryFigureOfItsTextIsAccountedFor) {
   }
 }
 
-TEST(TeachingGuide, ProjectedFiguresAreThoseOfTheRunTheLessonMakes) {
+TEST_P(TeachingGuide, ProjectedFiguresAreThoseOfTheRunTheLessonMakes) {
   int checked = 0;
-  for (const Note& note : Notes(valm_test::ReadFile(kGuide))) {
+  for (const Note& note : Notes(valm_test::ReadFile(Guide(GetParam())))) {
     if (note.kind != "figure") continue;
     const std::vector<std::string> w = Words(note.words);
     ASSERT_GE(w.size(), 3u) << note.words;
@@ -156,26 +172,30 @@ TEST(TeachingGuide, ProjectedFiguresAreThoseOfTheRunTheLessonMakes) {
   EXPECT_GT(checked, 0);
 }
 
-TEST(TeachingGuide, ShownFiguresStandInTheirPictures) {
-  for (const Note& note : Notes(valm_test::ReadFile(kGuide))) {
+TEST_P(TeachingGuide, ShownFiguresStandInTheirPictures) {
+  int checked = 0;
+  for (const Note& note : Notes(valm_test::ReadFile(Guide(GetParam())))) {
     if (note.kind != "shown") continue;
     const std::vector<std::string> w = Words(note.words);
     ASSERT_EQ(w.size(), 2u) << note.words;
-    const std::string text = PictureText(std::stoi(w[0]));
+    const std::string text = PictureText(GetParam(), std::stoi(w[0]));
     ASSERT_FALSE(text.empty()) << "no picture " << w[0];
     EXPECT_NE(text.find(w[1]), std::string::npos)
         << "picture " << w[0] << " does not show " << w[1];
+    ++checked;
   }
+  EXPECT_GT(checked, 10);
 }
 
-class TeachingGuideCalculator : public valm_test::ProgramTest {
+class TeachingGuideCalculator : public valm_test::ProgramTest,
+                                public testing::WithParamInterface<tests::Edition> {
  protected:
   TeachingGuideCalculator() { valm_test::InstallPlacedLibrary(); }
 };
 
-TEST_F(TeachingGuideCalculator, ResultsAreWhatTheCalculatorShows) {
+TEST_P(TeachingGuideCalculator, ResultsAreWhatTheCalculatorShows) {
   int checked = 0;
-  for (const Note& note : Notes(valm_test::ReadFile(kGuide))) {
+  for (const Note& note : Notes(valm_test::ReadFile(Guide(GetParam())))) {
     if (note.kind != "calculator") continue;
     SCOPED_TRACE(note.words);
     const std::vector<std::string> w = Words(note.words);
@@ -197,22 +217,30 @@ TEST_F(TeachingGuideCalculator, ResultsAreWhatTheCalculatorShows) {
   EXPECT_EQ(checked, 2);
 }
 
-// The site's page: made from the guide by the tool the site's build runs,
-// every heading of the guide on it, no script, a way back to the program,
-// and the program's page links to it.
-TEST(TeachingGuide, TheSitesPageCarriesEveryLessonWithoutScript) {
+// The site's page: made from the guide by the tool the site's build runs
+// (as tools/build-web.sh runs it), every heading of the guide on it, no
+// script, in the guide's language, a way back to the program in that
+// language (the browser tests follow the program page's link to it).
+TEST_P(TeachingGuide, TheSitesPageCarriesEveryLessonWithoutScript) {
+  const tests::Edition& edition = GetParam();
+  const bool english = edition.language == std::string("en");
+  const fs::path guide_file = Guide(edition);
   valm_test::TempDir dir;
-  const fs::path page = dir.path() / "teachers.html";
+  const fs::path page = dir.path() / PageName(edition);
   const std::string command = "python3 '" +
                               (kSource / "tools" / "teaching" / "guide_page.py").string() + "' '" +
-                              kGuide.string() + "' '" + page.string() + "'";
+                              guide_file.string() + "' '" + page.string() + "'" +
+                              (english ? std::string() : std::string(" ") + edition.language);
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string html = valm_test::ReadFile(page);
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("<!--"), std::string::npos) << "the figures' comments belong to the source";
-  EXPECT_NE(html.find("href=\"index.html\""), std::string::npos);
+  EXPECT_NE(html.find(std::string("<html lang=") + edition.language + ">"), std::string::npos);
+  const std::string back =
+      english ? "index.html" : std::string("index.html?lang=") + edition.language;
+  EXPECT_NE(html.find("href=\"" + back + "\""), std::string::npos);
   EXPECT_NE(html.find("@media print"), std::string::npos);
-  std::istringstream guide(valm_test::ReadFile(kGuide));
+  std::istringstream guide(valm_test::ReadFile(guide_file));
   int headings = 0;
   for (std::string line; std::getline(guide, line);) {
     if (line.rfind("## ", 0) != 0) continue;
@@ -222,9 +250,14 @@ TEST(TeachingGuide, TheSitesPageCarriesEveryLessonWithoutScript) {
     EXPECT_NE(html.find(">" + escaped + "</h2>"), std::string::npos) << line;
   }
   EXPECT_EQ(headings, 6);
-  const std::string site =
-      valm_test::ReadFile(kSource / "platform" / "web" / "site" / "index.html");
-  EXPECT_NE(site.find("href=\"teachers.html\""), std::string::npos);
+  const fs::path site = kSource / "platform" / "web" / "site";
+  EXPECT_NE(valm_test::ReadFile(site / "index.html").find("href=\"teachers.html\""),
+            std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Editions, TeachingGuide, testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
+INSTANTIATE_TEST_SUITE_P(Editions, TeachingGuideCalculator, testing::ValuesIn(tests::Editions()),
+                         tests::ByLanguage());
 
 }  // namespace

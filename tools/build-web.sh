@@ -71,8 +71,10 @@ web="$root/build-web/platform/web"
 cp "$web/valm.js" "$web/valm.wasm" "$web/valm.data" "$out/"
 cp "$root"/platform/web/site/* "$out/"
 python3 "$root/tools/web_icons.py" "$root/data/fonts/vga-8x16.txt" "$out" 192 512
-# The teacher's guide as a page of its own, printable and without script.
+# The teacher's guide as a page of its own in each language, printable and
+# without script.
 python3 "$root/tools/teaching/guide_page.py" "$root/docs/teaching/guide.md" "$out/teachers.html"
+python3 "$root/tools/teaching/guide_page.py" "$root/docs/teaching/guide.es.md" "$out/teachers.es.html" es
 
 # The service worker keeps every file of this build, under a version made
 # from their contents, so that a new build replaces the old cache.
@@ -84,10 +86,10 @@ sed -i -e "s|^const VERSION = .*|const VERSION = '$version';|" \
 
 if [ -n "$single" ]; then
   python3 "$root/tools/web_single_file.py" "$out" "$single"
-  # The teacher's guide stays a page of its own, beside it, where the
-  # program's page links to it.
-  cp "$out/teachers.html" "$(dirname "$single")/teachers.html"
-  echo "The single file is $single ($(stat -c %s "$single") bytes), the teacher's guide beside it."
+  # The teacher's guide stays a page of its own in each language, beside
+  # it, where the program's page links to it.
+  cp "$out/teachers.html" "$out/teachers.es.html" "$(dirname "$single")/"
+  echo "The single file is $single ($(stat -c %s "$single") bytes), the teacher's guides beside it."
 else
   echo "The site is in $out ($(du -cb "$out"/* | tail -1 | cut -f1) bytes)."
 fi

@@ -800,6 +800,28 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
+  test('the Spanish page gives the reason a loaded file is refused in Spanish', async () => {
+    const context = await freshContext();
+    const page = await openPage(context, '?lang=es', 'Pulse una tecla para empezar');
+    await page.keyboard.press('x');
+    await page.keyboard.press('x');
+    await waitForText(page, 'Menú principal');
+    const settings = await page.evaluate(() => Array.from(FS.readFile('/drives/A/VALMOR.DTA')));
+    await page.setInputFiles('#settings-file', { name: 'short.dta', mimeType: 'application/octet-stream',
+                                                  buffer: Buffer.from(settings.slice(0, 1000)) });
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('no es un archivo'));
+    assert.equal(await page.textContent('#notice'), 'Este no es un archivo de configuración: tiene 1000 bytes, ' +
+                 'y un archivo de configuración tiene 4096. Su configuración no cambió.');
+    const negative = Buffer.from(settings);
+    negative[5 * 6 + 5] |= 0x80;  // the sign bit of the decade of 1990
+    await page.setInputFiles('#settings-file', { name: 'negative.dta', mimeType: 'application/octet-stream',
+                                                  buffer: negative });
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('década de 1990'));
+    assert.match(await page.textContent('#notice'), /^Este archivo de configuración está dañado: la población/);
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+
   test('a loaded file that is not a settings file is refused and changes nothing; a good one is taken', async () => {
     const context = await freshContext({ acceptDownloads: true });
     const page = await openPage(context);
@@ -907,10 +929,11 @@ describe('the browser edition', { skip: skipReason || false }, () => {
   // pictures in the language the address asks for.
   const editions = [
     { lang: 'en', query: '', begin: 'Press any key to begin', menu: 'MAIN MENU',
-      item: /F1\s+Results year by year/, restart: 'Start again', download: 'Download my settings' },
+      item: /F1\s+Results year by year/, restart: 'Start again', download: 'Download my settings',
+      teachers: 'VALM for teachers' },
     { lang: 'es', query: '?lang=es', begin: 'Pulse una tecla para empezar', menu: 'Menú principal',
       item: /F1\s+Año por año: resultados/, restart: 'Empezar de nuevo',
-      download: 'Descargar mi configuración' },
+      download: 'Descargar mi configuración', teachers: 'VALM para docentes' },
   ];
   for (const e of editions) {
     test(`the ${e.lang} edition speaks its language on the page and on the screen`, async () => {
@@ -925,6 +948,18 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       await waitForText(page, e.menu);
       assert.match(await screenOf(page), e.item);
       assert.deepEqual(page.problems, []);
+      await context.close();
+    });
+
+    test(`the ${e.lang} edition links to the teacher's guide in its language`, async () => {
+      const context = await freshContext();
+      const page = await openPage(context, e.query, e.begin);
+      await Promise.all([page.waitForEvent('load'), page.click('#teachers')]);
+      assert.equal(await page.textContent('h1'), e.teachers);
+      assert.equal(await page.getAttribute('html', 'lang'), e.lang);
+      assert.equal(await page.locator('script').count(), 0);
+      await Promise.all([page.waitForEvent('load'), page.click('nav a')]);
+      await waitForText(page, e.begin);
       await context.close();
     });
   }

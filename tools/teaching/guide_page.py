@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Makes the site's printable "For teachers" page from the teacher's guide.
 
-    guide_page.py GUIDE.md OUT.html
+    guide_page.py GUIDE.md OUT.html [LANGUAGE]
+
+LANGUAGE (en, the default, or es) is the guide's: the page's lang, its way
+back to the program in that language, and the words of its navigation.
 
 The guide is written in a small part of Markdown, and only that part is
 read: "# " and "## " headings, paragraphs, "- " and "1. " lists whose items
@@ -19,6 +22,12 @@ h1{font-size:1.8em}h2{font-size:1.3em;margin-top:1.6em}li{margin:.3em 0}
 nav{font-family:sans-serif;margin-bottom:1em}
 @media print{nav{display:none}body{margin:0;max-width:none}h2{break-before:page}
 h2.first{break-before:auto}}"""
+
+# The page's own words, and the address of the program in the same language.
+NAV = {
+    "en": ("index.html", "Back to the program", "print this page for the class"),
+    "es": ("index.html?lang=es", "Volver al programa", "imprima esta página para la clase"),
+}
 
 
 def inline(text):
@@ -77,7 +86,7 @@ def item_html(item):
     return "<br>".join(parts)
 
 
-def page(markdown):
+def page(markdown, language="en"):
     text = re.sub(r"^[ \t]*<!--.*?-->[ \t]*\n", "", markdown, flags=re.S | re.M)
     text = re.sub(r"<!--.*?-->", "", text, flags=re.S)
     lines = [line.rstrip() for line in text.split("\n")]
@@ -93,20 +102,21 @@ def page(markdown):
             out.append(f"<p>{inline(' '.join(body))}</p>")
         else:
             out.append(f"<{kind}>" + "".join(f"<li>{item_html(i)}</li>" for i in body) + f"</{kind}>")
+    back, back_words, print_words = NAV[language]
     return (
-        "<!DOCTYPE html>\n<html lang=en>\n<meta charset=utf-8>\n"
+        f"<!DOCTYPE html>\n<html lang={language}>\n<meta charset=utf-8>\n"
         '<meta name=viewport content="width=device-width, initial-scale=1">\n'
         f"<title>{html.escape(title)}</title>\n<style>{STYLE}</style>\n"
-        '<nav><a href="index.html">Back to the program</a> | print this page for the class</nav>\n'
+        f'<nav><a href="{html.escape(back)}">{back_words}</a> | {print_words}</nav>\n'
         + "\n".join(out)
         + "\n"
     )
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: guide_page.py GUIDE.md OUT.html")
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in NAV):
+        sys.exit("usage: guide_page.py GUIDE.md OUT.html [en|es]")
     with open(sys.argv[1], encoding="utf-8") as f:
-        result = page(f.read())
+        result = page(f.read(), sys.argv[3] if len(sys.argv) == 4 else "en")
     with open(sys.argv[2], "w", encoding="utf-8") as f:
         f.write(result)

@@ -60,6 +60,7 @@
       download: 'Download my settings', load: 'Load a settings file\u2026',
       restore: 'Restore the distributed settings', loading: 'Loading the program\u2026',
       teachers: 'For teachers: four lessons and a worksheet to print', language: 'Language',
+      teachersPage: 'teachers.html',
       noStorage: 'This browser gives the page no storage: nothing you change is kept after you leave.',
       noSettings: 'There is no settings file yet.',
       unchanged: ' Your settings are unchanged.',
@@ -85,7 +86,8 @@
       ended: 'El programa ha terminado', restart: 'Empezar de nuevo',
       download: 'Descargar mi configuración', load: 'Cargar un archivo de configuración\u2026',
       restore: 'Volver a la configuración distribuida', loading: 'Cargando el programa\u2026',
-      teachers: 'Para docentes: cuatro clases y una hoja de trabajo para imprimir (en inglés)',
+      teachers: 'Para docentes: cuatro clases y una hoja de trabajo para imprimir',
+      teachersPage: 'teachers.es.html',
       language: 'Idioma',
       noStorage: 'Este navegador no da almacenamiento a la página: nada de lo que cambie se conserva al salir.',
       noSettings: 'Todavía no hay archivo de configuración.',
@@ -118,6 +120,7 @@
   for (const element of document.querySelectorAll('[data-words-label]')) {
     element.setAttribute('aria-label', t(element.dataset.wordsLabel));
   }
+  document.getElementById('teachers').href = t('teachersPage');
   const languageChoice = document.getElementById('language');
   languageChoice.value = LANGUAGE;
   languageChoice.addEventListener('change', () => {
