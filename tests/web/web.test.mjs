@@ -420,7 +420,12 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await page.keyboard.press('Enter');
     await waitForText(page, '5,000');
     await page.keyboard.press('Escape');
-    await waitForText(page, 'MAIN MENU');
+    // The menu's title shows above the entry screen while it is open: wait
+    // for the entry screen itself to close.
+    await page.waitForFunction(() => {
+      const text = document.getElementById('screen-text').textContent;
+      return text.includes('MAIN MENU') && !text.includes('5,000');
+    });
     const settings = await page.evaluate(() => Array.from(FS.readFile('/drives/A/VALMOR.DTA')));
     // Year 1987's record of the reported cases, its second real: 5000.
     const at = 72 + (1987 - 1940) * 12 + 6;
