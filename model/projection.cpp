@@ -161,27 +161,41 @@ struct DelaySlots {
   SlotRange deaths;
 };
 
+// The first slots of the cases and deaths of year index i when its delays
+// are those of the editor ranges: whole numbers of tenths that int holds,
+// added as integers (the same sums as in doubles, which hold them exactly).
+struct PlainSlots {
+  bool plain = false;  // false: the delays are not of that kind
+  int first_case = 0;
+  int first_death = 0;
+};
+
+[[gnu::always_inline]] inline PlainSlots PlainFirstSlots(int i, double incubation_tenths,
+                                                         double survival_tenths) {
+  constexpr double kPlainDelay = 1 << 29;
+  if (!(incubation_tenths >= 0 && incubation_tenths < kPlainDelay && survival_tenths >= 0 &&
+        survival_tenths < kPlainDelay)) {
+    return {};
+  }
+  const auto rounded = [](double tenths) {
+    const int whole = static_cast<int>(tenths);
+    return tenths - whole >= 0.5 ? whole + 1 : whole;
+  };
+  const int first_case = kTenths * i + rounded(incubation_tenths);
+  return {true, first_case, first_case + rounded(survival_tenths)};
+}
+
 // Where the infections of year index i progress with the delays of that
 // year: first slot 10 i + d1 for the cases and d2 later for the deaths,
 // d1 and d2 the delays rounded halves away from zero. Inlined into the
 // step, where a call would cost more than the work.
 [[gnu::always_inline]] inline DelaySlots SlotsOfDelays(int i, double incubation_tenths,
                                                        double survival_tenths) {
-  // Delays of the editor ranges: whole numbers of tenths that int holds,
-  // added as integers (the same sums as in doubles, which hold them exactly).
-  constexpr double kPlainDelay = 1 << 29;
-  if (incubation_tenths >= 0 && incubation_tenths < kPlainDelay && survival_tenths >= 0 &&
-      survival_tenths < kPlainDelay) {
-    const auto rounded = [](double tenths) {
-      const int whole = static_cast<int>(tenths);
-      return tenths - whole >= 0.5 ? whole + 1 : whole;
-    };
-    const int first_case = kTenths * i + rounded(incubation_tenths);
-    const int first_death = first_case + rounded(survival_tenths);
+  if (const PlainSlots at = PlainFirstSlots(i, incubation_tenths, survival_tenths); at.plain) {
     const auto from = [](int first) {
       return first < kSlots ? SlotRange{first, std::min(first + kTenths, kSlots)} : SlotRange{};
     };
-    return {from(first_case), from(first_death)};
+    return {from(at.first_case), from(at.first_death)};
   }
   const double first_case = kTenths * i + RoundHalfAway(incubation_tenths);
   return {SlotsFrom(first_case), SlotsFrom(first_case + RoundHalfAway(survival_tenths))};
@@ -378,19 +392,10 @@ namespace {
 // numbers and each stage takes ten of them; clearing what the new ones
 // skip is a store or two. False, with nothing done, for any other year.
 [[gnu::always_inline]] inline bool PlaceWithinHorizon(int i, RunValues& run) {
-  constexpr double kPlainDelay = 1 << 29;
-  const double incubation = run.IncubationTenths;
-  const double survival = run.SurvivalTenths;
-  if (!(incubation >= 0 && incubation < kPlainDelay && survival >= 0 && survival < kPlainDelay)) {
-    return false;
-  }
-  const auto rounded = [](double tenths) {
-    const int whole = static_cast<int>(tenths);
-    return tenths - whole >= 0.5 ? whole + 1 : whole;
-  };
-  const int first_case = kTenths * i + rounded(incubation);
-  const int first_death = first_case + rounded(survival);
-  if (first_death > kSlots - kTenths) return false;
+  const PlainSlots at = PlainFirstSlots(i, run.IncubationTenths, run.SurvivalTenths);
+  if (!at.plain || at.first_death > kSlots - kTenths) return false;
+  const int first_case = at.first_case;
+  const int first_death = at.first_death;
   ClearUpTo(1, first_case, run.ValidCaseSlots);
   run.ValidCaseSlots = std::max(run.ValidCaseSlots, first_case + kTenths);
   ClearUpTo(2, first_death, run.ValidDeathSlots);
