@@ -87,12 +87,37 @@ void ClearAll() {
   }
 }
 
+// Eight years at a time: the compilers' own vector type, which every target
+// lowers to what it has (a plain loop is not unrolled at -O2; and one that
+// reads Year[0] as it writes Year[] is one GCC 12 mis-vectorizes).
+void FillYears(int16_t start) {
+  using Eight = int16_t __attribute__((vector_size(8 * sizeof(int16_t))));
+  constexpr int kWhole = kSeriesLength / 8 * 8;
+  Eight years = {0, 1, 2, 3, 4, 5, 6, 7};
+  years += start;
+  for (int i = 0; i < kWhole; i += 8) {
+    std::memcpy(&Year[i], &years, sizeof years);
+    years += 8;
+  }
+  for (int i = kWhole; i < kSeriesLength; ++i) Year[i] = static_cast<int16_t>(start + i);
+}
+
 void FillCareCost(const ScenarioParams& p) {
   const int a = kCareCostAnchorYear - Year[0];  // 14..53 for the supported start years
-  CareCostPerCase[a] = p.CareCostBase;
-  for (int i = a - 1; i >= 0; --i) CareCostPerCase[i] = CareCostPerCase[i + 1] / p.CareCostGrowth;
+  // Unrolled: the loops' own counting would cost as much as their work.
+  const double growth = p.CareCostGrowth;
+  double cost = p.CareCostBase;
+  CareCostPerCase[a] = cost;
+#pragma GCC unroll 4
+  for (int i = a - 1; i >= 0; --i) {
+    cost = cost / growth;
+    CareCostPerCase[i] = cost;
+  }
+  cost = p.CareCostBase;
+#pragma GCC unroll 4
   for (int i = a + 1; i <= kLastIndex; ++i) {
-    CareCostPerCase[i] = CareCostPerCase[i - 1] * p.CareCostGrowth;
+    cost = cost * growth;
+    CareCostPerCase[i] = cost;
   }
 }
 
@@ -337,6 +362,21 @@ uint8_t EventOf(int i) {
   return CareCostEvent(AnnualCareCost[i - 1], AnnualCareCost[i]);
 }
 
+// Each kind of event is marked in the first year it happens only.
+class FirstEvents {
+ public:
+  uint8_t Keep(uint8_t code) {
+    if (code == kNoEvent) return kNoEvent;
+    const auto bit = static_cast<uint16_t>(1u << code);
+    if (marked_ & bit) return kNoEvent;
+    marked_ = static_cast<uint16_t>(marked_ | bit);
+    return code;
+  }
+
+ private:
+  uint16_t marked_ = 0;
+};
+
 }  // namespace
 
 double RoundHalfAway(double x) {
@@ -388,10 +428,8 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
   for (Series* s : kAllRealSeries) (*s)[0] = 0;
   HighRiskPipeline[0][0] = {};
   GeneralPipeline[0][0] = {};
-  // From a local: a loop that reads Year[0] as it writes Year[] is one GCC
-  // 12 mis-vectorizes.
   const int16_t start = ProjectionStartYear(params.StartYear);
-  for (int i = 0; i <= kLastIndex; ++i) Year[i] = static_cast<int16_t>(start + i);
+  FillYears(start);
   run.FirstActiveIndex = run.FirstActiveYear - start;
   run.LastActiveIndex = run.LastActiveYear - start;
   run.FirstGrowingDelayIndex = kLastFixedDelayYear + 1 - start;
@@ -585,6 +623,12 @@ constexpr int kSteadyGap = 2;
     ClearBefore(2, at.deaths, state.ValidDeathSlots);
     PlaceInfections(HighRiskPipeline, i, high_risk_new, at);
     PlaceInfections(GeneralPipeline, i, general_new, at);
+    // The two slots after them, as a steady placement leaves them, so that
+    // the next year can be one.
+    if (state.Steady) {
+      ClearUpTo(1, std::min(state.ValidCaseSlots + kSteadyGap, kSlots), state.ValidCaseSlots);
+      ClearUpTo(2, std::min(state.ValidDeathSlots + kSteadyGap, kSlots), state.ValidDeathSlots);
+    }
   }
 
   const double annual_care = CareCostPerCase[i] * total_living;
@@ -610,19 +654,9 @@ void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double i
 }
 
 void ScanEvents() {
-  std::array<bool, 10> marked{};
+  FirstEvents first;
   YearEvent[0] = kNoEvent;
-  for (int i = 1; i <= kLastIndex; ++i) {
-    uint8_t code = EventOf(i);
-    if (code != kNoEvent) {
-      if (marked[code]) {
-        code = kNoEvent;
-      } else {
-        marked[code] = true;
-      }
-    }
-    YearEvent[i] = code;
-  }
+  for (int i = 1; i <= kLastIndex; ++i) YearEvent[i] = first.Keep(EventOf(i));
 }
 
 void RunProjection() {
