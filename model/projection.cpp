@@ -457,7 +457,7 @@ struct StepState {
 
 StepState StateOf(const RunValues& run) {
   return {run.IncubationTenths, run.SurvivalTenths, run.EffectiveRate[0], run.EffectiveRate[1],
-          run.EffectiveRate[2], run.ValidCaseSlots, run.ValidDeathSlots, run.Steady};
+          run.EffectiveRate[2], run.ValidCaseSlots, run.ValidDeathSlots,  run.Steady};
 }
 
 void KeepState(const StepState& state, RunValues& run) {
@@ -554,8 +554,7 @@ constexpr int kSteadyGap = 2;
 
   // The general group adds the same year's new cases, the high-risk group
   // the previous year's.
-  const double high_risk_living =
-      HighRiskNewCases[p] + HighRiskLivingCases[p] - HighRiskDeaths[p];
+  const double high_risk_living = HighRiskNewCases[p] + HighRiskLivingCases[p] - HighRiskDeaths[p];
   const double general_living = general_new_cases + GeneralLivingCases[p] - GeneralDeaths[p];
   const double total_living = high_risk_living + general_living;
   HighRiskLivingCases[i] = high_risk_living;
@@ -609,8 +608,7 @@ constexpr int kSteadyGap = 2;
   GeneralNewInfections[i] = general_new;
   TotalNewInfections[i] = general_new + high_risk_new;
 
-  const double high_risk_now =
-      high_risk_infected + HighRiskNewInfections[p] - HighRiskDeaths[p];
+  const double high_risk_now = high_risk_infected + HighRiskNewInfections[p] - HighRiskDeaths[p];
   const double general_now = general_infected + GeneralNewInfections[p] - GeneralDeaths[p];
   HighRiskInfected[i] = high_risk_now;
   GeneralInfected[i] = general_now;
@@ -661,8 +659,7 @@ void ScanEvents() {
 
 void RunProjection() {
   const auto scenario = std::clamp<int16_t>(CurrentScenario, 0, kScenarioCount - 1);
-  const RunValues run =
-      StartProjection(LoadScenario(scenario), LoadInterventionTable(scenario));
+  const RunValues run = StartProjection(LoadScenario(scenario), LoadInterventionTable(scenario));
   StepState state = StateOf(run);
   for (int i = 1; i <= kLastIndex; ++i) Step(i, run, state);
   ScanEvents();
