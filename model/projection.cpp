@@ -392,12 +392,11 @@ double RoundHalfAway(double x) {
 
 namespace {
 
-// Delays of at least a tenth that do not shrink and grow at most twofold a
-// year keep below 2^30 tenths while their slots lie within the horizon.
+// Delays of at least a tenth that do not shrink, growing at most twofold a
+// year: then the first slots of a year never fall below the last year's,
+// and once past the horizon stay there.
 bool SteadyDelays(const ScenarioParams& params) {
-  const double incubation = params.IncubationYears * 10;
-  const double survival = params.SurvivalYears * 10;
-  return incubation >= 1 && incubation <= 10000 && survival >= 1 && survival <= 10000 &&
+  return params.IncubationYears * 10 >= 1 && params.SurvivalYears * 10 >= 1 &&
          params.DelayGrowth >= 1 && params.DelayGrowth <= 2;
 }
 
@@ -453,11 +452,13 @@ struct StepState {
   int ValidCaseSlots = 0;
   int ValidDeathSlots = 0;
   bool Steady = false;
+  bool Beyond = false;
 };
 
 StepState StateOf(const RunValues& run) {
-  return {run.IncubationTenths, run.SurvivalTenths, run.EffectiveRate[0], run.EffectiveRate[1],
-          run.EffectiveRate[2], run.ValidCaseSlots, run.ValidDeathSlots,  run.Steady};
+  return {run.IncubationTenths, run.SurvivalTenths,   run.EffectiveRate[0],
+          run.EffectiveRate[1], run.EffectiveRate[2], run.ValidCaseSlots,
+          run.ValidDeathSlots,  run.Steady,           run.Beyond};
 }
 
 void KeepState(const StepState& state, RunValues& run) {
@@ -467,27 +468,47 @@ void KeepState(const StepState& state, RunValues& run) {
   run.ValidCaseSlots = state.ValidCaseSlots;
   run.ValidDeathSlots = state.ValidDeathSlots;
   run.Steady = state.Steady;
+  run.Beyond = state.Beyond;
 }
 
 // The slots two past a steady placement: they are cleared with it.
 constexpr int kSteadyGap = 2;
 
+// Below this the survival delay converts to int and back exactly.
+constexpr double kSteadyDelayLimit = 1 << 30;
+
+// A year whose cases and deaths all fall past the horizon.
+[[gnu::always_inline]] inline bool PlaceInfectionsOnly(int i, double high_risk_new,
+                                                       double general_new) {
+  PutTen(SlotBytes(HighRiskPipeline[0], kTenths * i), high_risk_new / 10);
+  PutTen(SlotBytes(GeneralPipeline[0], kTenths * i), general_new / 10);
+  return true;
+}
+
 // The placement of most years (see RunValues::Steady): each stage's ten new
 // slots follow the last ones with a gap of at most two slots, which the
 // last placement has already cleared, and lie with the two after them
-// within the horizon. False, with nothing placed, for any other year; the
-// first such year beyond the horizon ends the steady placements.
+// within the horizon; or the year's cases (and so its deaths) fall past
+// the horizon altogether, as they do in every later year, and only its
+// infections are placed. False, with nothing placed, for any other year.
 [[gnu::always_inline]] inline bool PlaceSteadily(int i, double high_risk_new, double general_new,
                                                  StepState& state) {
+  if (state.Beyond) return PlaceInfectionsOnly(i, high_risk_new, general_new);
   if (!state.Steady) return false;
-  // The delays are at least 1 and below 2^30 here: adding a half and
-  // truncating rounds them halves up, as PlainFirstSlots does.
-  const int first_case = kTenths * i + static_cast<int>(state.IncubationTenths + 0.5);
-  const int first_death = first_case + static_cast<int>(state.SurvivalTenths + 0.5);
-  if (first_death > kSlots - kTenths - kSteadyGap) {
+  if (!(state.SurvivalTenths < kSteadyDelayLimit)) {
     state.Steady = false;
     return false;
   }
+  // Both delays are at least 1 and below 2^30 here (the incubation was
+  // below the horizon a year ago and grows at most twofold): adding a half
+  // and truncating rounds them halves up, as PlainFirstSlots does.
+  const int first_case = kTenths * i + static_cast<int>(state.IncubationTenths + 0.5);
+  if (first_case >= kSlots) {
+    state.Beyond = true;
+    return PlaceInfectionsOnly(i, high_risk_new, general_new);
+  }
+  const int first_death = first_case + static_cast<int>(state.SurvivalTenths + 0.5);
+  if (first_death > kSlots - kTenths - kSteadyGap) return false;
   const auto follows = [](int first, int valid) {
     return static_cast<unsigned>(first - valid + kSteadyGap) <= kSteadyGap;
   };

@@ -155,6 +155,9 @@ struct RunValues {
   // last year's, and the step places them without working out what to
   // clear; it stops doing so once they pass the horizon.
   bool Steady = false;
+  // Steady, and this year's cases lie past the horizon, as every later
+  // year's do: only the infections are placed.
+  bool Beyond = false;
 };
 
 // Calendar, care cost per case, population history and the starting state

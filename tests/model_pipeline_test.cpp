@@ -145,6 +145,36 @@ TEST_F(PipelineTest, ARunHoldsEachYearPlacedWithItsOwnDelays) {
   }
 }
 
+// A run is its yearly steps: stepping year by year from the start leaves
+// what a whole run leaves, bit for bit, whatever the steps carry from year
+// to year (delays past the horizon, past what 32 bits hold, shrinking).
+TEST_F(PipelineTest, ARunIsItsYearlySteps) {
+  struct Case {
+    const char* what;
+    int16_t field;
+    double value;
+  };
+  const Case cases[] = {
+      {"the standard delays", kDelayGrowth, 1.01},
+      {"delays past what 32 bits hold", kDelayGrowth, 2},
+      {"delays growing past twofold", kDelayGrowth, 3},
+      {"delays shrinking", kDelayGrowth, 0.9},
+      {"survival beyond the horizon from the start", kSurvivalYears, 200},
+  };
+  for (const Case& c : cases) {
+    SetScenarioDefaults(0, 3);
+    SetScenarioStartYear(3, 1940);
+    SetScenarioValue(3, c.field, c.value);
+    Run(3);
+    const Left whole = Taken();
+    ResetProjectionState();
+    RunValues run = StartProjection(LoadScenario(3), LoadInterventionTable(3));
+    for (int16_t i = 1; i <= kLastIndex; ++i) YearlyStep(i, run);
+    ScanEvents();
+    EXPECT_TRUE(Same(Taken(), whole)) << c.what;
+  }
+}
+
 TEST(RoundHalfAway, IsStdRoundBitForBit) {
   const double cases[] = {
       0.0,
