@@ -81,11 +81,12 @@ class Row {
 
 }  // namespace
 
-RunResult CaptureRun(const std::string& name) {
+RunResult CaptureRun(const std::string& name, const std::vector<int>& chosen) {
   RunResult run;
   run.name = name;
   run.years = model::Year;
-  for (int k = 0; k < model::kRealSeriesCount; ++k) run.series[k] = *model::RealSeries[k].values;
+  run.series.reserve(chosen.size());
+  for (int s : chosen) run.series.push_back(*model::RealSeries[s].values);
   run.events = model::YearEvent;
   return run;
 }
@@ -123,8 +124,8 @@ void WriteWide(const std::vector<RunResult>& runs, const std::vector<int>& serie
   Row row;
   for (int i = 0; i <= model::kLastIndex; ++i) {
     row.Integer(runs.front().years[i]);
-    for (int s : series)
-      for (const RunResult& run : runs) row.Figure(run.series[s][i]);
+    for (std::size_t k = 0; k < series.size(); ++k)
+      for (const RunResult& run : runs) row.Figure(run.series[k][i]);
     for (const RunResult& run : runs) row.Event(run.events[i]);
     row.End(out);
   }
@@ -140,7 +141,7 @@ void WriteLong(const std::vector<RunResult>& runs, const std::vector<int>& serie
     for (int i = 0; i <= model::kLastIndex; ++i) {
       row.Text(name);
       row.Integer(run.years[i]);
-      for (int s : series) row.Figure(run.series[s][i]);
+      for (const model::Series& values : run.series) row.Figure(values[i]);
       row.Event(run.events[i]);
       row.End(out);
     }
@@ -176,7 +177,7 @@ Plot BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& serie
       // together with the dash, which tells the run.
       line.dash = series.size() > 1 && runs.size() > 1 ? static_cast<int>(r % 3) : 0;
       line.years.assign(runs[r].years.begin(), runs[r].years.end());
-      line.values.assign(runs[r].series[series[k]].begin(), runs[r].series[series[k]].end());
+      line.values.assign(runs[r].series[k].begin(), runs[r].series[k].end());
       plot.lines.push_back(std::move(line));
     }
   }

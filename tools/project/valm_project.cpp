@@ -549,7 +549,7 @@ std::vector<RunRequest> BuildRuns(const Options& options) {
   return runs;
 }
 
-project::RunResult Project(const RunRequest& run, bool strict) {
+project::RunResult Project(const RunRequest& run, bool strict, const std::vector<int>& series) {
   try {
     // Scenario 0 always starts from its standard defaults.
     if (run.scenario == 0) model::SetScenarioDefaults(0, 0);
@@ -562,7 +562,7 @@ project::RunResult Project(const RunRequest& run, bool strict) {
   }
   model::CurrentScenario = run.scenario;
   model::RunProjection();
-  return project::CaptureRun(run.name);
+  return project::CaptureRun(run.name, series);
 }
 
 // The reported new cases of the settings file, the years any are entered.
@@ -575,12 +575,19 @@ std::vector<project::PlotMark> ReportedNewCases() {
   return marks;
 }
 
-void WriteOutput(const Options& options, const std::vector<project::RunResult>& results,
+// The series to print or draw, as indexes into model::RealSeries.
+std::vector<int> ChosenSeries(const Options& options) {
+  if (!options.series.empty()) return options.series;
+  if (options.plot) return {project::FindSeries("TotalNewInfections")};
+  std::vector<int> series;
+  for (int k = 0; k < model::kRealSeriesCount; ++k) series.push_back(k);
+  return series;
+}
+
+void WriteOutput(const Options& options, const std::vector<int>& series,
+                 const std::vector<project::RunResult>& results,
                  const std::vector<project::PlotMark>& reported) {
   if (options.plot) {
-    const std::vector<int> series =
-        options.series.empty() ? std::vector<int>{project::FindSeries("TotalNewInfections")}
-                               : options.series;
     const project::Plot plot =
         project::BuildPlot(results, series, options.scale, options.title, reported);
     std::string error;
@@ -590,10 +597,6 @@ void WriteOutput(const Options& options, const std::vector<project::RunResult>& 
       std::fprintf(stderr, "valm-project: warning: not drawn: %s\n", not_drawn.c_str());
     }
     return;
-  }
-  std::vector<int> series = options.series;
-  if (series.empty()) {
-    for (int k = 0; k < model::kRealSeriesCount; ++k) series.push_back(k);
   }
   if (options.format == Format::kLong) {
     project::WriteLong(results, series, stdout);
@@ -625,12 +628,14 @@ int main(int argc, char** argv) {
                                       : DefaultSettingsFile());
     // Each run starts from the settings file as it was read.
     const auto as_read = settings::SettingsBlock;
+    const std::vector<int> series = ChosenSeries(options);
     std::vector<project::RunResult> results;
+    results.reserve(runs.size());
     for (const RunRequest& run : runs) {
       settings::SettingsBlock = as_read;
-      results.push_back(Project(run, options.strict));
+      results.push_back(Project(run, options.strict, series));
     }
-    WriteOutput(options, results, ReportedNewCases());
+    WriteOutput(options, series, results, ReportedNewCases());
     if (std::fflush(stdout) != 0) {
       std::fprintf(stderr, "valm-project: error: cannot write the output\n");
       return 1;
