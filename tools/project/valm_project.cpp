@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "model/model_data.h"
@@ -475,39 +476,52 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// "NAME" or "NAME: OPTIONS", where OPTIONS are --scenario, --set and
-// --intervention as on the command line, added to those given outside.
-RunRequest ParseRun(const std::string& text, const RunRequest& base) {
-  const std::size_t colon = text.find(':');
-  RunRequest run = base;
-  run.named = true;
-  run.name = Trimmed(text.substr(0, colon));
-  if (run.name.empty()) {
-    throw Failure{kBadArguments, "--run takes \"NAME: OPTIONS\", not '" + text + "'"};
+// Reads every --run with one parser: making a parser costs more
+// instructions than a projection.
+class RunParser {
+ public:
+  RunParser() : app_("run") {
+    app_.set_help_flag();
+    app_.allow_extras();
+    AddRunOptions(app_, own_);
   }
-  if (colon == std::string::npos) return run;
-  std::vector<std::string> words;
-  std::istringstream in(text.substr(colon + 1));
-  for (std::string word; in >> word;) words.push_back(word);
-  try {
-    CLI::App app("run");
-    app.set_help_flag();
-    app.allow_extras();
-    RunOptions own;
-    AddRunOptions(app, own);
-    ParseInto(app, words, [](const std::string& word) {
-      return "'" + word + "' is not --scenario, --set or --intervention";
-    });
-    // The last --scenario of a run is its scenario.
-    for (const std::string& value : own.scenarios) run.scenario = ParseScenario(value);
-    run.sets.insert(run.sets.end(), own.sets.begin(), own.sets.end());
-    run.interventions.insert(run.interventions.end(), own.interventions.begin(),
-                             own.interventions.end());
-  } catch (const Failure& failure) {
-    throw Failure{failure.code, "run '" + run.name + "': " + failure.message};
+
+  // "NAME" or "NAME: OPTIONS", where OPTIONS are --scenario, --set and
+  // --intervention as on the command line, added to those given outside.
+  RunRequest Parse(const std::string& text, const RunRequest& base) {
+    const std::size_t colon = text.find(':');
+    RunRequest run = base;
+    run.named = true;
+    run.name = Trimmed(text.substr(0, colon));
+    if (run.name.empty()) {
+      throw Failure{kBadArguments, "--run takes \"NAME: OPTIONS\", not '" + text + "'"};
+    }
+    if (colon == std::string::npos) return run;
+    std::vector<std::string> words;
+    std::istringstream in(text.substr(colon + 1));
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.empty()) return run;
+    try {
+      // The parser sets only the options it is given.
+      own_ = RunOptions{};
+      ParseInto(app_, words, [](const std::string& word) {
+        return "'" + word + "' is not --scenario, --set or --intervention";
+      });
+      // The last --scenario of a run is its scenario.
+      for (const std::string& value : own_.scenarios) run.scenario = ParseScenario(value);
+      run.sets.insert(run.sets.end(), own_.sets.begin(), own_.sets.end());
+      run.interventions.insert(run.interventions.end(), own_.interventions.begin(),
+                               own_.interventions.end());
+    } catch (const Failure& failure) {
+      throw Failure{failure.code, "run '" + run.name + "': " + failure.message};
+    }
+    return run;
   }
-  return run;
-}
+
+ private:
+  RunOptions own_;  // bound to app_'s options
+  CLI::App app_;
+};
 
 // One run per --run; without any, one per --scenario (or just scenario 0).
 std::vector<RunRequest> BuildRuns(const Options& options) {
@@ -538,14 +552,17 @@ std::vector<RunRequest> BuildRuns(const Options& options) {
                     "with --run, give each run its own scenario: --run \"NAME: --scenario N\""};
     }
     if (!options.scenarios.empty()) base.scenario = options.scenarios.front();
-    for (const std::string& text : options.runs) runs.push_back(ParseRun(text, base));
+    RunParser parser;
+    runs.reserve(options.runs.size());
+    for (const std::string& text : options.runs) runs.push_back(parser.Parse(text, base));
   }
-  for (std::size_t a = 0; a < runs.size(); ++a)
-    for (std::size_t b = 0; b < a; ++b) {
-      if (runs[a].name == runs[b].name) {
-        throw Failure{kBadArguments, "two runs are named '" + runs[a].name + "'"};
-      }
+  // A set, not every pair: a thousand runs are half a million comparisons.
+  std::unordered_set<std::string_view> names;
+  for (const RunRequest& run : runs) {
+    if (!names.insert(run.name).second) {
+      throw Failure{kBadArguments, "two runs are named '" + run.name + "'"};
     }
+  }
   return runs;
 }
 
