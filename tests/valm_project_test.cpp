@@ -656,6 +656,18 @@ TEST_F(ValmProjectTest, RunsOfOtherStartYearsArePrintedLong) {
   EXPECT_EQ(rows[102][0] + " " + rows[102][1], "late 1960");
 }
 
+TEST_F(ValmProjectTest, AnOutputThatCannotBeWrittenIsAnError) {
+  std::string runs;
+  for (int k = 0; k < 300; ++k) runs += " --run r" + std::to_string(k);
+  // Less than a buffer of standard output, more, and rows longer than one.
+  for (const std::string& args : std::vector<std::string>{
+           " --series TotalDeaths", "", " --format long", " --series TotalDeaths" + runs}) {
+    const Outcome out = Execute(kTool + args + " >/dev/full", dir_);
+    EXPECT_EQ(out.code, 1) << args;
+    EXPECT_EQ(out.err, "valm-project: error: cannot write the output\n") << args;
+  }
+}
+
 // ---- charts -----------------------------------------------------------------
 
 const std::string kInspector =

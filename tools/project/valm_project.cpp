@@ -653,7 +653,9 @@ int main(int argc, char** argv) {
       results.push_back(Project(run, options.strict, series));
     }
     WriteOutput(options, series, results, ReportedNewCases());
-    if (std::fflush(stdout) != 0) {
+    // A write too large for stdout's buffer goes straight to the file, so a
+    // failed one shows only in the error flag.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
       std::fprintf(stderr, "valm-project: error: cannot write the output\n");
       return 1;
     }
