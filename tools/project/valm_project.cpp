@@ -2,6 +2,7 @@
 // file and prints the series of the 101 years as CSV, or draws them.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -341,8 +342,15 @@ double AsStored(double bound) {
   return settings::DecodeReal48(bytes);
 }
 
-bool Within(double value, double lower, double upper) {
-  return value >= std::min(lower, AsStored(lower)) && value <= std::max(upper, AsStored(upper));
+// A range of the form, widened to its bounds as stored.
+struct StoredRange {
+  double lower;
+  double upper;
+  bool Holds(double value) const { return value >= lower && value <= upper; }
+};
+
+StoredRange RangeAsStored(double lower, double upper) {
+  return {std::min(lower, AsStored(lower)), std::max(upper, AsStored(upper))};
 }
 
 // Names on standard error, one line each, every parameter of the scenario
@@ -356,10 +364,19 @@ void CheckStoredRanges(int16_t scenario, bool strict) {
                  Text(value).c_str(), range.c_str());
     ++found;
   };
+  // Worked out once: every run is checked.
+  static const auto field_ranges = [] {
+    std::array<StoredRange, model::kScenarioFieldCount> ranges{};
+    for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
+      ranges[k] = RangeAsStored(model::kScenarioFields[k].lower, model::kScenarioFields[k].upper);
+    }
+    return ranges;
+  }();
+  static const StoredRange factor_range = RangeAsStored(0, 9.999);
   for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
     const model::ScenarioFieldInfo& info = model::kScenarioFields[k];
     const double value = model::ScenarioValue(scenario, k);
-    if (!Within(value, info.lower, info.upper) || (info.whole && value != std::floor(value))) {
+    if (!field_ranges[k].Holds(value) || (info.whole && value != std::floor(value))) {
       report(info.name, value, Text(info.lower) + " .. " + Text(info.upper));
     }
   }
@@ -375,7 +392,7 @@ void CheckStoredRanges(int16_t scenario, bool strict) {
       if (entry.FromYear < 1960 || entry.FromYear > 2060) {
         report(name + "FROM", entry.FromYear, "1960 .. 2060");
       }
-      if (!Within(entry.Factor, 0, 9.999)) {
+      if (!factor_range.Holds(entry.Factor)) {
         report(name + "FACTOR", entry.Factor, "0 .. 9.999");
       }
       if (entry.ToYear < 1961 || entry.ToYear > 2060) {
