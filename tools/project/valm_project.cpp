@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -493,6 +492,20 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The words of a run's options, between white space: a stream would split
+// them alike, but making one costs a few thousand instructions per run.
+std::vector<std::string> Words(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  std::vector<std::string> words;
+  std::size_t from = text.find_first_not_of(kSpace);
+  while (from != std::string_view::npos) {
+    const std::size_t end = std::min(text.find_first_of(kSpace, from), text.size());
+    words.emplace_back(text.substr(from, end - from));
+    from = text.find_first_not_of(kSpace, end);
+  }
+  return words;
+}
+
 // Reads every --run with one parser: making a parser costs more
 // instructions than a projection.
 class RunParser {
@@ -514,9 +527,7 @@ class RunParser {
       throw Failure{kBadArguments, "--run takes \"NAME: OPTIONS\", not '" + text + "'"};
     }
     if (colon == std::string::npos) return run;
-    std::vector<std::string> words;
-    std::istringstream in(text.substr(colon + 1));
-    for (std::string word; in >> word;) words.push_back(word);
+    const std::vector<std::string> words = Words(std::string_view(text).substr(colon + 1));
     if (words.empty()) return run;
     try {
       // The parser sets only the options it is given.
