@@ -59,12 +59,12 @@ class CsvWriter {
   ~CsvWriter() { Flush(); }
 
   void Text(std::string_view text) {
-    if (text.size() > kSize) {
+    if (text.size() > buffer_.size()) {
       Flush();
       std::fwrite(text.data(), 1, text.size(), out_);
       return;
     }
-    next_ = std::copy(text.begin(), text.end(), Room(static_cast<std::ptrdiff_t>(text.size())));
+    next_ = std::copy(text.begin(), text.end(), Room(text.size()));
   }
   void Char(char c) {
     *Room(1) = c;
@@ -84,18 +84,17 @@ class CsvWriter {
   }
 
  private:
-  static constexpr std::ptrdiff_t kSize = 1 << 16;
   // A comma and any number: 17 digits, a sign, a point and an exponent.
-  static constexpr std::ptrdiff_t kNumberRoom = 32;
+  static constexpr std::size_t kNumberRoom = 32;
 
   // Where the next `size` characters go.
-  char* Room(std::ptrdiff_t size) {
-    if (buffer_.data() + kSize - next_ < size) Flush();
+  char* Room(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - next_) < size) Flush();
     return next_;
   }
   template <typename... Format>
   void Number(char* at, Format... format) {
-    next_ = std::to_chars(at, buffer_.data() + kSize, format...).ptr;
+    next_ = std::to_chars(at, end_, format...).ptr;
   }
   void Flush() {
     std::fwrite(buffer_.data(), 1, static_cast<std::size_t>(next_ - buffer_.data()), out_);
@@ -103,7 +102,8 @@ class CsvWriter {
   }
 
   FILE* out_;
-  std::vector<char> buffer_ = std::vector<char>(kSize);
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
+  char* const end_ = buffer_.data() + buffer_.size();
   char* next_ = buffer_.data();
 };
 
