@@ -374,13 +374,15 @@
     // A field waits for typing: the touch keyboard is offered.
     typeButton.setAttribute('aria-pressed', String(lines.first <= lines.last));
     if (++frames === 1) {
+      // The frame is on the canvas now; the browser shows it at its next
+      // paint.
+      window.valmProgramFrame = window.valmFirstFrame = performance.now();
       if (notice.textContent === loadingNotice) setNotice('');
-      requestAnimationFrame(() => {
-        window.valmFirstFrame = performance.now();
-        root.dataset.running = 'true';
-        offerOffline();
-      });
+      root.dataset.running = 'true';
       canvas.focus({ preventScroll: true });
+      // The offline copy is made once the first frame is out, so that it
+      // does not compete with it.
+      setTimeout(offerOffline, 0);
     }
   }
 
