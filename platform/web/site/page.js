@@ -153,7 +153,9 @@
   const drawn = new Uint8Array(COLUMNS * ROWS * 2);
   let font = null;  // 256 glyphs of 16 rows, one byte a row
   let cellWidth = 0, cellHeight = 0;
-  let masks = null;  // each glyph scaled to the cell, one byte a pixel
+  // For each pixel row of a cell the glyph row it shows, and for each
+  // pixel column the bit of that row (nearest neighbour).
+  let lineOf = null, bitOf = null;
   let image = null, pixels = null;
   let everDrawn = false;
   let cursor = { row: 0, column: 0, first: 0, last: -1 };
@@ -199,31 +201,22 @@
   function layout() {
     const w = chooseCellWidth();
     const ratio = window.devicePixelRatio || 1;
-    if (w !== cellWidth) {
+    const resized = w !== cellWidth;
+    if (resized) {
       cellWidth = w;
       cellHeight = Math.round(w * CELL_ASPECT);
-      masks = null;
       canvas.width = COLUMNS * cellWidth;
       canvas.height = ROWS * cellHeight;
+      lineOf = Uint8Array.from({ length: cellHeight }, (_, y) => Math.floor(y * GLYPH_HEIGHT / cellHeight));
+      bitOf = Uint8Array.from({ length: cellWidth }, (_, x) => 0x80 >> Math.floor(x * GLYPH_WIDTH / cellWidth));
+      image = context.createImageData(canvas.width, canvas.height);
+      pixels = new Uint32Array(image.data.buffer);
+      everDrawn = false;
     }
     canvas.style.width = canvas.width / ratio + 'px';
     canvas.style.height = canvas.height / ratio + 'px';
     root.classList.remove('sizing');
-    if (!font || masks) return;
-    masks = new Uint8Array(256 * cellWidth * cellHeight);
-    for (let glyph = 0; glyph < 256; ++glyph) {
-      for (let y = 0; y < cellHeight; ++y) {
-        const bits = font[glyph * GLYPH_HEIGHT + Math.floor(y * GLYPH_HEIGHT / cellHeight)];
-        for (let x = 0; x < cellWidth; ++x) {
-          const bit = 0x80 >> Math.floor(x * GLYPH_WIDTH / cellWidth);
-          masks[(glyph * cellHeight + y) * cellWidth + x] = bits & bit ? 1 : 0;
-        }
-      }
-    }
-    image = context.createImageData(canvas.width, canvas.height);
-    pixels = new Uint32Array(image.data.buffer);
-    everDrawn = false;
-    if (frames > 0) draw();
+    if (resized && frames > 0) draw();
   }
 
   function drawCell(index) {
@@ -234,15 +227,19 @@
     if ((attribute & 0x80) && !blinkOn) foreground = background;
     const row = Math.floor(index / COLUMNS), column = index % COLUMNS;
     const isCursor = row === cursor.row && column === cursor.column && cursorOn;
-    const x0 = column * cellWidth, y0 = row * cellHeight, stride = canvas.width;
-    const glyph = character * cellHeight * cellWidth;
-    for (let y = 0; y < cellHeight; ++y) {
-      const line = Math.floor(y * GLYPH_HEIGHT / cellHeight);
-      const solid = isCursor && line >= cursor.first && line <= cursor.last;
-      let p = (y0 + y) * stride + x0;
-      const m = glyph + y * cellWidth;
-      for (let x = 0; x < cellWidth; ++x) {
-        pixels[p++] = solid || masks[m + x] ? foreground : background;
+    const stride = canvas.width;
+    const glyph = character * GLYPH_HEIGHT;
+    let p = row * cellHeight * stride + column * cellWidth;
+    // Most glyph rows are empty (or full), filled in one call.
+    for (let y = 0; y < cellHeight; ++y, p += stride) {
+      const line = lineOf[y];
+      const bits = isCursor && line >= cursor.first && line <= cursor.last ? 0xff : font[glyph + line];
+      if (bits === 0) {
+        pixels.fill(background, p, p + cellWidth);
+      } else if (bits === 0xff) {
+        pixels.fill(foreground, p, p + cellWidth);
+      } else {
+        for (let x = 0; x < cellWidth; ++x) pixels[p + x] = bits & bitOf[x] ? foreground : background;
       }
     }
   }
@@ -250,7 +247,7 @@
   // Draws the cells that differ from what is on the canvas (all of them
   // after a change of size), as one rectangle.
   function draw(only) {
-    if (!masks) return;
+    if (!font || !pixels) return;
     let top = ROWS, bottom = -1, left = COLUMNS, right = -1;
     const consider = (index) => {
       drawCell(index);
