@@ -6,14 +6,6 @@
 'use strict';
 
 (function () {
-  // The WebAssembly module is compiled as it downloads, from the moment
-  // this script runs rather than once the program's script has loaded and
-  // run (the one-file edition carries it in the page instead).
-  const served = !window.valmEmbedded && /^https?:$/.test(location.protocol) &&
-                 typeof WebAssembly.compileStreaming === 'function';
-  const compiling = served
-    ? WebAssembly.compileStreaming(fetch('valm.wasm', { credentials: 'same-origin' }))
-    : null;
   const COLUMNS = 80;
   const ROWS = 25;
   const GLYPH_WIDTH = 8;
@@ -158,6 +150,7 @@
   let lineOf = null, bitOf = null;
   let image = null, pixels = null;
   let everDrawn = false;
+  let screenShown = false;  // the title's copy or the program's screen
   let cursor = { row: 0, column: 0, first: 0, last: -1 };
   let cursorOn = true, blinkOn = true, blinkTick = 0, blinkTimer = 0;
   let rowElements = [];
@@ -216,7 +209,7 @@
     canvas.style.width = canvas.width / ratio + 'px';
     canvas.style.height = canvas.height / ratio + 'px';
     root.classList.remove('sizing');
-    if (resized && frames > 0) draw();
+    if (resized && screenShown) draw();
   }
 
   function drawCell(index) {
@@ -354,9 +347,12 @@
     if (said) announcer.textContent = said;
   }
 
-  function present(video, row, column, shape, text, highlighted) {
+  // Puts a screen (4000 bytes: character, attribute) on the canvas and in
+  // the text, with the cursor at its row and column (from 0) in its BIOS
+  // shape.
+  function show(screen, row, column, shape, text, highlighted) {
     const oldCursor = cursorIndex();
-    cells.set(Module.HEAPU8.subarray(video, video + cells.length));
+    cells.set(screen);
     const lines = cursorLines(shape);
     const cursorMoved = row !== cursor.row || column !== cursor.column ||
                         lines.first !== cursor.first || lines.last !== cursor.last;
@@ -370,17 +366,55 @@
     updateBlinkTimer();
     // A field waits for typing: the touch keyboard is offered.
     typeButton.setAttribute('aria-pressed', String(lines.first <= lines.last));
-    if (++frames === 1) {
+    if (!screenShown) {
+      screenShown = true;
       // The frame is on the canvas now; the browser shows it at its next
       // paint.
-      window.valmProgramFrame = window.valmFirstFrame = performance.now();
+      window.valmFirstFrame = performance.now();
+      canvas.focus({ preventScroll: true });
+    }
+  }
+
+  function present(video, row, column, shape, text, highlighted) {
+    show(Module.HEAPU8.subarray(video, video + cells.length), row, column, shape, text, highlighted);
+    if (++frames === 1) {
+      window.valmProgramFrame = performance.now();
       if (notice.textContent === loadingNotice) setNotice('');
       root.dataset.running = 'true';
-      canvas.focus({ preventScroll: true });
-      // The offline copy is made once the first frame is out, so that it
-      // does not compete with it.
+      // The offline copy is made once the program runs, so that it does
+      // not compete with its start.
       setTimeout(offerOffline, 0);
     }
+  }
+
+  // The title as the program draws it first, copied by the build from the
+  // program's own run (tools/web/web_title.cpp), in each language: drawn
+  // at once, it stands until the program's first frame, which is the same
+  // wherever the program starts as the copy's did. The program's frame
+  // replaces it where it is not (a settings file the program cannot read).
+  const titleFrames = (() => {
+    const element = document.getElementById('title-frames');
+    try {
+      return element ? JSON.parse(element.textContent) : null;
+    } catch (error) {
+      return null;
+    }
+  })();
+  const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
+  function showTitleCopy() {
+    const title = titleFrames && titleFrames.screens[LANGUAGE];
+    if (!title) return;  // the page waits for the program's frame
+    font = decode(titleFrames.font);
+    const [row, column, shape] = title.cursor;
+    show(decode(title.cells), row, column, shape, title.text, title.highlighted);
+  }
+
+  // While another tab has the drives the program does not start: the
+  // screen stays empty until it does.
+  function withdrawTitleCopy() {
+    if (frames > 0 || !screenShown) return;
+    show(new Uint8Array(cells.length), 0, 0, 0x2000, '', -1);
   }
 
   // ---- input ---------------------------------------------------------
@@ -610,6 +644,7 @@
           return forever();
         }
         setNotice(t('otherTab'));
+        withdrawTitleCopy();
         root.dataset.waitingForTab = 'true';
         navigator.locks.request(name, () => {
           delete root.dataset.waitingForTab;
@@ -782,14 +817,30 @@
   document.addEventListener('visibilitychange', updateBlinkTimer);
   still.addEventListener('change', updateBlinkTimer);
   layout();
+  showTitleCopy();
+
+  // The WebAssembly module is compiled as it downloads, from the moment
+  // the title is out rather than once the program's script has loaded and
+  // run (the one-file edition carries it in the page instead).
+  const served = !window.valmEmbedded && /^https?:$/.test(location.protocol) &&
+                 typeof WebAssembly.compileStreaming === 'function';
+  const compiling = served
+    ? WebAssembly.compileStreaming(fetch('valm.wasm', { credentials: 'same-origin' }))
+    : null;
 
   window.Module = {
     arguments: LANGUAGE === 'en' ? [] : ['--language', LANGUAGE],
     preInit: [mountDrives],
     onRuntimeInitialized() {
+      // The program's own font, should the title's copy have come with
+      // another.
       const glyphs = Module._valm_font_glyphs();
-      font = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
-      layout();
+      const own = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
+      if (!font || own.some((bits, i) => bits !== font[i])) {
+        font = own;
+        everDrawn = false;
+        if (screenShown) draw();
+      }
       ready = true;
       for (const [key, code, mods] of early.splice(0)) sendKey(key, code, mods);
     },
