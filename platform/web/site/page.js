@@ -144,6 +144,7 @@
   const cells = new Uint8Array(COLUMNS * ROWS * 2);
   const drawn = new Uint8Array(COLUMNS * ROWS * 2);
   let font = null;  // 256 glyphs of 16 rows, one byte a row
+  let blankGlyph = null;  // for each glyph, whether it has no pixel set
   let cellWidth = 0, cellHeight = 0;
   // For each pixel row of a cell the glyph row it shows, and for each
   // pixel column the bit of that row (nearest neighbour).
@@ -212,6 +213,12 @@
     if (resized && screenShown) draw();
   }
 
+  function setFont(glyphs) {
+    font = glyphs;
+    blankGlyph = new Uint8Array(256).fill(1);
+    for (let i = 0; i < font.length; ++i) if (font[i]) blankGlyph[i / GLYPH_HEIGHT | 0] = 0;
+  }
+
   function drawCell(index) {
     const character = cells[index * 2];
     const attribute = cells[index * 2 + 1];
@@ -237,26 +244,61 @@
     }
   }
 
+  // A cell that shows nothing but its background.
+  function plain(index) {
+    return blankGlyph[cells[index * 2]] &&
+           !(cursorOn && index === cursorIndex() && cursor.first <= cursor.last);
+  }
+
+  // Cells from `first` to before `end`, in one row, plain and of one
+  // background: each pixel row of them in one fill.
+  function drawPlainRun(first, end) {
+    const background = palette[(cells[first * 2 + 1] >> 4) & 0x07];
+    const stride = canvas.width;
+    const row = Math.floor(first / COLUMNS);
+    let p = row * cellHeight * stride + (first % COLUMNS) * cellWidth;
+    const width = (end - first) * cellWidth;
+    for (let y = 0; y < cellHeight; ++y, p += stride) pixels.fill(background, p, p + width);
+  }
+
   // Draws the cells that differ from what is on the canvas (all of them
   // after a change of size), as one rectangle.
   function draw(only) {
     if (!font || !pixels) return;
     let top = ROWS, bottom = -1, left = COLUMNS, right = -1;
-    const consider = (index) => {
-      drawCell(index);
+    const drawnAt = (index) => {
       const row = Math.floor(index / COLUMNS), column = index % COLUMNS;
       if (row < top) top = row;
       if (row > bottom) bottom = row;
       if (column < left) left = column;
       if (column > right) right = column;
     };
+    const changed = (i) => !everDrawn || cells[i * 2] !== drawn[i * 2] || cells[i * 2 + 1] !== drawn[i * 2 + 1];
     if (only) {
-      only.forEach(consider);
+      for (const index of only) {
+        drawCell(index);
+        drawnAt(index);
+      }
     } else {
       for (let i = 0; i < COLUMNS * ROWS; ++i) {
-        if (!everDrawn || cells[i * 2] !== drawn[i * 2] || cells[i * 2 + 1] !== drawn[i * 2 + 1]) {
-          consider(i);
+        if (!changed(i)) continue;
+        // A whole screen is mostly blanks, the runs of them in one go.
+        let end = i + 1;
+        if (plain(i)) {
+          const background = cells[i * 2 + 1] & 0x70;
+          while (end % COLUMNS !== 0 && changed(end) && plain(end) &&
+                 (cells[end * 2 + 1] & 0x70) === background) {
+            ++end;
+          }
         }
+        if (end - i > 1) {
+          drawPlainRun(i, end);
+        } else {
+          drawCell(i);
+        }
+        drawnAt(i);
+        drawnAt(end - 1);
+        i = end - 1;
       }
       drawn.set(cells);
       everDrawn = true;
@@ -371,7 +413,6 @@
       // The frame is on the canvas now; the browser shows it at its next
       // paint.
       window.valmFirstFrame = performance.now();
-      canvas.focus({ preventScroll: true });
     }
   }
 
@@ -380,6 +421,7 @@
     if (++frames === 1) {
       window.valmProgramFrame = performance.now();
       if (notice.textContent === loadingNotice) setNotice('');
+      canvas.focus({ preventScroll: true });
       root.dataset.running = 'true';
       // The offline copy is made once the program runs, so that it does
       // not compete with its start.
@@ -405,7 +447,7 @@
   function showTitleCopy() {
     const title = titleFrames && titleFrames.screens[LANGUAGE];
     if (!title) return;  // the page waits for the program's frame
-    font = decode(titleFrames.font);
+    setFont(decode(titleFrames.font));
     const [row, column, shape] = title.cursor;
     show(decode(title.cells), row, column, shape, title.text, title.highlighted);
   }
@@ -837,7 +879,7 @@
       const glyphs = Module._valm_font_glyphs();
       const own = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
       if (!font || own.some((bits, i) => bits !== font[i])) {
-        font = own;
+        setFont(own);
         everDrawn = false;
         if (screenShown) draw();
       }
