@@ -60,20 +60,26 @@ std::size_t ReportedCasesOffset(int16_t year) {
          static_cast<std::size_t>(y - kFirstReportedYear) * kReportedCaseBytes;
 }
 
+// A projection reads the whole record each run: its fields are read in one
+// pass from the record's bytes.
 ScenarioParams LoadScenario(int16_t scenario) {
   ScenarioParams p;
   if (!ValidScenario(scenario)) return p;
-  p.HighRiskShare = ScenarioValue(scenario, kHighRiskShare);
-  p.ExcludedShare = ScenarioValue(scenario, kExcludedShare);
-  p.HighRiskRate = ScenarioValue(scenario, kHighRiskRate);
-  p.GeneralRate = ScenarioValue(scenario, kGeneralRate);
-  p.CaseRate = ScenarioValue(scenario, kCaseRate);
-  p.IncubationYears = ScenarioValue(scenario, kIncubationYears);
-  p.SurvivalYears = ScenarioValue(scenario, kSurvivalYears);
-  p.DelayGrowth = ScenarioValue(scenario, kDelayGrowth);
-  p.CareCostBase = ScenarioValue(scenario, kCareCostBase);
-  p.CareCostGrowth = ScenarioValue(scenario, kCareCostGrowth);
-  p.StartYear = ScenarioStartYear(scenario);
+  const std::size_t at = ScenarioOffset(scenario);
+  const auto real = [at](int16_t field) {
+    return settings::GetReal(at + static_cast<std::size_t>(field) * kRealBytes);
+  };
+  p.HighRiskShare = real(kHighRiskShare);
+  p.ExcludedShare = real(kExcludedShare);
+  p.HighRiskRate = real(kHighRiskRate);
+  p.GeneralRate = real(kGeneralRate);
+  p.CaseRate = real(kCaseRate);
+  p.IncubationYears = real(kIncubationYears);
+  p.SurvivalYears = real(kSurvivalYears);
+  p.DelayGrowth = real(kDelayGrowth);
+  p.CareCostBase = real(kCareCostBase);
+  p.CareCostGrowth = real(kCareCostGrowth);
+  p.StartYear = settings::GetInt16(at + kStartYearOffset);
   return p;
 }
 

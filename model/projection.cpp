@@ -87,12 +87,37 @@ void ClearAll() {
   }
 }
 
+// Eight years at a time: the compilers' own vector type, which every target
+// lowers to what it has (a plain loop is not unrolled at -O2; and one that
+// reads Year[0] as it writes Year[] is one GCC 12 mis-vectorizes).
+void FillYears(int16_t start) {
+  using Eight = int16_t __attribute__((vector_size(8 * sizeof(int16_t))));
+  constexpr int kWhole = kSeriesLength / 8 * 8;
+  Eight years = {0, 1, 2, 3, 4, 5, 6, 7};
+  years += start;
+  for (int i = 0; i < kWhole; i += 8) {
+    std::memcpy(&Year[i], &years, sizeof years);
+    years += 8;
+  }
+  for (int i = kWhole; i < kSeriesLength; ++i) Year[i] = static_cast<int16_t>(start + i);
+}
+
 void FillCareCost(const ScenarioParams& p) {
   const int a = kCareCostAnchorYear - Year[0];  // 14..53 for the supported start years
-  CareCostPerCase[a] = p.CareCostBase;
-  for (int i = a - 1; i >= 0; --i) CareCostPerCase[i] = CareCostPerCase[i + 1] / p.CareCostGrowth;
+  // Unrolled: the loops' own counting would cost as much as their work.
+  const double growth = p.CareCostGrowth;
+  double cost = p.CareCostBase;
+  CareCostPerCase[a] = cost;
+#pragma GCC unroll 4
+  for (int i = a - 1; i >= 0; --i) {
+    cost = cost / growth;
+    CareCostPerCase[i] = cost;
+  }
+  cost = p.CareCostBase;
+#pragma GCC unroll 4
   for (int i = a + 1; i <= kLastIndex; ++i) {
-    CareCostPerCase[i] = CareCostPerCase[i - 1] * p.CareCostGrowth;
+    cost = cost * growth;
+    CareCostPerCase[i] = cost;
   }
 }
 
@@ -337,6 +362,21 @@ uint8_t EventOf(int i) {
   return CareCostEvent(AnnualCareCost[i - 1], AnnualCareCost[i]);
 }
 
+// Each kind of event is marked in the first year it happens only.
+class FirstEvents {
+ public:
+  uint8_t Keep(uint8_t code) {
+    if (code == kNoEvent) return kNoEvent;
+    const auto bit = static_cast<uint16_t>(1u << code);
+    if (marked_ & bit) return kNoEvent;
+    marked_ = static_cast<uint16_t>(marked_ | bit);
+    return code;
+  }
+
+ private:
+  uint16_t marked_ = 0;
+};
+
 }  // namespace
 
 double RoundHalfAway(double x) {
@@ -350,6 +390,19 @@ double RoundHalfAway(double x) {
   return std::copysign(rounded, x);
 }
 
+namespace {
+
+// Delays of at least a tenth that do not shrink and grow at most twofold a
+// year keep below 2^30 tenths while their slots lie within the horizon.
+bool SteadyDelays(const ScenarioParams& params) {
+  const double incubation = params.IncubationYears * 10;
+  const double survival = params.SurvivalYears * 10;
+  return incubation >= 1 && incubation <= 10000 && survival >= 1 && survival <= 10000 &&
+         params.DelayGrowth >= 1 && params.DelayGrowth <= 2;
+}
+
+}  // namespace
+
 int16_t ProjectionStartYear(int16_t stored_start_year) {
   return std::clamp(stored_start_year, kFirstStartYear, kLastStartYear);
 }
@@ -357,7 +410,6 @@ int16_t ProjectionStartYear(int16_t stored_start_year) {
 RunValues StartProjection(const ScenarioParams& params, const InterventionTable& interventions) {
   RunValues run;
   run.Params = params;
-  run.Interventions = interventions;
   for (int16_t e = 0; e < kEntriesPerGroup; ++e) {
     for (int16_t g = 0; g < kGroupCount; ++g) {
       const Intervention& v = interventions.Groups[g][e];
@@ -376,8 +428,12 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
   for (Series* s : kAllRealSeries) (*s)[0] = 0;
   HighRiskPipeline[0][0] = {};
   GeneralPipeline[0][0] = {};
-  Year[0] = ProjectionStartYear(params.StartYear);
-  for (int i = 1; i <= kLastIndex; ++i) Year[i] = static_cast<int16_t>(Year[0] + i);
+  const int16_t start = ProjectionStartYear(params.StartYear);
+  FillYears(start);
+  run.FirstActiveIndex = run.FirstActiveYear - start;
+  run.LastActiveIndex = run.LastActiveYear - start;
+  run.FirstGrowingDelayIndex = kLastFixedDelayYear + 1 - start;
+  run.Steady = SteadyDelays(params);
   FillCareCost(params);
   FillPopulationHistory(run);
   SetStartingState(run);
@@ -386,122 +442,207 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
 
 namespace {
 
-// The placement of most years: delays of the editor's ranges (whole tenths
-// that int holds, not negative) whose ten slots of deaths, and so of
-// cases, lie wholly within the horizon. Then the slots fall at whole
-// numbers and each stage takes ten of them; clearing what the new ones
-// skip is a store or two. False, with nothing done, for any other year.
-[[gnu::always_inline]] inline bool PlaceWithinHorizon(int i, RunValues& run) {
-  const PlainSlots at = PlainFirstSlots(i, run.IncubationTenths, run.SurvivalTenths);
-  if (!at.plain || at.first_death > kSlots - kTenths) return false;
-  const int first_case = at.first_case;
-  const int first_death = at.first_death;
-  ClearUpTo(1, first_case, run.ValidCaseSlots);
-  run.ValidCaseSlots = std::max(run.ValidCaseSlots, first_case + kTenths);
-  ClearUpTo(2, first_death, run.ValidDeathSlots);
-  run.ValidDeathSlots = std::max(run.ValidDeathSlots, first_death + kTenths);
-  const double high_risk = HighRiskNewInfections[i] / 10;
-  const double general = GeneralNewInfections[i] / 10;
+// The values a step changes as it goes, apart from the run's constants, so
+// that a run keeps them in registers from year to year.
+struct StepState {
+  double IncubationTenths = 0;
+  double SurvivalTenths = 0;
+  double HighRiskRate = 0;
+  double GeneralRate = 0;
+  double CaseRate = 0;
+  int ValidCaseSlots = 0;
+  int ValidDeathSlots = 0;
+  bool Steady = false;
+};
+
+StepState StateOf(const RunValues& run) {
+  return {run.IncubationTenths, run.SurvivalTenths, run.EffectiveRate[0], run.EffectiveRate[1],
+          run.EffectiveRate[2], run.ValidCaseSlots, run.ValidDeathSlots,  run.Steady};
+}
+
+void KeepState(const StepState& state, RunValues& run) {
+  run.IncubationTenths = state.IncubationTenths;
+  run.SurvivalTenths = state.SurvivalTenths;
+  run.EffectiveRate = {state.HighRiskRate, state.GeneralRate, state.CaseRate};
+  run.ValidCaseSlots = state.ValidCaseSlots;
+  run.ValidDeathSlots = state.ValidDeathSlots;
+  run.Steady = state.Steady;
+}
+
+// The slots two past a steady placement: they are cleared with it.
+constexpr int kSteadyGap = 2;
+
+// The placement of most years (see RunValues::Steady): each stage's ten new
+// slots follow the last ones with a gap of at most two slots, which the
+// last placement has already cleared, and lie with the two after them
+// within the horizon. False, with nothing placed, for any other year; the
+// first such year beyond the horizon ends the steady placements.
+[[gnu::always_inline]] inline bool PlaceSteadily(int i, double high_risk_new, double general_new,
+                                                 StepState& state) {
+  if (!state.Steady) return false;
+  // The delays are at least 1 and below 2^30 here: adding a half and
+  // truncating rounds them halves up, as PlainFirstSlots does.
+  const int first_case = kTenths * i + static_cast<int>(state.IncubationTenths + 0.5);
+  const int first_death = first_case + static_cast<int>(state.SurvivalTenths + 0.5);
+  if (first_death > kSlots - kTenths - kSteadyGap) {
+    state.Steady = false;
+    return false;
+  }
+  const auto follows = [](int first, int valid) {
+    return static_cast<unsigned>(first - valid + kSteadyGap) <= kSteadyGap;
+  };
+  if (!(follows(first_case, state.ValidCaseSlots) && follows(first_death, state.ValidDeathSlots))) {
+    return false;
+  }
+  state.ValidCaseSlots = first_case + kTenths + kSteadyGap;
+  state.ValidDeathSlots = first_death + kTenths + kSteadyGap;
+  const double high_risk = high_risk_new / 10;
+  const double general = general_new / 10;
+  constexpr SlotPair kNone = {0, 0};
   PutTen(SlotBytes(HighRiskPipeline[0], kTenths * i), high_risk);
   PutTen(SlotBytes(HighRiskPipeline[1], first_case), high_risk);
+  std::memcpy(SlotBytes(HighRiskPipeline[1], first_case + kTenths), &kNone, sizeof kNone);
   PutTen(SlotBytes(HighRiskPipeline[2], first_death), high_risk);
+  std::memcpy(SlotBytes(HighRiskPipeline[2], first_death + kTenths), &kNone, sizeof kNone);
   PutTen(SlotBytes(GeneralPipeline[0], kTenths * i), general);
   PutTen(SlotBytes(GeneralPipeline[1], first_case), general);
+  std::memcpy(SlotBytes(GeneralPipeline[1], first_case + kTenths), &kNone, sizeof kNone);
   PutTen(SlotBytes(GeneralPipeline[2], first_death), general);
+  std::memcpy(SlotBytes(GeneralPipeline[2], first_death + kTenths), &kNone, sizeof kNone);
   return true;
 }
 
 // The step, inlined into the run's loop: a call per year would cost a tenth
-// of the run.
-[[gnu::always_inline]] inline void Step(int i, RunValues& run) {
+// of the run. Each value of the year is worked out once and stored once.
+[[gnu::always_inline]] inline void Step(int i, const RunValues& run, StepState& state) {
   const int p = i - 1;
   const ScenarioParams& par = run.Params;
 
-  if (Year[i] > kLastFixedDelayYear) {
-    run.IncubationTenths = run.IncubationTenths * par.DelayGrowth;
-    run.SurvivalTenths = run.SurvivalTenths * par.DelayGrowth;
+  if (i >= run.FirstGrowingDelayIndex) {
+    state.IncubationTenths = state.IncubationTenths * par.DelayGrowth;
+    state.SurvivalTenths = state.SurvivalTenths * par.DelayGrowth;
   }
 
-  if (run.FirstActiveYear <= Year[i] && Year[i] <= run.LastActiveYear) {
+  if (run.FirstActiveIndex <= i && i <= run.LastActiveIndex) {
+    const int year = Year[i];
     for (int k = 0; k < run.ActiveCount; ++k) {
       const ActiveIntervention& v = run.Active[k];
-      if (v.FromYear <= Year[i] && Year[i] <= v.ToYear) {
-        run.EffectiveRate[v.Group] = run.EffectiveRate[v.Group] * v.Factor;
+      if (v.FromYear <= year && year <= v.ToYear) {
+        double& rate = v.Group == 0   ? state.HighRiskRate
+                       : v.Group == 1 ? state.GeneralRate
+                                      : state.CaseRate;
+        rate = rate * v.Factor;
       }
     }
   }
 
   const int row_end = kTenths * i + kTenths;
-  ClearUpTo(1, row_end, run.ValidCaseSlots);
-  ClearUpTo(2, row_end, run.ValidDeathSlots);
-  HighRiskNewCases[i] = Tally(HighRiskPipeline, 1, i);
-  HighRiskDeaths[i] = Tally(HighRiskPipeline, 2, i);
-  GeneralNewCases[i] = Tally(GeneralPipeline, 1, i);
-  GeneralDeaths[i] = Tally(GeneralPipeline, 2, i);
-
-  TotalNewCases[i] = HighRiskNewCases[i] + GeneralNewCases[i];
-  TotalDeaths[i] = HighRiskDeaths[i] + GeneralDeaths[i];
+  ClearUpTo(1, row_end, state.ValidCaseSlots);
+  ClearUpTo(2, row_end, state.ValidDeathSlots);
+  const double high_risk_new_cases = Tally(HighRiskPipeline, 1, i);
+  const double high_risk_deaths = Tally(HighRiskPipeline, 2, i);
+  const double general_new_cases = Tally(GeneralPipeline, 1, i);
+  const double general_deaths = Tally(GeneralPipeline, 2, i);
+  HighRiskNewCases[i] = high_risk_new_cases;
+  HighRiskDeaths[i] = high_risk_deaths;
+  GeneralNewCases[i] = general_new_cases;
+  GeneralDeaths[i] = general_deaths;
+  TotalNewCases[i] = high_risk_new_cases + general_new_cases;
+  TotalDeaths[i] = high_risk_deaths + general_deaths;
 
   CumulativeDeaths[i] = CumulativeDeaths[p] + TotalDeaths[p];
 
   // The general group adds the same year's new cases, the high-risk group
   // the previous year's.
-  HighRiskLivingCases[i] = HighRiskNewCases[p] + HighRiskLivingCases[p] - HighRiskDeaths[p];
-  GeneralLivingCases[i] = GeneralNewCases[i] + GeneralLivingCases[p] - GeneralDeaths[p];
-  TotalLivingCases[i] = HighRiskLivingCases[i] + GeneralLivingCases[i];
+  const double high_risk_living = HighRiskNewCases[p] + HighRiskLivingCases[p] - HighRiskDeaths[p];
+  const double general_living = general_new_cases + GeneralLivingCases[p] - GeneralDeaths[p];
+  const double total_living = high_risk_living + general_living;
+  HighRiskLivingCases[i] = high_risk_living;
+  GeneralLivingCases[i] = general_living;
+  TotalLivingCases[i] = total_living;
 
+  double population = 0;
+  double high_risk_pop = 0;
+  double excluded_pop = 0;
   if (i <= run.LastCensusIndex) {
-    HighRiskPop[i] = par.HighRiskShare * Population[i];
-    ExcludedPop[i] = par.ExcludedShare * Population[i];
-    GeneralPop[i] = Population[i] - ExcludedPop[i] - HighRiskPop[i];
+    population = Population[i];
+    high_risk_pop = par.HighRiskShare * population;
+    excluded_pop = par.ExcludedShare * population;
   } else {
-    Population[i] = Population[p] * run.LastGrowth - TotalDeaths[p];
+    population = Population[p] * run.LastGrowth - TotalDeaths[p];
+    Population[i] = population;
     const double growth = Population[p] * (run.LastGrowth - 1);
-    HighRiskPop[i] = HighRiskPop[p] + par.HighRiskShare * growth - HighRiskDeaths[p];
-    ExcludedPop[i] = ExcludedPop[p] * run.LastGrowth;
-    GeneralPop[i] = Population[i] - ExcludedPop[i] - HighRiskPop[i];
+    high_risk_pop = HighRiskPop[p] + par.HighRiskShare * growth - HighRiskDeaths[p];
+    excluded_pop = ExcludedPop[p] * run.LastGrowth;
   }
+  HighRiskPop[i] = high_risk_pop;
+  ExcludedPop[i] = excluded_pop;
+  GeneralPop[i] = population - excluded_pop - high_risk_pop;
 
   // The floors overwrite the previous year's stored sizes.
-  if (HighRiskPop[p] < 1) HighRiskPop[p] = 1;
-  if (GeneralPop[p] < 1) GeneralPop[p] = 1;
+  double high_risk_members = HighRiskPop[p];
+  if (high_risk_members < 1) {
+    high_risk_members = 1;
+    HighRiskPop[p] = 1;
+  }
+  double general_members = GeneralPop[p];
+  if (general_members < 1) {
+    general_members = 1;
+    GeneralPop[p] = 1;
+  }
 
-  double s = (HighRiskPop[p] - HighRiskInfected[p]) / HighRiskPop[p];
-  HighRiskNewInfections[i] = s * s * run.EffectiveRate[0] * HighRiskInfected[p];
-  s = (GeneralPop[p] - GeneralInfected[p]) / GeneralPop[p];
-  GeneralNewInfections[i] = s * s * run.EffectiveRate[1] * GeneralInfected[p];
+  const double high_risk_infected = HighRiskInfected[p];
+  const double general_infected = GeneralInfected[p];
+  double s = (high_risk_members - high_risk_infected) / high_risk_members;
+  double high_risk_new = s * s * state.HighRiskRate * high_risk_infected;
+  s = (general_members - general_infected) / general_members;
+  double general_new = s * s * state.GeneralRate * general_infected;
 
-  CaseInfections[i] = TotalLivingCases[p] * run.EffectiveRate[2];
-  GeneralNewInfections[i] = GeneralNewInfections[i] + CaseInfections[i];
+  const double case_infections = TotalLivingCases[p] * state.CaseRate;
+  CaseInfections[i] = case_infections;
+  general_new = general_new + case_infections;
 
-  GeneralNewInfections[i] = Capped(GeneralNewInfections[i], GeneralPop[p], GeneralInfected[p]);
-  HighRiskNewInfections[i] = Capped(HighRiskNewInfections[i], HighRiskPop[p], HighRiskInfected[p]);
+  general_new = Capped(general_new, general_members, general_infected);
+  high_risk_new = Capped(high_risk_new, high_risk_members, high_risk_infected);
+  HighRiskNewInfections[i] = high_risk_new;
+  GeneralNewInfections[i] = general_new;
+  TotalNewInfections[i] = general_new + high_risk_new;
 
-  TotalNewInfections[i] = GeneralNewInfections[i] + HighRiskNewInfections[i];
-  HighRiskInfected[i] = HighRiskInfected[p] + HighRiskNewInfections[p] - HighRiskDeaths[p];
-  GeneralInfected[i] = GeneralInfected[p] + GeneralNewInfections[p] - GeneralDeaths[p];
-  TotalInfected[i] = HighRiskInfected[i] + GeneralInfected[i];
+  const double high_risk_now = high_risk_infected + HighRiskNewInfections[p] - HighRiskDeaths[p];
+  const double general_now = general_infected + GeneralNewInfections[p] - GeneralDeaths[p];
+  HighRiskInfected[i] = high_risk_now;
+  GeneralInfected[i] = general_now;
+  TotalInfected[i] = high_risk_now + general_now;
 
   // The rounded delays of the year serve both groups.
-  if (!PlaceWithinHorizon(i, run)) {
-    const DelaySlots at = SlotsOfDelays(i, run.IncubationTenths, run.SurvivalTenths);
-    ClearBefore(1, at.cases, run.ValidCaseSlots);
-    ClearBefore(2, at.deaths, run.ValidDeathSlots);
-    PlaceInfections(HighRiskPipeline, i, HighRiskNewInfections[i], at);
-    PlaceInfections(GeneralPipeline, i, GeneralNewInfections[i], at);
+  if (!PlaceSteadily(i, high_risk_new, general_new, state)) {
+    const DelaySlots at = SlotsOfDelays(i, state.IncubationTenths, state.SurvivalTenths);
+    ClearBefore(1, at.cases, state.ValidCaseSlots);
+    ClearBefore(2, at.deaths, state.ValidDeathSlots);
+    PlaceInfections(HighRiskPipeline, i, high_risk_new, at);
+    PlaceInfections(GeneralPipeline, i, general_new, at);
+    // The two slots after them, as a steady placement leaves them, so that
+    // the next year can be one.
+    if (state.Steady) {
+      ClearUpTo(1, std::min(state.ValidCaseSlots + kSteadyGap, kSlots), state.ValidCaseSlots);
+      ClearUpTo(2, std::min(state.ValidDeathSlots + kSteadyGap, kSlots), state.ValidDeathSlots);
+    }
   }
 
-  AnnualCareCost[i] = CareCostPerCase[i] * TotalLivingCases[i];
-  if (CumulativeCareCost[p] < kCareCostCeiling) {
-    CumulativeCareCost[i] = CumulativeCareCost[p] + AnnualCareCost[i];
-  } else {
-    CumulativeCareCost[i] = CumulativeCareCost[p];
-  }
+  const double annual_care = CareCostPerCase[i] * total_living;
+  AnnualCareCost[i] = annual_care;
+  double cumulative_care = CumulativeCareCost[p];
+  if (cumulative_care < kCareCostCeiling) cumulative_care = cumulative_care + annual_care;
+  CumulativeCareCost[i] = cumulative_care;
 }
 
 }  // namespace
 
-void YearlyStep(int16_t i, RunValues& run) { Step(i, run); }
+void YearlyStep(int16_t i, RunValues& run) {
+  StepState state = StateOf(run);
+  Step(i, run, state);
+  KeepState(state, run);
+}
 
 void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double incubation_tenths,
                   double survival_tenths) {
@@ -511,25 +652,16 @@ void FillPipeline(Pipeline& pipeline, int16_t i, double new_infections, double i
 }
 
 void ScanEvents() {
-  std::array<bool, 10> marked{};
+  FirstEvents first;
   YearEvent[0] = kNoEvent;
-  for (int i = 1; i <= kLastIndex; ++i) {
-    uint8_t code = EventOf(i);
-    if (code != kNoEvent) {
-      if (marked[code]) {
-        code = kNoEvent;
-      } else {
-        marked[code] = true;
-      }
-    }
-    YearEvent[i] = code;
-  }
+  for (int i = 1; i <= kLastIndex; ++i) YearEvent[i] = first.Keep(EventOf(i));
 }
 
 void RunProjection() {
   const auto scenario = std::clamp<int16_t>(CurrentScenario, 0, kScenarioCount - 1);
-  RunValues run = StartProjection(LoadScenario(scenario), LoadInterventionTable(scenario));
-  for (int i = 1; i <= kLastIndex; ++i) Step(i, run);
+  const RunValues run = StartProjection(LoadScenario(scenario), LoadInterventionTable(scenario));
+  StepState state = StateOf(run);
+  for (int i = 1; i <= kLastIndex; ++i) Step(i, run, state);
   ScanEvents();
 }
 

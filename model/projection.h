@@ -127,15 +127,19 @@ struct ActiveIntervention {
 // interventions decoded once from the settings block.
 struct RunValues {
   ScenarioParams Params;
-  InterventionTable Interventions;
   // The non-empty entries whose window is not reversed, in the order the
   // step tries them (entry by entry, groups 0 to 2 within each); filled by
-  // StartProjection from Interventions.
+  // StartProjection from the intervention table.
   std::array<ActiveIntervention, kGroupCount * kEntriesPerGroup> Active{};
   int16_t ActiveCount = 0;
   // The years some active entry covers lie within these.
   int16_t FirstActiveYear = 0;
   int16_t LastActiveYear = -1;
+  // The same years as indexes of the run, and the first index whose delays
+  // grow: the step compares its index, not its year.
+  int FirstActiveIndex = 0;
+  int LastActiveIndex = -1;
+  int FirstGrowingDelayIndex = 0;
   int16_t LastCensusIndex = 0;
   double LastGrowth = 0;
   double IncubationTenths = 0;
@@ -146,6 +150,11 @@ struct RunValues {
   // cleared just before a step reads them or writes beyond them.
   int ValidCaseSlots = 0;
   int ValidDeathSlots = 0;
+  // Whether the delays are of the kind most runs have (at least a tenth,
+  // not shrinking, growing slowly): then a year's slots mostly follow the
+  // last year's, and the step places them without working out what to
+  // clear; it stops doing so once they pass the horizon.
+  bool Steady = false;
 };
 
 // Calendar, care cost per case, population history and the starting state

@@ -15,8 +15,8 @@ platform::CriticalError CritErrRecord{};
 namespace {
 
 constexpr char kSettingsFile[] = "VALMOR.dta";
-constexpr uint64_t kFractionBits = 39;
-constexpr uint64_t kFractionMask = (uint64_t{1} << kFractionBits) - 1;
+constexpr uint64_t kFractionBits = kReal48FractionBits;
+constexpr uint64_t kFractionMask = kReal48FractionMask;
 
 // The handlers in force before each GuardOn that has not been undone yet.
 constexpr int kGuardDepth = 16;
@@ -32,24 +32,6 @@ void RecordCriticalError(const platform::CriticalError& error) {
 }
 
 }  // namespace
-
-// Every Real48 is a normal double: the exponents 2^-128..2^126 lie well
-// inside the double's, and 39 bits of fraction inside its 52. So the value
-// is put together from the fields, with no rounding and no library call.
-double DecodeReal48(const uint8_t* bytes) {
-  const uint64_t exponent = bytes[0];
-  if (exponent == 0) return 0.0;
-  uint64_t field = 0;
-  for (int i = 5; i >= 1; --i) field = (field << 8) | bytes[i];
-  const uint64_t sign = (field >> kFractionBits) & 1;
-  const uint64_t fraction = field & kFractionMask;
-  constexpr uint64_t kBiasChange = 1023 - 129;  // the double's exponent bias, the Real48's
-  const uint64_t bits =
-      sign << 63 | (exponent + kBiasChange) << 52 | fraction << (52 - kFractionBits);
-  double value = 0;
-  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast is missing in the web build's library
-  return value;
-}
 
 // Rounds the fraction to the nearest of 39 bits, a tie going to the even
 // fraction. Zero and NaN are stored as zero; values too small for the
@@ -94,12 +76,7 @@ double AsStored(double value) {
   return DecodeReal48(bytes);
 }
 
-double GetReal(std::size_t offset) { return DecodeReal48(&SettingsBlock[offset]); }
 void SetReal(std::size_t offset, double value) { EncodeReal48(value, &SettingsBlock[offset]); }
-
-int16_t GetInt16(std::size_t offset) {
-  return static_cast<int16_t>(SettingsBlock[offset] | (SettingsBlock[offset + 1] << 8));
-}
 
 void SetInt16(std::size_t offset, int16_t value) {
   auto bits = static_cast<uint16_t>(value);

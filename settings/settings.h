@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_files.h"
@@ -79,15 +80,37 @@ extern Block SettingsBlock;
 // 48-bit real: byte 0 exponent e (0 means zero), bytes 1-5 a 40-bit
 // little-endian field with the fraction in bits 0-38 and the sign in bit
 // 39; value = (-1)^s * (1 + f / 2^39) * 2^(e - 129).
-double DecodeReal48(const uint8_t* bytes);
+inline constexpr uint64_t kReal48FractionBits = 39;
+inline constexpr uint64_t kReal48FractionMask = (uint64_t{1} << kReal48FractionBits) - 1;
+
+// Every Real48 is a normal double: the exponents 2^-128..2^126 lie well
+// inside the double's, and 39 bits of fraction inside its 52. So the value
+// is put together from the fields, with no rounding and no library call;
+// inline, because a projection decodes a scenario on every run.
+inline double DecodeReal48(const uint8_t* bytes) {
+  const uint64_t exponent = bytes[0];
+  if (exponent == 0) return 0.0;
+  const uint64_t field = uint64_t{bytes[1]} | uint64_t{bytes[2]} << 8 | uint64_t{bytes[3]} << 16 |
+                         uint64_t{bytes[4]} << 24 | uint64_t{bytes[5]} << 32;
+  const uint64_t sign = (field >> kReal48FractionBits) & 1;
+  const uint64_t fraction = field & kReal48FractionMask;
+  constexpr uint64_t kBiasChange = 1023 - 129;  // the double's exponent bias, the Real48's
+  const uint64_t bits =
+      sign << 63 | (exponent + kBiasChange) << 52 | fraction << (52 - kReal48FractionBits);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);  // std::bit_cast is missing in the web build's library
+  return value;
+}
 void EncodeReal48(double value, uint8_t* bytes);
 // The value as the 48-bit format keeps it.
 double AsStored(double value);
 
 // Typed access at a byte offset of the block.
-double GetReal(std::size_t offset);
+inline double GetReal(std::size_t offset) { return DecodeReal48(&SettingsBlock[offset]); }
 void SetReal(std::size_t offset, double value);
-int16_t GetInt16(std::size_t offset);
+inline int16_t GetInt16(std::size_t offset) {
+  return static_cast<int16_t>(SettingsBlock[offset] | (SettingsBlock[offset + 1] << 8));
+}
 void SetInt16(std::size_t offset, int16_t value);
 
 int16_t DefaultResultYear();

@@ -94,6 +94,57 @@ TEST_F(PipelineTest, OddDelaysGiveTheSameRunWhateverCameBefore) {
   }
 }
 
+// A whole run against its years placed one by one with FillPipeline, each
+// with its own delays (growing from 1980 on): the run's pipelines hold
+// exactly those placements, later ones over earlier ones, and zeros
+// everywhere else, whether a year's slots follow the last year's closely,
+// skip several slots, or reach past the horizon. Each run follows one with
+// other delays, so that a slot it should have cleared would show.
+TEST_F(PipelineTest, ARunHoldsEachYearPlacedWithItsOwnDelays) {
+  struct Case {
+    const char* what;
+    double incubation_years;
+    double survival_years;
+    double growth;
+    int16_t start_year;
+  };
+  const Case cases[] = {
+      {"the standard delays", 8.5, 1, 1.01, 1960},
+      {"delays that do not grow", 8.5, 1, 1, 1960},
+      {"short delays from the earliest start", 5, 0.5, 1.01, 1940},
+      {"long delays growing fast: slots skipped every year", 15, 3, 1.2, 1979},
+      {"delays growing by about two tenths a year", 10, 2.5, 1.02, 1965},
+      {"delays that pass the horizon early", 15, 3, 1.05, 1979},
+  };
+  for (const Case& c : cases) {
+    SetScenarioDefaults(0, 7);
+    SetScenarioValue(7, kIncubationYears, 5);
+    SetScenarioValue(7, kSurvivalYears, 3);
+    SetScenarioValue(7, kDelayGrowth, 1.2);
+    Run(7);
+    SetScenarioValue(4, kIncubationYears, c.incubation_years);
+    SetScenarioValue(4, kSurvivalYears, c.survival_years);
+    SetScenarioValue(4, kDelayGrowth, c.growth);
+    SetScenarioStartYear(4, c.start_year);
+    Run(4);
+    const ScenarioParams params = LoadScenario(4);
+    Pipeline high_risk{};
+    Pipeline general{};
+    double incubation = params.IncubationYears * 10;
+    double survival = params.SurvivalYears * 10;
+    for (int16_t i = 1; i <= kLastIndex; ++i) {
+      if (Year[i] >= 1980) {
+        incubation *= params.DelayGrowth;
+        survival *= params.DelayGrowth;
+      }
+      FillPipeline(high_risk, i, HighRiskNewInfections[i], incubation, survival);
+      FillPipeline(general, i, GeneralNewInfections[i], incubation, survival);
+    }
+    EXPECT_TRUE(HighRiskPipeline == high_risk) << c.what;
+    EXPECT_TRUE(GeneralPipeline == general) << c.what;
+  }
+}
+
 TEST(RoundHalfAway, IsStdRoundBitForBit) {
   const double cases[] = {
       0.0,
