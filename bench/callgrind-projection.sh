@@ -12,16 +12,10 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for scenario in 0 1; do
-  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='model::RunProjection()' \
+  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='model::RunProjection()*' \
     "$bench" --benchmark_min_time=0.2 --benchmark_filter="Projection/$scenario\$" >/dev/null 2>&1
-  # With the collection on inside RunProjection only, the file's total is
-  # the cost of all runs; the number of runs is the sum of the calls to it.
-  awk -v scenario="$scenario" '
-    /^(c?fn)=\([0-9]+\) model::RunProjection\(\)$/ { id = substr($1, index($1, "(")) }
-    /^cfn=/ { calling = id != "" && substr($1, 5) == id; next }
-    /^calls=/ { if (calling) runs += substr($1, 7); calling = 0; next }
-    /^totals:/ { total = $2 }
-    END { if (runs == 0) { print "no runs of RunProjection found" > "/dev/stderr"; exit 1 }
-          printf "scenario %s: %.0f instructions per run (%d runs)\n", scenario, total / runs, runs }
-  ' "$out"
+  awk -v fn='model::RunProjection()' -f "$(dirname "$0")/calls.awk" "$out" | {
+    read -r per_run runs
+    echo "scenario $scenario: $per_run instructions per run ($runs runs)"
+  }
 done

@@ -29,14 +29,7 @@ per_call() {
   shift
   valgrind --tool=callgrind --callgrind-out-file="$scratch/cg" --toggle-collect="$fn" "$@" \
     >/dev/null 2>&1 || return 1
-  awk -v fn="$fn" '
-    BEGIN { sub(/\*$/, "", fn) }
-    /^(c?fn)=\([0-9]+\) / { if (index($0, fn) > 0) id = substr($1, index($1, "(")) }
-    /^cfn=/ { calling = id != "" && substr($1, 5) == id; next }
-    /^calls=/ { if (calling) runs += substr($1, 7); calling = 0; next }
-    /^totals:/ { total = $2 }
-    END { if (runs > 0) printf "%.0f\n", total / runs }
-  ' "$scratch/cg"
+  awk -v fn="$fn" -f "$here/calls.awk" "$scratch/cg" | cut -d' ' -f1
 }
 
 # A counter of a Google Benchmark run: counter NAME BENCHMARK-FILTER BINARY.
@@ -58,7 +51,7 @@ figures() {
   while [ $i -lt 1000 ]; do runs="$runs --run r$i:"; i=$((i + 1)); done
   f() { printf '%s\t%s\n' "$1" "${2:--}"; }
   f "projection, instructions per run" \
-    "$(per_call 'model::RunProjection()' "$b/bench/bench_projection" --benchmark_min_time=0.2 \
+    "$(per_call 'model::RunProjection()*' "$b/bench/bench_projection" --benchmark_min_time=0.2 \
       --benchmark_filter='Projection/0$' || true)"
   # shellcheck disable=SC2086
   f "CSV of ten scenarios, instructions" "$(count "$project" $scenarios || true)"
