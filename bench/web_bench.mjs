@@ -1,9 +1,10 @@
 // Measures the browser edition in Debian's chromium, headless:
 //   - the bytes of the site to transfer (and gzip-compressed, for a host
 //     that compresses), and of the WebAssembly module;
-//   - the time from navigation to the first complete frame of the program,
+//   - the time from navigation to the first complete frame on the canvas,
 //     as a ratio to loading an empty page from the same server in the same
-//     run (medians of several loads, each in a fresh browser context);
+//     run (medians of several loads, each in a fresh browser context), and
+//     to the program's own first frame;
 //   - the processor time of the page over 5 s idle at the main menu, from
 //     the DevTools protocol's Performance.getMetrics (TaskDuration).
 //
@@ -76,7 +77,7 @@ const browser = await chromium.launch({
 
 try {
   const viewport = { width: 900, height: 760 };
-  const firstFrames = [], emptyLoads = [];
+  const firstFrames = [], programFrames = [], emptyLoads = [];
   for (let i = 0; i < LOADS; ++i) {
     let context = await browser.newContext({ viewport });
     let page = await context.newPage();
@@ -87,8 +88,10 @@ try {
     context = await browser.newContext({ viewport });
     page = await context.newPage();
     await page.goto(`${origin}/site/`);
-    await page.waitForFunction(() => window.valmFirstFrame !== undefined, null, { timeout: 20000 });
-    firstFrames.push(await page.evaluate(() => window.valmFirstFrame));
+    await page.waitForFunction(() => window.valmProgramFrame !== undefined, null, { timeout: 20000 });
+    const [first, program] = await page.evaluate(() => [window.valmFirstFrame, window.valmProgramFrame]);
+    firstFrames.push(first);
+    programFrames.push(program);
     await context.close();
   }
 
@@ -116,10 +119,11 @@ try {
   if (screenshot) await page.screenshot({ path: screenshot });
   await context.close();
 
-  const frame = median(firstFrames), empty = median(emptyLoads);
+  const frame = median(firstFrames), programFrame = median(programFrames), empty = median(emptyLoads);
   console.log(`site size to transfer:     ${bytes} bytes (${(bytes / 1048576).toFixed(2)} MiB; gzip -9: ${gzipped} bytes)`);
   console.log(`WebAssembly module:        ${wasmBytes} bytes`);
   console.log(`first complete frame:      ${frame.toFixed(1)} ms (median of ${LOADS})`);
+  console.log(`the program's first frame: ${programFrame.toFixed(1)} ms (median of ${LOADS})`);
   console.log(`empty page loaded:         ${empty.toFixed(1)} ms (median of ${LOADS})`);
   console.log(`first frame / empty page:  ${(frame / empty).toFixed(1)}`);
   console.log(`idle at the main menu:     ${(taskIdle * 1000).toFixed(1)} ms of tasks ` +

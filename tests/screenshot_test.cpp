@@ -9,6 +9,7 @@
 
 #include "console/screen_entries.h"
 #include "console/screen_layouts.h"
+#include "platform/platform.h"
 #include "tests/support/temp_dir.h"
 #include "tools/screens/screen_image.h"
 #include "tools/screens/screen_source.h"
@@ -62,6 +63,29 @@ TEST(Screenshot, AShotThatCannotBeTakenSaysWhy) {
   }
   const auto nowhere = TakeShot("/nonexistent/valm", "x");
   EXPECT_FALSE(nowhere.ok);
+}
+
+// The browser page's copy of the title is this frame.
+TEST(Screenshot, TheFirstFrameIsWhatTheProgramHandsOverBeforeAnyKey) {
+  const auto title = screen_tools::TakeFirstFrame(VALM_RUN_DIR);
+  ASSERT_TRUE(title.ok) << title.error;
+  EXPECT_NE(RowText(title.screen, 22).find("Press any key to begin"), std::string::npos);
+  EXPECT_NE(title.cursor_shape & platform::kHiddenCursor, 0);
+  ASSERT_TRUE(TakeShot(VALM_RUN_DIR, "x x").ok);
+  const auto again = screen_tools::TakeFirstFrame(VALM_RUN_DIR);
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.screen, title.screen);
+
+  // A settings file the program cannot read: its box comes first.
+  valm_test::TempDir dir;
+  for (const auto& entry : std::filesystem::directory_iterator(VALM_RUN_DIR))
+    std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+  dir.Write("VALMOR.DTA", std::string(100, '\0'));
+  const auto broken = screen_tools::TakeFirstFrame(dir.path());
+  ASSERT_TRUE(broken.ok) << broken.error;
+  EXPECT_NE(RowText(broken.screen, 10).find("Cannot read the settings file"), std::string::npos);
+
+  EXPECT_FALSE(screen_tools::TakeFirstFrame("/nonexistent/valm").ok);
 }
 
 TEST(Screenshot, TheListNamesEachPictureOnceWithItsKeys) {

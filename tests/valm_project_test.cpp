@@ -656,6 +656,62 @@ TEST_F(ValmProjectTest, RunsOfOtherStartYearsArePrintedLong) {
   EXPECT_EQ(rows[102][0] + " " + rows[102][1], "late 1960");
 }
 
+// Hundreds of runs make rows far longer than any buffer of the output; a
+// run's options must not carry over to the runs after it.
+TEST_F(ValmProjectTest, HundredsOfRunsArePrintedWholeEachWithItsOwnOptions) {
+  const std::string series = " --series TotalDeaths,Population";
+  std::string runs;
+  for (int k = 0; k < 400; ++k) {
+    runs += k % 2 == 0 ? " --run 'even " + std::to_string(k) + ": --set CaseRate=0.5'"
+                       : " --run 'odd " + std::to_string(k) + ": --scenario 0'";
+  }
+  const Outcome wide = Execute(kTool + series + runs, dir_);
+  ASSERT_EQ(wide.code, 0) << wide.err;
+  const Outcome plain = Execute(kTool + series, dir_);
+  const Outcome changed = Execute(kTool + series + " --set CaseRate=0.5", dir_);
+  ASSERT_NE(ColumnOf(plain.out, "TotalDeaths"), ColumnOf(changed.out, "TotalDeaths"));
+  const auto rows = Cells(wide.out);
+  ASSERT_EQ(rows.size(), 102u);
+  for (const auto& row : rows) ASSERT_EQ(row.size(), 1u + 3 * 400);
+  const auto plain_rows = Cells(plain.out);
+  const auto changed_rows = Cells(changed.out);
+  for (int k = 0; k < 400; ++k) {
+    const std::string run = (k % 2 == 0 ? "even " : "odd ") + std::to_string(k);
+    const auto& alone = k % 2 == 0 ? changed_rows : plain_rows;
+    for (const char* s : {"TotalDeaths", "Population", "YearEvent"}) {
+      const std::size_t column = Column(rows[0], std::string(s) + " (" + run + ")");
+      const std::size_t alone_column = Column(alone[0], s);
+      for (std::size_t r = 1; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r][column], alone[r][alone_column]) << s << " of " << run << ", row " << r;
+      }
+    }
+  }
+  const Outcome long_form = Execute(kTool + series + runs + " --format long", dir_);
+  ASSERT_EQ(long_form.code, 0) << long_form.err;
+  const auto long_rows = Cells(long_form.out);
+  ASSERT_EQ(long_rows.size(), 1u + 400 * 101);
+  const auto last_alone = Cells(plain.out).back();
+  EXPECT_EQ(long_rows.back(), (std::vector<std::string>{"odd 399", last_alone[0], last_alone[1],
+                                                        last_alone[2], last_alone[3]}));
+  // A name given again far down the list is found.
+  const Outcome twice = Execute(kTool + series + runs + " --run 'odd 201'", dir_);
+  EXPECT_EQ(twice.code, 2);
+  EXPECT_EQ(twice.out, "");
+  EXPECT_EQ(twice.err, "valm-project: error: two runs are named 'odd 201'\n");
+}
+
+TEST_F(ValmProjectTest, AnOutputThatCannotBeWrittenIsAnError) {
+  std::string runs;
+  for (int k = 0; k < 300; ++k) runs += " --run r" + std::to_string(k);
+  // Less than a buffer of standard output, more, and rows longer than one.
+  for (const std::string& args : std::vector<std::string>{
+           " --series TotalDeaths", "", " --format long", " --series TotalDeaths" + runs}) {
+    const Outcome out = Execute(kTool + args + " >/dev/full", dir_);
+    EXPECT_EQ(out.code, 1) << args;
+    EXPECT_EQ(out.err, "valm-project: error: cannot write the output\n") << args;
+  }
+}
+
 // ---- charts -----------------------------------------------------------------
 
 const std::string kInspector =

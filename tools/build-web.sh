@@ -42,7 +42,7 @@ if [ -z "$host" ]; then
 fi
 cmake --build "$host" -j "$jobs" --target valm_screen_library valm_settings valm_topic_file \
   valm_readme_file valm_words_file valm_vga_font valm_screen_library_es valm_topic_file_es \
-  valm_readme_file_es valm_words_file_es
+  valm_readme_file_es valm_words_file_es valm_web_title
 
 shipped="$root/build-web/shipped"
 mkdir -p "$shipped"
@@ -61,6 +61,15 @@ for f in $(sed -n 's/^    "\([A-Z.]*\)"[,;]$/\1/p' "$root/platform/distributed_f
   case $f in VALMOR.EXE | VALMOR.DTA) ;; *) cp "$host/run-es/$f" "$shipped/es/$f" ;; esac
 done
 
+# The first frame of each edition as the program draws it from these
+# files, for the page to draw before the program has loaded: the Spanish
+# edition's drive A holds its own files and the shared settings.
+spanish="$root/build-web/edition-es"
+rm -rf "$spanish"
+mkdir -p "$spanish"
+cp "$shipped"/es/* "$shipped/VALMOR.DTA" "$spanish/"
+"$host/tools/web/valm_web_title" "$root/build-web/title.json" en="$shipped" es="$spanish"
+
 emcmake cmake -S "$root" -B "$root/build-web" -DVALM_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DVALM_WERROR="${VALM_WERROR:-OFF}" \
   -DVALM_WEB_SHIPPED="$shipped" -DVALM_WEB_FONT_TABLE="$host/tools/fonts/vga_font_glyphs.cpp" >/dev/null
@@ -69,7 +78,12 @@ cmake --build "$root/build-web" -j "$jobs" --target valm_web_program
 mkdir -p "$out"
 web="$root/build-web/platform/web"
 cp "$web/valm.js" "$web/valm.wasm" "$web/valm.data" "$out/"
-cp "$root"/platform/web/site/* "$out/"
+# The page with its style and script inline, and the first frames.
+for f in "$root"/platform/web/site/*; do
+  case ${f##*/} in index.html | page.js | page.css) ;; *) cp "$f" "$out/" ;; esac
+done
+rm -f "$out/page.js" "$out/page.css"
+python3 "$root/tools/web_page.py" "$root/platform/web/site" "$root/build-web/title.json" "$out/index.html"
 python3 "$root/tools/web_icons.py" "$root/data/fonts/vga-8x16.txt" "$out" 192 512
 # The teacher's guide as a page of its own in each language, printable and
 # without script.

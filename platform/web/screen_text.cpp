@@ -243,6 +243,16 @@ ScreenText ReadScreenText(const uint8_t* video) {
   return text;
 }
 
+std::string PageText(const ScreenText& text) {
+  std::string joined;
+  for (const std::string& row : text.rows) {
+    joined += row;
+    joined += '\n';
+  }
+  joined += text.highlighted_text + '\n' + text.title + '\n';
+  return joined;
+}
+
 std::string PrintJobText(const std::string& job) {
   std::string text;
   for (char c : job) {

@@ -29,6 +29,10 @@ struct ScreenText {
 // set into a frame line (a window's title or footer) is none.
 ScreenText ReadScreenText(const uint8_t* video);
 
+// The text as the page is handed it: the rows, the bar's words and the
+// title, each ending in a line feed.
+std::string PageText(const ScreenText& text);
+
 // A print job in code page 437 as UTF-8 text, form feeds and line ends
 // kept, other controls dropped.
 std::string PrintJobText(const std::string& job);

@@ -84,15 +84,9 @@ class WebPlatform : public EventCore {
         CursorColumn() == shown_column_ && CursorShape() == shown_shape_) {
       return;
     }
-    web::ScreenText text = web::ReadScreenText(Screen().data());
-    std::string joined;
-    for (const std::string& row : text.rows) {
-      joined += row;
-      joined += '\n';
-    }
-    joined += text.highlighted_text + '\n' + text.title + '\n';
-    valm_present(Screen().data(), CursorRow(), CursorColumn(), CursorShape(), joined.c_str(),
-                 text.highlighted_row);
+    const web::ScreenText text = web::ReadScreenText(Screen().data());
+    valm_present(Screen().data(), CursorRow(), CursorColumn(), CursorShape(),
+                 web::PageText(text).c_str(), text.highlighted_row);
     shown_ = Screen();
     shown_row_ = CursorRow();
     shown_column_ = CursorColumn();

@@ -199,6 +199,18 @@ async function cellCentre(page, column, row) {
   return { x: box.x + (column - 0.5) * box.width / 80, y: box.y + (row - 0.5) * box.height / 25 };
 }
 
+// Holds the program's script back until the returned function is called,
+// so that the page stands alone with what it draws by itself.
+async function holdProgram(context) {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await context.route('**/valm.js', async (route) => {
+    await held;
+    await route.continue();
+  });
+  return release;
+}
+
 // The terminal program in tmux, for the same keys.
 class TerminalProgram {
   constructor() {
@@ -251,6 +263,110 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     assert.equal(rows.length, 25);
     assert.ok(rows.some((r) => /F1\s+Results year by year/.test(r)), rows.join('\n'));
     assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+
+  test('the page draws its copy of the title before the program has loaded, and it is the program\'s own first frame cell for cell, in English and in Spanish', async () => {
+    for (const [language, words] of [['en', 'Press any key to begin'], ['es', 'Pulse una tecla para empezar']]) {
+      const context = await freshContext();
+      const release = await holdProgram(context);
+      // The program's first frame as it hands it to the page, and the
+      // canvas and the text just before and after the page has drawn it.
+      await context.addInitScript(() => {
+        // A hash of the canvas's pixels, and the screen's text.
+        const look = () => {
+          const canvas = document.getElementById('screen');
+          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let sum = 0;
+          for (let i = 0; i < data.length; ++i) sum = (sum * 31 + data[i]) >>> 0;
+          return [`${canvas.width}x${canvas.height}:${sum}`, document.getElementById('screen-text').textContent];
+        };
+        window.lookAtScreen = look;
+        let module;
+        Object.defineProperty(window, 'Module', {
+          configurable: true,
+          get: () => module,
+          set: (value) => {
+            if (value === module) return;  // the program's script takes the page's Module
+            module = value;
+            const present = value.valmPage.present;
+            value.valmPage.present = (video, row, column, shape, text, highlighted) => {
+              if (window.programFrame) return present(video, row, column, shape, text, highlighted);
+              const cells = Array.from(module.HEAPU8.subarray(video, video + 4000));
+              const before = look();
+              present(video, row, column, shape, text, highlighted);
+              window.programFrame = { cells, cursor: [row, column, shape], text, highlighted, before, after: look() };
+              return undefined;
+            };
+          },
+        });
+      });
+      const page = await context.newPage();
+      await page.goto(`${origin}/?lang=${language}`, { waitUntil: 'commit' });
+      await page.waitForFunction(() => window.valmFirstFrame !== undefined);
+      await waitForText(page, words);
+      const copy = await page.evaluate(() => window.lookAtScreen());
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.running), undefined);
+      assert.equal(await page.evaluate(() => window.programFrame), undefined);
+
+      release();
+      await page.waitForFunction(() => window.programFrame !== undefined, null, { timeout: 10000 });
+      const frame = await page.evaluate(() => window.programFrame);
+      const title = await page.evaluate(() => JSON.parse(document.getElementById('title-frames').textContent));
+      const own = title.screens[language];
+      const cells = [...Buffer.from(own.cells, 'base64')];
+      assert.equal(cells.length, 4000);
+      for (let i = 0; i < 2000; ++i) {
+        const [c, a] = [cells[2 * i], cells[2 * i + 1]], [pc, pa] = [frame.cells[2 * i], frame.cells[2 * i + 1]];
+        if (c !== pc || a !== pa) {
+          assert.fail(`${language}: row ${Math.floor(i / 80) + 1}, column ${i % 80 + 1}: the copy has ` +
+                      `${c}/${a.toString(16)}, the program ${pc}/${pa.toString(16)}`);
+        }
+      }
+      assert.deepEqual(own.cursor, frame.cursor, `${language}: the cursor`);
+      assert.equal(own.text, frame.text, `${language}: the text`);
+      assert.equal(own.highlighted, frame.highlighted, `${language}: the bar`);
+      // Nothing but the copy was drawn before the program's frame, which
+      // then changed nothing that shows.
+      assert.deepEqual(frame.before, copy, `${language}: the page before the program's frame`);
+      assert.deepEqual(frame.after, copy, `${language}: the program's frame is not the copy`);
+      const font = await page.evaluate(() => {
+        const glyphs = Module._valm_font_glyphs();
+        return Array.from(Module.HEAPU8.subarray(glyphs, glyphs + 4096));
+      });
+      assert.deepEqual([...Buffer.from(title.font, 'base64')], font, `${language}: the font`);
+      await context.close();
+    }
+  });
+
+  test('a key pressed at the copy of the title is the program\'s once it has loaded', async () => {
+    const context = await freshContext();
+    const release = await holdProgram(context);
+    const page = await context.newPage();
+    await page.goto(origin + '/', { waitUntil: 'commit' });
+    await waitForText(page, 'Press any key to begin');
+    const title = await screenOf(page);
+    await page.keyboard.press('x');
+    release();
+    await waitForChange(page, title);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.running), 'true');
+    assert.doesNotMatch(await screenOf(page), /Press any key to begin/);
+    await page.keyboard.press('x');
+    await waitForText(page, 'MAIN MENU');
+    await context.close();
+  });
+
+  test('a settings file the program cannot read puts its own first frame in place of the copy of the title', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    await page.waitForFunction(() => document.documentElement.dataset.running === 'true');
+    await page.evaluate(async () => {
+      FS.writeFile('/drives/A/VALMOR.DTA', new Uint8Array(100));
+      await window.valmPage.persistNow();
+    });
+    await page.reload();
+    await waitForText(page, 'Cannot read the settings file');
+    assert.doesNotMatch(await screenOf(page), /Press any key to begin/);
     await context.close();
   });
 
@@ -702,6 +818,14 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await second.goto(origin + '/');
     await second.waitForFunction(() => document.documentElement.dataset.waitingForTab === 'true');
     assert.match(await second.textContent('#notice'), /open in another tab/);
+    // Nothing of the program shows while it waits: the screen is blank.
+    assert.equal((await rowsOf(second)).join(''), '');
+    const blank = await second.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      return canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data
+        .every((value, i) => i % 4 === 3 || value === 0);
+    });
+    assert.ok(blank, 'the waiting tab shows a screen');
     await saveScenarioParameter(first);
     await first.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
     // The older tab goes on, and is closed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace project {
 
@@ -46,46 +47,74 @@ std::string Field(const std::string& text) {
   return out + "\"";
 }
 
-void Put(FILE* out, const std::string& text) { std::fputs(text.c_str(), out); }
-
-// One row of figures, built in place and written at once. std::to_chars with
-// 17 significant digits writes what printf's "%.17g" writes, in a fifth of
-// the instructions: most of a long CSV's cost was printf's.
-class Row {
+// The CSV text, formatted straight into one buffer that is written out each
+// time it fills. std::to_chars with 17 significant digits writes what
+// printf's "%.17g" writes, in a fifth of the instructions: most of a long
+// CSV's cost was printf's.
+class CsvWriter {
  public:
-  void Text(const std::string& text) { text_.append(text); }
-  void Integer(int value) { Append(value); }
+  explicit CsvWriter(FILE* out) : out_(out) {}
+  CsvWriter(const CsvWriter&) = delete;
+  CsvWriter& operator=(const CsvWriter&) = delete;
+  ~CsvWriter() { Flush(); }
+
+  void Text(std::string_view text) {
+    if (text.size() > buffer_.size()) {
+      Flush();
+      std::fwrite(text.data(), 1, text.size(), out_);
+      return;
+    }
+    next_ = std::copy(text.begin(), text.end(), Room(text.size()));
+  }
+  void Char(char c) {
+    *Room(1) = c;
+    ++next_;
+  }
+  void Integer(int value) { Number(Room(kNumberRoom), value); }
+  // A comma, then the value.
   void Figure(double value) {
-    text_ += ',';
-    Append(value, std::chars_format::general, 17);
+    char* at = Room(kNumberRoom);
+    *at++ = ',';
+    Number(at, value, std::chars_format::general, 17);
   }
   void Event(int value) {
-    text_ += ',';
-    Append(value);
-  }
-  void End(FILE* out) {
-    text_ += '\n';
-    std::fwrite(text_.data(), 1, text_.size(), out);
-    text_.clear();
+    char* at = Room(kNumberRoom);
+    *at++ = ',';
+    Number(at, value);
   }
 
  private:
-  template <typename... Format>
-  void Append(Format... format) {
-    char buffer[32];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, format...);
-    text_.append(buffer, r.ptr);
+  // A comma and any number: 17 digits, a sign, a point and an exponent.
+  static constexpr std::size_t kNumberRoom = 32;
+
+  // Where the next `size` characters go.
+  char* Room(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - next_) < size) Flush();
+    return next_;
   }
-  std::string text_;
+  template <typename... Format>
+  void Number(char* at, Format... format) {
+    next_ = std::to_chars(at, end_, format...).ptr;
+  }
+  void Flush() {
+    std::fwrite(buffer_.data(), 1, static_cast<std::size_t>(next_ - buffer_.data()), out_);
+    next_ = buffer_.data();
+  }
+
+  FILE* out_;
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
+  char* const end_ = buffer_.data() + buffer_.size();
+  char* next_ = buffer_.data();
 };
 
 }  // namespace
 
-RunResult CaptureRun(const std::string& name) {
+RunResult CaptureRun(const std::string& name, const std::vector<int>& chosen) {
   RunResult run;
   run.name = name;
   run.years = model::Year;
-  for (int k = 0; k < model::kRealSeriesCount; ++k) run.series[k] = *model::RealSeries[k].values;
+  run.series.reserve(chosen.size());
+  for (int s : chosen) run.series.push_back(*model::RealSeries[s].values);
   run.events = model::YearEvent;
   return run;
 }
@@ -107,42 +136,43 @@ std::string SeriesNames() {
 }
 
 void WriteWide(const std::vector<RunResult>& runs, const std::vector<int>& series, FILE* out) {
+  CsvWriter csv(out);
   const bool named = runs.size() > 1;
   auto column = [&](const std::string& name, const RunResult& run) {
-    // Appended, not "," + ...: GCC 12 at -O3 reports a false overlap for a
-    // literal + std::string (-Wrestrict, GCC bug 105329).
-    std::string text = ",";
-    text += Field(named ? name + " (" + run.name + ")" : name);
-    return text;
+    csv.Char(',');
+    csv.Text(Field(named ? name + " (" + run.name + ")" : name));
   };
-  std::string header = "Year";
+  csv.Text("Year");
   for (int s : series)
-    for (const RunResult& run : runs) header += column(model::RealSeries[s].name, run);
-  for (const RunResult& run : runs) header += column("YearEvent", run);
-  Put(out, header + "\n");
-  Row row;
+    for (const RunResult& run : runs) column(model::RealSeries[s].name, run);
+  for (const RunResult& run : runs) column("YearEvent", run);
+  csv.Char('\n');
   for (int i = 0; i <= model::kLastIndex; ++i) {
-    row.Integer(runs.front().years[i]);
-    for (int s : series)
-      for (const RunResult& run : runs) row.Figure(run.series[s][i]);
-    for (const RunResult& run : runs) row.Event(run.events[i]);
-    row.End(out);
+    csv.Integer(runs.front().years[i]);
+    for (std::size_t k = 0; k < series.size(); ++k)
+      for (const RunResult& run : runs) csv.Figure(run.series[k][i]);
+    for (const RunResult& run : runs) csv.Event(run.events[i]);
+    csv.Char('\n');
   }
 }
 
 void WriteLong(const std::vector<RunResult>& runs, const std::vector<int>& series, FILE* out) {
-  std::string header = "run,Year";
-  for (int s : series) header += std::string(",") + model::RealSeries[s].name;
-  Put(out, header + ",YearEvent\n");
+  CsvWriter csv(out);
+  csv.Text("run,Year");
+  for (int s : series) {
+    csv.Char(',');
+    csv.Text(model::RealSeries[s].name);
+  }
+  csv.Text(",YearEvent\n");
   for (const RunResult& run : runs) {
-    const std::string name = Field(run.name) + ",";
-    Row row;
+    const std::string name = Field(run.name);
     for (int i = 0; i <= model::kLastIndex; ++i) {
-      row.Text(name);
-      row.Integer(run.years[i]);
-      for (int s : series) row.Figure(run.series[s][i]);
-      row.Event(run.events[i]);
-      row.End(out);
+      csv.Text(name);
+      csv.Char(',');
+      csv.Integer(run.years[i]);
+      for (const model::Series& values : run.series) csv.Figure(values[i]);
+      csv.Event(run.events[i]);
+      csv.Char('\n');
     }
   }
 }
@@ -176,7 +206,7 @@ Plot BuildPlot(const std::vector<RunResult>& runs, const std::vector<int>& serie
       // together with the dash, which tells the run.
       line.dash = series.size() > 1 && runs.size() > 1 ? static_cast<int>(r % 3) : 0;
       line.years.assign(runs[r].years.begin(), runs[r].years.end());
-      line.values.assign(runs[r].series[series[k]].begin(), runs[r].series[series[k]].end());
+      line.values.assign(runs[r].series[k].begin(), runs[r].series[k].end());
       plot.lines.push_back(std::move(line));
     }
   }

@@ -13,14 +13,16 @@
 
 namespace project {
 
-// One run's projection, copied out of the model's series.
+// One run's projection, copied out of the model's series: only the series
+// that are printed or drawn, each at its place in the list of them, since a
+// thousand runs of every series would copy 19 MB.
 struct RunResult {
   std::string name;
-  std::array<int16_t, model::kSeriesLength> years{};
-  std::array<model::Series, model::kRealSeriesCount> series{};
-  std::array<uint8_t, model::kSeriesLength> events{};
+  std::array<int16_t, model::kSeriesLength> years;
+  std::vector<model::Series> series;  // series[k] is model::RealSeries[chosen[k]]
+  std::array<uint8_t, model::kSeriesLength> events;
 };
-RunResult CaptureRun(const std::string& name);
+RunResult CaptureRun(const std::string& name, const std::vector<int>& chosen);
 
 // What a series is, for a chart: "New infections in the year", "people".
 struct SeriesLabel {
@@ -34,7 +36,8 @@ const SeriesLabel& LabelOf(int series);
 // The CSV names of every series, ", " between them.
 std::string SeriesNames();
 
-// The runs must share their years (the caller checks).
+// The runs hold the series listed in `series`, captured in that order; for
+// WriteWide they must share their years (the caller checks).
 // Year, then for each series one column per run, then each run's YearEvent.
 // A single run keeps the plain names of the series.
 void WriteWide(const std::vector<RunResult>& runs, const std::vector<int>& series, FILE* out);

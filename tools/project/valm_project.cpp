@@ -2,6 +2,7 @@
 // file and prints the series of the 101 years as CSV, or draws them.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -12,10 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "model/model_data.h"
@@ -340,8 +341,15 @@ double AsStored(double bound) {
   return settings::DecodeReal48(bytes);
 }
 
-bool Within(double value, double lower, double upper) {
-  return value >= std::min(lower, AsStored(lower)) && value <= std::max(upper, AsStored(upper));
+// A range of the form, widened to its bounds as stored.
+struct StoredRange {
+  double lower;
+  double upper;
+  bool Holds(double value) const { return value >= lower && value <= upper; }
+};
+
+StoredRange RangeAsStored(double lower, double upper) {
+  return {std::min(lower, AsStored(lower)), std::max(upper, AsStored(upper))};
 }
 
 // Names on standard error, one line each, every parameter of the scenario
@@ -355,10 +363,19 @@ void CheckStoredRanges(int16_t scenario, bool strict) {
                  Text(value).c_str(), range.c_str());
     ++found;
   };
+  // Worked out once: every run is checked.
+  static const auto field_ranges = [] {
+    std::array<StoredRange, model::kScenarioFieldCount> ranges{};
+    for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
+      ranges[k] = RangeAsStored(model::kScenarioFields[k].lower, model::kScenarioFields[k].upper);
+    }
+    return ranges;
+  }();
+  static const StoredRange factor_range = RangeAsStored(0, 9.999);
   for (int16_t k = 0; k < model::kScenarioFieldCount; ++k) {
     const model::ScenarioFieldInfo& info = model::kScenarioFields[k];
     const double value = model::ScenarioValue(scenario, k);
-    if (!Within(value, info.lower, info.upper) || (info.whole && value != std::floor(value))) {
+    if (!field_ranges[k].Holds(value) || (info.whole && value != std::floor(value))) {
       report(info.name, value, Text(info.lower) + " .. " + Text(info.upper));
     }
   }
@@ -374,7 +391,7 @@ void CheckStoredRanges(int16_t scenario, bool strict) {
       if (entry.FromYear < 1960 || entry.FromYear > 2060) {
         report(name + "FROM", entry.FromYear, "1960 .. 2060");
       }
-      if (!Within(entry.Factor, 0, 9.999)) {
+      if (!factor_range.Holds(entry.Factor)) {
         report(name + "FACTOR", entry.Factor, "0 .. 9.999");
       }
       if (entry.ToYear < 1961 || entry.ToYear > 2060) {
@@ -475,39 +492,64 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// "NAME" or "NAME: OPTIONS", where OPTIONS are --scenario, --set and
-// --intervention as on the command line, added to those given outside.
-RunRequest ParseRun(const std::string& text, const RunRequest& base) {
-  const std::size_t colon = text.find(':');
-  RunRequest run = base;
-  run.named = true;
-  run.name = Trimmed(text.substr(0, colon));
-  if (run.name.empty()) {
-    throw Failure{kBadArguments, "--run takes \"NAME: OPTIONS\", not '" + text + "'"};
-  }
-  if (colon == std::string::npos) return run;
+// The words of a run's options, between white space: a stream would split
+// them alike, but making one costs a few thousand instructions per run.
+std::vector<std::string> Words(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
   std::vector<std::string> words;
-  std::istringstream in(text.substr(colon + 1));
-  for (std::string word; in >> word;) words.push_back(word);
-  try {
-    CLI::App app("run");
-    app.set_help_flag();
-    app.allow_extras();
-    RunOptions own;
-    AddRunOptions(app, own);
-    ParseInto(app, words, [](const std::string& word) {
-      return "'" + word + "' is not --scenario, --set or --intervention";
-    });
-    // The last --scenario of a run is its scenario.
-    for (const std::string& value : own.scenarios) run.scenario = ParseScenario(value);
-    run.sets.insert(run.sets.end(), own.sets.begin(), own.sets.end());
-    run.interventions.insert(run.interventions.end(), own.interventions.begin(),
-                             own.interventions.end());
-  } catch (const Failure& failure) {
-    throw Failure{failure.code, "run '" + run.name + "': " + failure.message};
+  std::size_t from = text.find_first_not_of(kSpace);
+  while (from != std::string_view::npos) {
+    const std::size_t end = std::min(text.find_first_of(kSpace, from), text.size());
+    words.emplace_back(text.substr(from, end - from));
+    from = text.find_first_not_of(kSpace, end);
   }
-  return run;
+  return words;
 }
+
+// Reads every --run with one parser: making a parser costs more
+// instructions than a projection.
+class RunParser {
+ public:
+  RunParser() : app_("run") {
+    app_.set_help_flag();
+    app_.allow_extras();
+    AddRunOptions(app_, own_);
+  }
+
+  // "NAME" or "NAME: OPTIONS", where OPTIONS are --scenario, --set and
+  // --intervention as on the command line, added to those given outside.
+  RunRequest Parse(const std::string& text, const RunRequest& base) {
+    const std::size_t colon = text.find(':');
+    RunRequest run = base;
+    run.named = true;
+    run.name = Trimmed(text.substr(0, colon));
+    if (run.name.empty()) {
+      throw Failure{kBadArguments, "--run takes \"NAME: OPTIONS\", not '" + text + "'"};
+    }
+    if (colon == std::string::npos) return run;
+    const std::vector<std::string> words = Words(std::string_view(text).substr(colon + 1));
+    if (words.empty()) return run;
+    try {
+      // The parser sets only the options it is given.
+      own_ = RunOptions{};
+      ParseInto(app_, words, [](const std::string& word) {
+        return "'" + word + "' is not --scenario, --set or --intervention";
+      });
+      // The last --scenario of a run is its scenario.
+      for (const std::string& value : own_.scenarios) run.scenario = ParseScenario(value);
+      run.sets.insert(run.sets.end(), own_.sets.begin(), own_.sets.end());
+      run.interventions.insert(run.interventions.end(), own_.interventions.begin(),
+                               own_.interventions.end());
+    } catch (const Failure& failure) {
+      throw Failure{failure.code, "run '" + run.name + "': " + failure.message};
+    }
+    return run;
+  }
+
+ private:
+  RunOptions own_;  // bound to app_'s options
+  CLI::App app_;
+};
 
 // One run per --run; without any, one per --scenario (or just scenario 0).
 std::vector<RunRequest> BuildRuns(const Options& options) {
@@ -538,18 +580,21 @@ std::vector<RunRequest> BuildRuns(const Options& options) {
                     "with --run, give each run its own scenario: --run \"NAME: --scenario N\""};
     }
     if (!options.scenarios.empty()) base.scenario = options.scenarios.front();
-    for (const std::string& text : options.runs) runs.push_back(ParseRun(text, base));
+    RunParser parser;
+    runs.reserve(options.runs.size());
+    for (const std::string& text : options.runs) runs.push_back(parser.Parse(text, base));
   }
-  for (std::size_t a = 0; a < runs.size(); ++a)
-    for (std::size_t b = 0; b < a; ++b) {
-      if (runs[a].name == runs[b].name) {
-        throw Failure{kBadArguments, "two runs are named '" + runs[a].name + "'"};
-      }
+  // A set, not every pair: a thousand runs are half a million comparisons.
+  std::unordered_set<std::string_view> names;
+  for (const RunRequest& run : runs) {
+    if (!names.insert(run.name).second) {
+      throw Failure{kBadArguments, "two runs are named '" + run.name + "'"};
     }
+  }
   return runs;
 }
 
-project::RunResult Project(const RunRequest& run, bool strict) {
+project::RunResult Project(const RunRequest& run, bool strict, const std::vector<int>& series) {
   try {
     // Scenario 0 always starts from its standard defaults.
     if (run.scenario == 0) model::SetScenarioDefaults(0, 0);
@@ -562,7 +607,7 @@ project::RunResult Project(const RunRequest& run, bool strict) {
   }
   model::CurrentScenario = run.scenario;
   model::RunProjection();
-  return project::CaptureRun(run.name);
+  return project::CaptureRun(run.name, series);
 }
 
 // The reported new cases of the settings file, the years any are entered.
@@ -575,12 +620,19 @@ std::vector<project::PlotMark> ReportedNewCases() {
   return marks;
 }
 
-void WriteOutput(const Options& options, const std::vector<project::RunResult>& results,
+// The series to print or draw, as indexes into model::RealSeries.
+std::vector<int> ChosenSeries(const Options& options) {
+  if (!options.series.empty()) return options.series;
+  if (options.plot) return {project::FindSeries("TotalNewInfections")};
+  std::vector<int> series;
+  for (int k = 0; k < model::kRealSeriesCount; ++k) series.push_back(k);
+  return series;
+}
+
+void WriteOutput(const Options& options, const std::vector<int>& series,
+                 const std::vector<project::RunResult>& results,
                  const std::vector<project::PlotMark>& reported) {
   if (options.plot) {
-    const std::vector<int> series =
-        options.series.empty() ? std::vector<int>{project::FindSeries("TotalNewInfections")}
-                               : options.series;
     const project::Plot plot =
         project::BuildPlot(results, series, options.scale, options.title, reported);
     std::string error;
@@ -590,10 +642,6 @@ void WriteOutput(const Options& options, const std::vector<project::RunResult>& 
       std::fprintf(stderr, "valm-project: warning: not drawn: %s\n", not_drawn.c_str());
     }
     return;
-  }
-  std::vector<int> series = options.series;
-  if (series.empty()) {
-    for (int k = 0; k < model::kRealSeriesCount; ++k) series.push_back(k);
   }
   if (options.format == Format::kLong) {
     project::WriteLong(results, series, stdout);
@@ -625,13 +673,17 @@ int main(int argc, char** argv) {
                                       : DefaultSettingsFile());
     // Each run starts from the settings file as it was read.
     const auto as_read = settings::SettingsBlock;
+    const std::vector<int> series = ChosenSeries(options);
     std::vector<project::RunResult> results;
+    results.reserve(runs.size());
     for (const RunRequest& run : runs) {
       settings::SettingsBlock = as_read;
-      results.push_back(Project(run, options.strict));
+      results.push_back(Project(run, options.strict, series));
     }
-    WriteOutput(options, results, ReportedNewCases());
-    if (std::fflush(stdout) != 0) {
+    WriteOutput(options, series, results, ReportedNewCases());
+    // A write too large for stdout's buffer goes straight to the file, so a
+    // failed one shows only in the error flag.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
       std::fprintf(stderr, "valm-project: error: cannot write the output\n");
       return 1;
     }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "console/input.h"
@@ -74,6 +75,45 @@ class RunDirectory {
   std::filesystem::path path_;
 };
 
+// Copies the program directory's files into `dir`; false, with the reason,
+// when that fails.
+bool CopyRunDirectory(const std::filesystem::path& run_dir, const RunDirectory& dir,
+                      std::string& error) {
+  if (dir.path().empty()) {
+    error = "no temporary directory could be made";
+    return false;
+  }
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(run_dir, failed))
+    if (entry.is_regular_file())
+      std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename(), failed);
+  if (failed) {
+    error = run_dir.string() + ": " + failed.message();
+    return false;
+  }
+  return true;
+}
+
+// The in-memory platform that keeps the first screen it is asked to show.
+class FirstFrameRecorder : public platform::HeadlessPlatform {
+ public:
+  explicit FirstFrameRecorder(const std::filesystem::path& directory)
+      : HeadlessPlatform(directory) {}
+  const std::optional<FirstFrame>& Recorded() const { return first_; }
+
+ private:
+  void Present() override {
+    if (first_) return;
+    first_ = FirstFrame{.ok = true,
+                        .screen = Screen(),
+                        .cursor_row = CursorRow(),
+                        .cursor_column = CursorColumn(),
+                        .cursor_shape = Shape(),
+                        .error = {}};
+  }
+  std::optional<FirstFrame> first_;
+};
+
 }  // namespace
 
 bool QueueKeys(platform::HeadlessPlatform& io, std::string_view keys, std::string& error) {
@@ -102,18 +142,7 @@ bool QueueKeys(platform::HeadlessPlatform& io, std::string_view keys, std::strin
 Shot TakeShot(const std::filesystem::path& run_dir, std::string_view keys) {
   Shot shot;
   RunDirectory dir;
-  if (dir.path().empty()) {
-    shot.error = "no temporary directory could be made";
-    return shot;
-  }
-  std::error_code failed;
-  for (const auto& entry : std::filesystem::directory_iterator(run_dir, failed))
-    if (entry.is_regular_file())
-      std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename(), failed);
-  if (failed) {
-    shot.error = run_dir.string() + ": " + failed.message();
-    return shot;
-  }
+  if (!CopyRunDirectory(run_dir, dir, shot.error)) return shot;
   platform::HeadlessPlatform io(dir.path());
   io.SetCursorShape(0x0607);  // the shape a text screen starts with
   if (!QueueKeys(io, keys, shot.error)) return shot;
@@ -133,6 +162,32 @@ Shot TakeShot(const std::filesystem::path& run_dir, std::string_view keys) {
   }
   platform::Install(nullptr);
   return shot;
+}
+
+FirstFrame TakeFirstFrame(const std::filesystem::path& run_dir) {
+  FirstFrame frame;
+  RunDirectory dir;
+  if (!CopyRunDirectory(run_dir, dir, frame.error)) return frame;
+  FirstFrameRecorder io(dir.path());
+  io.SetCursorShape(0x0607);  // the shape a text screen starts with
+  platform::Install(&io);
+  shell::ResetAllState();
+  try {
+    shell::ProgramMain();
+  } catch (const platform::ScriptExhausted&) {
+    // It waits for a key: it has shown its first screen.
+  } catch (const platform::ProgramExit& exit) {
+    frame.error = "the program ended (exit code " + std::to_string(exit.code) + ") at its start";
+  } catch (const platform::RunTimeStop& stop) {
+    frame.error = "the program stopped: " + stop.what;
+  }
+  platform::Install(nullptr);
+  if (!frame.error.empty()) return frame;
+  if (!io.Recorded()) {
+    frame.error = "the program waited without showing a screen";
+    return frame;
+  }
+  return *io.Recorded();
 }
 
 ShotList ParseShotList(std::string_view text) {

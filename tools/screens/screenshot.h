@@ -33,6 +33,18 @@ struct Shot {
 // last one. Fails when the program ends or stops first.
 Shot TakeShot(const std::filesystem::path& run_dir, std::string_view keys);
 
+// The screen as a backend is first handed it, when the program first looks
+// for input, with the cursor then (row and column from 0, its BIOS shape).
+struct FirstFrame {
+  bool ok = false;
+  TextScreen screen{};
+  int cursor_row = 0;
+  int cursor_column = 0;
+  uint16_t cursor_shape = 0;
+  std::string error;
+};
+FirstFrame TakeFirstFrame(const std::filesystem::path& run_dir);
+
 // One picture of a list: "name.png  keys ..." per line, '#' comments.
 struct ShotLine {
   std::string picture;

@@ -6,14 +6,6 @@
 'use strict';
 
 (function () {
-  // The WebAssembly module is compiled as it downloads, from the moment
-  // this script runs rather than once the program's script has loaded and
-  // run (the one-file edition carries it in the page instead).
-  const served = !window.valmEmbedded && /^https?:$/.test(location.protocol) &&
-                 typeof WebAssembly.compileStreaming === 'function';
-  const compiling = served
-    ? WebAssembly.compileStreaming(fetch('valm.wasm', { credentials: 'same-origin' }))
-    : null;
   const COLUMNS = 80;
   const ROWS = 25;
   const GLYPH_WIDTH = 8;
@@ -152,10 +144,14 @@
   const cells = new Uint8Array(COLUMNS * ROWS * 2);
   const drawn = new Uint8Array(COLUMNS * ROWS * 2);
   let font = null;  // 256 glyphs of 16 rows, one byte a row
+  let blankGlyph = null;  // for each glyph, whether it has no pixel set
   let cellWidth = 0, cellHeight = 0;
-  let masks = null;  // each glyph scaled to the cell, one byte a pixel
+  // For each pixel row of a cell the glyph row it shows, and for each
+  // pixel column the bit of that row (nearest neighbour).
+  let lineOf = null, bitOf = null;
   let image = null, pixels = null;
   let everDrawn = false;
+  let screenShown = false;  // the title's copy or the program's screen
   let cursor = { row: 0, column: 0, first: 0, last: -1 };
   let cursorOn = true, blinkOn = true, blinkTick = 0, blinkTimer = 0;
   let rowElements = [];
@@ -199,31 +195,28 @@
   function layout() {
     const w = chooseCellWidth();
     const ratio = window.devicePixelRatio || 1;
-    if (w !== cellWidth) {
+    const resized = w !== cellWidth;
+    if (resized) {
       cellWidth = w;
       cellHeight = Math.round(w * CELL_ASPECT);
-      masks = null;
       canvas.width = COLUMNS * cellWidth;
       canvas.height = ROWS * cellHeight;
+      lineOf = Uint8Array.from({ length: cellHeight }, (_, y) => Math.floor(y * GLYPH_HEIGHT / cellHeight));
+      bitOf = Uint8Array.from({ length: cellWidth }, (_, x) => 0x80 >> Math.floor(x * GLYPH_WIDTH / cellWidth));
+      image = context.createImageData(canvas.width, canvas.height);
+      pixels = new Uint32Array(image.data.buffer);
+      everDrawn = false;
     }
     canvas.style.width = canvas.width / ratio + 'px';
     canvas.style.height = canvas.height / ratio + 'px';
     root.classList.remove('sizing');
-    if (!font || masks) return;
-    masks = new Uint8Array(256 * cellWidth * cellHeight);
-    for (let glyph = 0; glyph < 256; ++glyph) {
-      for (let y = 0; y < cellHeight; ++y) {
-        const bits = font[glyph * GLYPH_HEIGHT + Math.floor(y * GLYPH_HEIGHT / cellHeight)];
-        for (let x = 0; x < cellWidth; ++x) {
-          const bit = 0x80 >> Math.floor(x * GLYPH_WIDTH / cellWidth);
-          masks[(glyph * cellHeight + y) * cellWidth + x] = bits & bit ? 1 : 0;
-        }
-      }
-    }
-    image = context.createImageData(canvas.width, canvas.height);
-    pixels = new Uint32Array(image.data.buffer);
-    everDrawn = false;
-    if (frames > 0) draw();
+    if (resized && screenShown) draw();
+  }
+
+  function setFont(glyphs) {
+    font = glyphs;
+    blankGlyph = new Uint8Array(256).fill(1);
+    for (let i = 0; i < font.length; ++i) if (font[i]) blankGlyph[i / GLYPH_HEIGHT | 0] = 0;
   }
 
   function drawCell(index) {
@@ -234,39 +227,78 @@
     if ((attribute & 0x80) && !blinkOn) foreground = background;
     const row = Math.floor(index / COLUMNS), column = index % COLUMNS;
     const isCursor = row === cursor.row && column === cursor.column && cursorOn;
-    const x0 = column * cellWidth, y0 = row * cellHeight, stride = canvas.width;
-    const glyph = character * cellHeight * cellWidth;
-    for (let y = 0; y < cellHeight; ++y) {
-      const line = Math.floor(y * GLYPH_HEIGHT / cellHeight);
-      const solid = isCursor && line >= cursor.first && line <= cursor.last;
-      let p = (y0 + y) * stride + x0;
-      const m = glyph + y * cellWidth;
-      for (let x = 0; x < cellWidth; ++x) {
-        pixels[p++] = solid || masks[m + x] ? foreground : background;
+    const stride = canvas.width;
+    const glyph = character * GLYPH_HEIGHT;
+    let p = row * cellHeight * stride + column * cellWidth;
+    // Most glyph rows are empty (or full), filled in one call.
+    for (let y = 0; y < cellHeight; ++y, p += stride) {
+      const line = lineOf[y];
+      const bits = isCursor && line >= cursor.first && line <= cursor.last ? 0xff : font[glyph + line];
+      if (bits === 0) {
+        pixels.fill(background, p, p + cellWidth);
+      } else if (bits === 0xff) {
+        pixels.fill(foreground, p, p + cellWidth);
+      } else {
+        for (let x = 0; x < cellWidth; ++x) pixels[p + x] = bits & bitOf[x] ? foreground : background;
       }
     }
+  }
+
+  // A cell that shows nothing but its background.
+  function plain(index) {
+    return blankGlyph[cells[index * 2]] &&
+           !(cursorOn && index === cursorIndex() && cursor.first <= cursor.last);
+  }
+
+  // Cells from `first` to before `end`, in one row, plain and of one
+  // background: each pixel row of them in one fill.
+  function drawPlainRun(first, end) {
+    const background = palette[(cells[first * 2 + 1] >> 4) & 0x07];
+    const stride = canvas.width;
+    const row = Math.floor(first / COLUMNS);
+    let p = row * cellHeight * stride + (first % COLUMNS) * cellWidth;
+    const width = (end - first) * cellWidth;
+    for (let y = 0; y < cellHeight; ++y, p += stride) pixels.fill(background, p, p + width);
   }
 
   // Draws the cells that differ from what is on the canvas (all of them
   // after a change of size), as one rectangle.
   function draw(only) {
-    if (!masks) return;
+    if (!font || !pixels) return;
     let top = ROWS, bottom = -1, left = COLUMNS, right = -1;
-    const consider = (index) => {
-      drawCell(index);
+    const drawnAt = (index) => {
       const row = Math.floor(index / COLUMNS), column = index % COLUMNS;
       if (row < top) top = row;
       if (row > bottom) bottom = row;
       if (column < left) left = column;
       if (column > right) right = column;
     };
+    const changed = (i) => !everDrawn || cells[i * 2] !== drawn[i * 2] || cells[i * 2 + 1] !== drawn[i * 2 + 1];
     if (only) {
-      only.forEach(consider);
+      for (const index of only) {
+        drawCell(index);
+        drawnAt(index);
+      }
     } else {
       for (let i = 0; i < COLUMNS * ROWS; ++i) {
-        if (!everDrawn || cells[i * 2] !== drawn[i * 2] || cells[i * 2 + 1] !== drawn[i * 2 + 1]) {
-          consider(i);
+        if (!changed(i)) continue;
+        // A whole screen is mostly blanks, the runs of them in one go.
+        let end = i + 1;
+        if (plain(i)) {
+          const background = cells[i * 2 + 1] & 0x70;
+          while (end % COLUMNS !== 0 && changed(end) && plain(end) &&
+                 (cells[end * 2 + 1] & 0x70) === background) {
+            ++end;
+          }
         }
+        if (end - i > 1) {
+          drawPlainRun(i, end);
+        } else {
+          drawCell(i);
+        }
+        drawnAt(i);
+        drawnAt(end - 1);
+        i = end - 1;
       }
       drawn.set(cells);
       everDrawn = true;
@@ -357,9 +389,12 @@
     if (said) announcer.textContent = said;
   }
 
-  function present(video, row, column, shape, text, highlighted) {
+  // Puts a screen (4000 bytes: character, attribute) on the canvas and in
+  // the text, with the cursor at its row and column (from 0) in its BIOS
+  // shape.
+  function show(screen, row, column, shape, text, highlighted) {
     const oldCursor = cursorIndex();
-    cells.set(Module.HEAPU8.subarray(video, video + cells.length));
+    cells.set(screen);
     const lines = cursorLines(shape);
     const cursorMoved = row !== cursor.row || column !== cursor.column ||
                         lines.first !== cursor.first || lines.last !== cursor.last;
@@ -373,15 +408,55 @@
     updateBlinkTimer();
     // A field waits for typing: the touch keyboard is offered.
     typeButton.setAttribute('aria-pressed', String(lines.first <= lines.last));
-    if (++frames === 1) {
-      if (notice.textContent === loadingNotice) setNotice('');
-      requestAnimationFrame(() => {
-        window.valmFirstFrame = performance.now();
-        root.dataset.running = 'true';
-        offerOffline();
-      });
-      canvas.focus({ preventScroll: true });
+    if (!screenShown) {
+      screenShown = true;
+      // The frame is on the canvas now; the browser shows it at its next
+      // paint.
+      window.valmFirstFrame = performance.now();
     }
+  }
+
+  function present(video, row, column, shape, text, highlighted) {
+    show(Module.HEAPU8.subarray(video, video + cells.length), row, column, shape, text, highlighted);
+    if (++frames === 1) {
+      window.valmProgramFrame = performance.now();
+      if (notice.textContent === loadingNotice) setNotice('');
+      canvas.focus({ preventScroll: true });
+      root.dataset.running = 'true';
+      // The offline copy is made once the program runs, so that it does
+      // not compete with its start.
+      setTimeout(offerOffline, 0);
+    }
+  }
+
+  // The title as the program draws it first, copied by the build from the
+  // program's own run (tools/web/web_title.cpp), in each language: drawn
+  // at once, it stands until the program's first frame, which is the same
+  // wherever the program starts as the copy's did. The program's frame
+  // replaces it where it is not (a settings file the program cannot read).
+  const titleFrames = (() => {
+    const element = document.getElementById('title-frames');
+    try {
+      return element ? JSON.parse(element.textContent) : null;
+    } catch (error) {
+      return null;
+    }
+  })();
+  const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
+  function showTitleCopy() {
+    const title = titleFrames && titleFrames.screens[LANGUAGE];
+    if (!title) return;  // the page waits for the program's frame
+    setFont(decode(titleFrames.font));
+    const [row, column, shape] = title.cursor;
+    show(decode(title.cells), row, column, shape, title.text, title.highlighted);
+  }
+
+  // While another tab has the drives the program does not start: the
+  // screen stays empty until it does.
+  function withdrawTitleCopy() {
+    if (frames > 0 || !screenShown) return;
+    show(new Uint8Array(cells.length), 0, 0, 0x2000, '', -1);
   }
 
   // ---- input ---------------------------------------------------------
@@ -611,6 +686,7 @@
           return forever();
         }
         setNotice(t('otherTab'));
+        withdrawTitleCopy();
         root.dataset.waitingForTab = 'true';
         navigator.locks.request(name, () => {
           delete root.dataset.waitingForTab;
@@ -783,14 +859,30 @@
   document.addEventListener('visibilitychange', updateBlinkTimer);
   still.addEventListener('change', updateBlinkTimer);
   layout();
+  showTitleCopy();
+
+  // The WebAssembly module is compiled as it downloads, from the moment
+  // the title is out rather than once the program's script has loaded and
+  // run (the one-file edition carries it in the page instead).
+  const served = !window.valmEmbedded && /^https?:$/.test(location.protocol) &&
+                 typeof WebAssembly.compileStreaming === 'function';
+  const compiling = served
+    ? WebAssembly.compileStreaming(fetch('valm.wasm', { credentials: 'same-origin' }))
+    : null;
 
   window.Module = {
     arguments: LANGUAGE === 'en' ? [] : ['--language', LANGUAGE],
     preInit: [mountDrives],
     onRuntimeInitialized() {
+      // The program's own font, should the title's copy have come with
+      // another.
       const glyphs = Module._valm_font_glyphs();
-      font = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
-      layout();
+      const own = Module.HEAPU8.slice(glyphs, glyphs + 256 * GLYPH_HEIGHT);
+      if (!font || own.some((bits, i) => bits !== font[i])) {
+        setFont(own);
+        everDrawn = false;
+        if (screenShown) draw();
+      }
       ready = true;
       for (const [key, code, mods] of early.splice(0)) sendKey(key, code, mods);
     },
