@@ -392,11 +392,15 @@ double RoundHalfAway(double x) {
 
 namespace {
 
+// Below this a delay converts to int and back exactly.
+constexpr double kSteadyDelayLimit = 1 << 30;
+
 // Delays of at least a tenth that do not shrink, growing at most twofold a
-// year: then the first slots of a year never fall below the last year's,
-// and once past the horizon stay there.
+// year from an incubation below 2^29 tenths: then the first slots of a year
+// never fall below the last year's, and once past the horizon stay there.
 bool SteadyDelays(const ScenarioParams& params) {
-  return params.IncubationYears * 10 >= 1 && params.SurvivalYears * 10 >= 1 &&
+  const double incubation = params.IncubationYears * 10;
+  return incubation >= 1 && incubation < kSteadyDelayLimit / 2 && params.SurvivalYears * 10 >= 1 &&
          params.DelayGrowth >= 1 && params.DelayGrowth <= 2;
 }
 
@@ -473,9 +477,6 @@ void KeepState(const StepState& state, RunValues& run) {
 
 // The slots two past a steady placement: they are cleared with it.
 constexpr int kSteadyGap = 2;
-
-// Below this the survival delay converts to int and back exactly.
-constexpr double kSteadyDelayLimit = 1 << 30;
 
 // A year whose cases and deaths all fall past the horizon.
 [[gnu::always_inline]] inline bool PlaceInfectionsOnly(int i, double high_risk_new,
