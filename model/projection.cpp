@@ -88,8 +88,9 @@ void ClearAll() {
 }
 
 // Eight years at a time: the compilers' own vector type, which every target
-// lowers to what it has (a plain loop is not unrolled at -O2; and one that
-// reads Year[0] as it writes Year[] is one GCC 12 mis-vectorizes).
+// lowers to what it has. A plain loop is not unrolled at -O2, and one that
+// read Year[0] as it wrote Year[] left the care costs of the years before
+// 1993 at zero once GCC 12 vectorized it at -O2.
 void FillYears(int16_t start) {
   using Eight = int16_t __attribute__((vector_size(8 * sizeof(int16_t))));
   constexpr int kWhole = kSeriesLength / 8 * 8;
