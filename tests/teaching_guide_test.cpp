@@ -255,6 +255,23 @@ TEST_P(TeachingGuide, TheSitesPageCarriesEveryLessonWithoutScript) {
             std::string::npos);
 }
 
+// Beside the one-file edition the guide leads back to that file, by its
+// name as an address.
+TEST_P(TeachingGuide, TheGuideBesideTheOneFileEditionLeadsBackToIt) {
+  const tests::Edition& edition = GetParam();
+  valm_test::TempDir dir;
+  const fs::path page = dir.path() / PageName(edition);
+  const std::string command = "python3 '" +
+                              (kSource / "tools" / "teaching" / "guide_page.py").string() + "' '" +
+                              Guide(edition).string() + "' '" + page.string() + "' " +
+                              edition.language + " 'VALM for class 3#.html'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string query =
+      edition.language == std::string("en") ? "" : std::string("?lang=") + edition.language;
+  EXPECT_NE(valm_test::ReadFile(page).find("href=\"VALM%20for%20class%203%23.html" + query + "\""),
+            std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, TeachingGuide, testing::ValuesIn(tests::Editions()),
                          tests::ByLanguage());
 INSTANTIATE_TEST_SUITE_P(Editions, TeachingGuideCalculator, testing::ValuesIn(tests::Editions()),

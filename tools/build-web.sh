@@ -101,8 +101,12 @@ sed -i -e "s|^const VERSION = .*|const VERSION = '$version';|" \
 if [ -n "$single" ]; then
   python3 "$root/tools/web_single_file.py" "$out" "$single"
   # The teacher's guide stays a page of its own in each language, beside
-  # it, where the program's page links to it.
-  cp "$out/teachers.html" "$out/teachers.es.html" "$(dirname "$single")/"
+  # it, where the program's page links to it, and links back to it.
+  program=$(basename "$single")
+  python3 "$root/tools/teaching/guide_page.py" "$root/docs/teaching/guide.md" \
+    "$(dirname "$single")/teachers.html" en "$program"
+  python3 "$root/tools/teaching/guide_page.py" "$root/docs/teaching/guide.es.md" \
+    "$(dirname "$single")/teachers.es.html" es "$program"
   echo "The single file is $single ($(stat -c %s "$single") bytes), the teacher's guides beside it."
 else
   echo "The site is in $out ($(du -cb "$out"/* | tail -1 | cut -f1) bytes)."

@@ -897,6 +897,12 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await toMenu(page);
     await page.keyboard.press('F1');
     await waitForCells(page, 51, 3, '1993');
+    // The teacher's guide beside it, and from the guide back to it.
+    await Promise.all([page.waitForEvent('load'), page.click('#teachers')]);
+    assert.equal(await page.textContent('h1'), 'VALM for teachers');
+    await Promise.all([page.waitForEvent('load'), page.click('nav a')]);
+    assert.equal(page.url(), 'file://' + path.resolve(process.env.VALM_WEB_SINGLE));
+    await waitForText(page, 'Press any key to begin', 10000);
     assert.deepEqual(problems, []);
     await context.close();
   });

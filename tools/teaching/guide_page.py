@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Makes the site's printable "For teachers" page from the teacher's guide.
 
-    guide_page.py GUIDE.md OUT.html [LANGUAGE]
+    guide_page.py GUIDE.md OUT.html [LANGUAGE [PROGRAM.html]]
 
 LANGUAGE (en, the default, or es) is the guide's: the page's lang, its way
 back to the program in that language, and the words of its navigation.
+PROGRAM.html is the program's page beside it (index.html, the default, on
+the site; the one-file edition's own name beside that file).
 
 The guide is written in a small part of Markdown, and only that part is
 read: "# " and "## " headings, paragraphs, "- " and "1. " lists whose items
@@ -16,6 +18,7 @@ their own.
 import html
 import re
 import sys
+import urllib.parse
 
 STYLE = """body{font:16px/1.45 Georgia,serif;max-width:46em;margin:2em auto;padding:0 1em;color:#111}
 h1{font-size:1.8em}h2{font-size:1.3em;margin-top:1.6em}li{margin:.3em 0}
@@ -23,10 +26,11 @@ nav{font-family:sans-serif;margin-bottom:1em}
 @media print{nav{display:none}body{margin:0;max-width:none}h2{break-before:page}
 h2.first{break-before:auto}}"""
 
-# The page's own words, and the address of the program in the same language.
+# The page's own words, and how the program's address asks for the same
+# language.
 NAV = {
-    "en": ("index.html", "Back to the program", "print this page for the class"),
-    "es": ("index.html?lang=es", "Volver al programa", "imprima esta página para la clase"),
+    "en": ("", "Back to the program", "print this page for the class"),
+    "es": ("?lang=es", "Volver al programa", "imprima esta página para la clase"),
 }
 
 
@@ -86,7 +90,7 @@ def item_html(item):
     return "<br>".join(parts)
 
 
-def page(markdown, language="en"):
+def page(markdown, language="en", program="index.html"):
     text = re.sub(r"^[ \t]*<!--.*?-->[ \t]*\n", "", markdown, flags=re.S | re.M)
     text = re.sub(r"<!--.*?-->", "", text, flags=re.S)
     lines = [line.rstrip() for line in text.split("\n")]
@@ -102,7 +106,8 @@ def page(markdown, language="en"):
             out.append(f"<p>{inline(' '.join(body))}</p>")
         else:
             out.append(f"<{kind}>" + "".join(f"<li>{item_html(i)}</li>" for i in body) + f"</{kind}>")
-    back, back_words, print_words = NAV[language]
+    query, back_words, print_words = NAV[language]
+    back = urllib.parse.quote(program) + query
     return (
         f"<!DOCTYPE html>\n<html lang={language}>\n<meta charset=utf-8>\n"
         '<meta name=viewport content="width=device-width, initial-scale=1">\n'
@@ -114,9 +119,13 @@ def page(markdown, language="en"):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in NAV):
-        sys.exit("usage: guide_page.py GUIDE.md OUT.html [en|es]")
+    if len(sys.argv) not in (3, 4, 5) or (len(sys.argv) >= 4 and sys.argv[3] not in NAV):
+        sys.exit("usage: guide_page.py GUIDE.md OUT.html [en|es [PROGRAM.html]]")
     with open(sys.argv[1], encoding="utf-8") as f:
-        result = page(f.read(), sys.argv[3] if len(sys.argv) == 4 else "en")
+        result = page(
+            f.read(),
+            sys.argv[3] if len(sys.argv) >= 4 else "en",
+            sys.argv[4] if len(sys.argv) == 5 else "index.html",
+        )
     with open(sys.argv[2], "w", encoding="utf-8") as f:
         f.write(result)
