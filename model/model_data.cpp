@@ -65,9 +65,8 @@ std::size_t ReportedCasesOffset(int16_t year) {
 ScenarioParams LoadScenario(int16_t scenario) {
   ScenarioParams p;
   if (!ValidScenario(scenario)) return p;
-  const std::size_t at = ScenarioOffset(scenario);
-  const auto real = [at](int16_t field) {
-    return settings::GetReal(at + static_cast<std::size_t>(field) * kRealBytes);
+  const auto real = [scenario](int16_t field) {
+    return settings::GetReal(FieldOffset(scenario, field));
   };
   p.HighRiskShare = real(kHighRiskShare);
   p.ExcludedShare = real(kExcludedShare);
@@ -79,7 +78,7 @@ ScenarioParams LoadScenario(int16_t scenario) {
   p.DelayGrowth = real(kDelayGrowth);
   p.CareCostBase = real(kCareCostBase);
   p.CareCostGrowth = real(kCareCostGrowth);
-  p.StartYear = settings::GetInt16(at + kStartYearOffset);
+  p.StartYear = settings::GetInt16(ScenarioOffset(scenario) + kStartYearOffset);
   return p;
 }
 

@@ -414,14 +414,15 @@ int16_t ProjectionStartYear(int16_t stored_start_year) {
 RunValues StartProjection(const ScenarioParams& params, const InterventionTable& interventions) {
   RunValues run;
   run.Params = params;
+  // The years some active entry covers lie within these.
+  int first_active_year = 0;
+  int last_active_year = -1;
   for (int16_t e = 0; e < kEntriesPerGroup; ++e) {
     for (int16_t g = 0; g < kGroupCount; ++g) {
       const Intervention& v = interventions.Groups[g][e];
       if (v.FromYear != 0 && v.FromYear <= v.ToYear) {
-        if (run.ActiveCount == 0 || v.FromYear < run.FirstActiveYear) {
-          run.FirstActiveYear = v.FromYear;
-        }
-        run.LastActiveYear = std::max(run.LastActiveYear, v.ToYear);
+        if (run.ActiveCount == 0 || v.FromYear < first_active_year) first_active_year = v.FromYear;
+        last_active_year = std::max<int>(last_active_year, v.ToYear);
         run.Active[run.ActiveCount++] = {g, v.FromYear, v.ToYear, v.Factor};
       }
     }
@@ -434,8 +435,8 @@ RunValues StartProjection(const ScenarioParams& params, const InterventionTable&
   GeneralPipeline[0][0] = {};
   const int16_t start = ProjectionStartYear(params.StartYear);
   FillYears(start);
-  run.FirstActiveIndex = run.FirstActiveYear - start;
-  run.LastActiveIndex = run.LastActiveYear - start;
+  run.FirstActiveIndex = first_active_year - start;
+  run.LastActiveIndex = last_active_year - start;
   run.FirstGrowingDelayIndex = kLastFixedDelayYear + 1 - start;
   run.Steady = SteadyDelays(params);
   FillCareCost(params);

@@ -132,11 +132,9 @@ struct RunValues {
   // StartProjection from the intervention table.
   std::array<ActiveIntervention, kGroupCount * kEntriesPerGroup> Active{};
   int16_t ActiveCount = 0;
-  // The years some active entry covers lie within these.
-  int16_t FirstActiveYear = 0;
-  int16_t LastActiveYear = -1;
-  // The same years as indexes of the run, and the first index whose delays
-  // grow: the step compares its index, not its year.
+  // The indexes of the run some active entry covers lie within these, and
+  // the first index whose delays grow: the step compares its index, not
+  // its year.
   int FirstActiveIndex = 0;
   int LastActiveIndex = -1;
   int FirstGrowingDelayIndex = 0;
@@ -151,9 +149,9 @@ struct RunValues {
   int ValidCaseSlots = 0;
   int ValidDeathSlots = 0;
   // Whether the delays are of the kind most runs have (at least a tenth,
-  // not shrinking, growing slowly): then a year's slots mostly follow the
-  // last year's, and the step places them without working out what to
-  // clear; it stops doing so once they pass the horizon.
+  // not shrinking, growing at most twofold a year): then a year's slots
+  // mostly follow the last year's, and the step places them without
+  // working out what to clear.
   bool Steady = false;
   // Steady, and this year's cases lie past the horizon, as every later
   // year's do: only the infections are placed.

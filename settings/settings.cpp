@@ -15,8 +15,6 @@ platform::CriticalError CritErrRecord{};
 namespace {
 
 constexpr char kSettingsFile[] = "VALMOR.dta";
-constexpr uint64_t kFractionBits = kReal48FractionBits;
-constexpr uint64_t kFractionMask = kReal48FractionMask;
 
 // The handlers in force before each GuardOn that has not been undone yet.
 constexpr int kGuardDepth = 16;
@@ -43,26 +41,26 @@ void EncodeReal48(double value, uint8_t* bytes) {
   bool negative = std::signbit(value);
   double magnitude = std::fabs(value);
   int exponent = 0;
-  uint64_t fraction = kFractionMask;
+  uint64_t fraction = kReal48FractionMask;
   if (std::isinf(magnitude)) {
     exponent = 255;
   } else {
     int binary_exponent = 0;
     double m = std::frexp(magnitude, &binary_exponent);  // m in [0.5, 1)
     exponent = binary_exponent + 128;
-    double scaled = std::nearbyint((2.0 * m - 1.0) * std::ldexp(1.0, kFractionBits));
+    double scaled = std::nearbyint((2.0 * m - 1.0) * std::ldexp(1.0, kReal48FractionBits));
     fraction = static_cast<uint64_t>(scaled);
-    if (fraction > kFractionMask) {
+    if (fraction > kReal48FractionMask) {
       fraction = 0;
       ++exponent;
     }
     if (exponent < 1) return;
     if (exponent > 255) {
       exponent = 255;
-      fraction = kFractionMask;
+      fraction = kReal48FractionMask;
     }
   }
-  uint64_t field = fraction | (negative ? uint64_t{1} << kFractionBits : 0);
+  uint64_t field = fraction | (negative ? uint64_t{1} << kReal48FractionBits : 0);
   bytes[0] = static_cast<uint8_t>(exponent);
   for (int i = 1; i <= 5; ++i) {
     bytes[i] = static_cast<uint8_t>(field & 0xFF);

@@ -333,15 +333,9 @@ void LoadSettingsFile(const std::filesystem::path& path) {
   settings::SettingsBlock = read;
 }
 
-// A bound as the settings file's 48-bit format holds it: a value typed at
-// the bound is stored rounded, possibly just past it.
-double AsStored(double bound) {
-  uint8_t bytes[6] = {};
-  settings::EncodeReal48(bound, bytes);
-  return settings::DecodeReal48(bytes);
-}
-
-// A range of the form, widened to its bounds as stored.
+// A range of the form, widened to its bounds as the settings file's 48-bit
+// format holds them: a value typed at a bound is stored rounded, possibly
+// just past it.
 struct StoredRange {
   double lower;
   double upper;
@@ -349,7 +343,7 @@ struct StoredRange {
 };
 
 StoredRange RangeAsStored(double lower, double upper) {
-  return {std::min(lower, AsStored(lower)), std::max(upper, AsStored(upper))};
+  return {std::min(lower, settings::AsStored(lower)), std::max(upper, settings::AsStored(upper))};
 }
 
 // Names on standard error, one line each, every parameter of the scenario

@@ -94,6 +94,27 @@ bool CopyRunDirectory(const std::filesystem::path& run_dir, const RunDirectory& 
   return true;
 }
 
+// Runs the program on `io`, as a text screen starts, until it waits for a
+// key it has not been given: true then; false, with the reason, when it
+// ends (`ended` says when) or stops first.
+bool RunUntilItWaits(platform::HeadlessPlatform& io, std::string_view ended, std::string& error) {
+  io.SetCursorShape(0x0607);  // the shape a text screen starts with
+  platform::Install(&io);
+  shell::ResetAllState();
+  bool waits = false;
+  try {
+    shell::ProgramMain();
+  } catch (const platform::ScriptExhausted&) {
+    waits = true;
+  } catch (const platform::ProgramExit& exit) {
+    error = "the program ended (exit code " + std::to_string(exit.code) + ") " + std::string(ended);
+  } catch (const platform::RunTimeStop& stop) {
+    error = "the program stopped: " + stop.what;
+  }
+  platform::Install(nullptr);
+  return waits;
+}
+
 // The in-memory platform that keeps the first screen it is asked to show.
 class FirstFrameRecorder : public platform::HeadlessPlatform {
  public:
@@ -144,23 +165,11 @@ Shot TakeShot(const std::filesystem::path& run_dir, std::string_view keys) {
   RunDirectory dir;
   if (!CopyRunDirectory(run_dir, dir, shot.error)) return shot;
   platform::HeadlessPlatform io(dir.path());
-  io.SetCursorShape(0x0607);  // the shape a text screen starts with
   if (!QueueKeys(io, keys, shot.error)) return shot;
-  platform::Install(&io);
-  shell::ResetAllState();
-  try {
-    shell::ProgramMain();
-  } catch (const platform::ScriptExhausted&) {
-    shot.ok = true;
-    shot.screen = io.Screen();
-    shot.cursor = {(io.Shape() & platform::kHiddenCursor) == 0, io.CursorRow(), io.CursorColumn()};
-  } catch (const platform::ProgramExit& exit) {
-    shot.error =
-        "the program ended (exit code " + std::to_string(exit.code) + ") before the keys ran out";
-  } catch (const platform::RunTimeStop& stop) {
-    shot.error = "the program stopped: " + stop.what;
-  }
-  platform::Install(nullptr);
+  if (!RunUntilItWaits(io, "before the keys ran out", shot.error)) return shot;
+  shot.ok = true;
+  shot.screen = io.Screen();
+  shot.cursor = {(io.Shape() & platform::kHiddenCursor) == 0, io.CursorRow(), io.CursorColumn()};
   return shot;
 }
 
@@ -169,20 +178,7 @@ FirstFrame TakeFirstFrame(const std::filesystem::path& run_dir) {
   RunDirectory dir;
   if (!CopyRunDirectory(run_dir, dir, frame.error)) return frame;
   FirstFrameRecorder io(dir.path());
-  io.SetCursorShape(0x0607);  // the shape a text screen starts with
-  platform::Install(&io);
-  shell::ResetAllState();
-  try {
-    shell::ProgramMain();
-  } catch (const platform::ScriptExhausted&) {
-    // It waits for a key: it has shown its first screen.
-  } catch (const platform::ProgramExit& exit) {
-    frame.error = "the program ended (exit code " + std::to_string(exit.code) + ") at its start";
-  } catch (const platform::RunTimeStop& stop) {
-    frame.error = "the program stopped: " + stop.what;
-  }
-  platform::Install(nullptr);
-  if (!frame.error.empty()) return frame;
+  if (!RunUntilItWaits(io, "at its start", frame.error)) return frame;
   if (!io.Recorded()) {
     frame.error = "the program waited without showing a screen";
     return frame;
