@@ -93,7 +93,7 @@ async function openPage(context, query = '', begin = 'Press any key to begin') {
   });
   page.problems = problems;
   await page.goto(origin + '/' + query);
-  await waitForText(page, begin);
+  await waitForTitle(page, begin);
   return page;
 }
 
@@ -116,6 +116,13 @@ async function waitForText(page, text, timeout = 5000) {
   } catch {
     assert.fail(`"${text}" did not appear; the screen shows:\n${await screenOf(page)}`);
   }
+}
+
+// The program's own title: the page shows a copy of it before the program
+// runs, and what the program reads from its drives is not there until then.
+async function waitForTitle(page, words = 'Press any key to begin', timeout = 5000) {
+  await waitForText(page, words, timeout);
+  await page.waitForFunction(() => document.documentElement.dataset.running === 'true', null, { timeout });
 }
 
 async function waitForChange(page, shown) {
@@ -509,14 +516,14 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await page.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
 
     await page.reload();
-    await waitForText(page, 'Press any key to begin');
+    await waitForTitle(page);
     await toMenu(page);
     assert.equal(await scenarioParameter(page), '   0.400');
 
     // Restoring the distributed settings starts the program again with them.
     page.once('dialog', (dialog) => dialog.accept());
     await Promise.all([page.waitForEvent('load'), page.click('#settings-restore')]);
-    await waitForText(page, 'Press any key to begin');
+    await waitForTitle(page);
     await toMenu(page);
     assert.equal(await scenarioParameter(page), '   0.010');
     await context.close();
@@ -832,12 +839,46 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await first.keyboard.press('ArrowUp');
     await waitForHighlight(first, 'Population & cases');
     await first.close({ runBeforeUnload: true });
-    await waitForText(second, 'Press any key to begin');
+    await waitForTitle(second);
     await toMenu(second);
     assert.equal(await scenarioParameter(second), '   0.400');
     assert.deepEqual(problems, []);
     await context.close();
   });
+
+  // Restoring or loading settings in a tab that waits for another's drives
+  // happens once the drives are this tab's, over what the other saved.
+  for (const action of ['restores the distributed settings', 'loads a settings file']) {
+    test(`a waiting tab ${action} once the drives are its own`, async () => {
+      const context = await freshContext();
+      const first = await openPage(context);
+      await toMenu(first);
+      await saveScenarioParameter(first);
+      await first.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
+      const second = await context.newPage();
+      const problems = [];
+      second.on('pageerror', (e) => problems.push(e.message));
+      await second.goto(origin + '/');
+      await second.waitForFunction(() => document.documentElement.dataset.waitingForTab === 'true');
+      // The program's script has run and its module is there; only the
+      // drives are not.
+      await second.waitForFunction(() => typeof Module._valm_settings_file_problem === 'function');
+      if (action.startsWith('restores')) {
+        second.once('dialog', (dialog) => dialog.accept());
+        await second.click('#settings-restore');
+      } else {
+        const settings = fs.readFileSync(path.join(runDir, 'VALMOR.DTA'));
+        await second.setInputFiles('#settings-file', { name: 'mine.dta', mimeType: 'application/octet-stream', buffer: settings });
+      }
+      // The settings are put on the drives and the program started again.
+      await Promise.all([second.waitForEvent('load', { timeout: 10000 }), first.close({ runBeforeUnload: true })]);
+      await waitForTitle(second);
+      await toMenu(second);
+      assert.equal(await scenarioParameter(second), '   0.010');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
 
   test('copies of the site in two folders of one host keep drives of their own', async () => {
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'valm-folders-'));
@@ -848,14 +889,14 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     try {
       const a = await context.newPage();
       await a.goto(host + '/a/');
-      await waitForText(a, 'Press any key to begin');
+      await waitForTitle(a);
       await toMenu(a);
       await saveScenarioParameter(a);
       await a.waitForFunction(() => document.documentElement.dataset.storage === 'saved');
       // The other copy runs at the same time, with the distributed settings.
       const b = await context.newPage();
       await b.goto(host + '/b/');
-      await waitForText(b, 'Press any key to begin');
+      await waitForTitle(b);
       await toMenu(b);
       assert.equal(await scenarioParameter(b), '   0.010');
       assert.equal(await scenarioParameter(a), '   0.400');
@@ -881,7 +922,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
     await context.setOffline(true);
     await page.reload();
-    await waitForText(page, 'Press any key to begin');
+    await waitForTitle(page);
     await toMenu(page);
     await context.close();
   });
@@ -893,7 +934,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     page.on('pageerror', (e) => problems.push(e.message));
     page.on('request', (r) => { if (!/^(file|data|blob):/.test(r.url())) problems.push(`request: ${r.url()}`); });
     await page.goto('file://' + path.resolve(process.env.VALM_WEB_SINGLE));
-    await waitForText(page, 'Press any key to begin', 10000);
+    await waitForTitle(page, 'Press any key to begin', 10000);
     await toMenu(page);
     await page.keyboard.press('F1');
     await waitForCells(page, 51, 3, '1993');
@@ -902,7 +943,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     assert.equal(await page.textContent('h1'), 'VALM for teachers');
     await Promise.all([page.waitForEvent('load'), page.click('nav a')]);
     assert.equal(page.url(), 'file://' + path.resolve(process.env.VALM_WEB_SINGLE));
-    await waitForText(page, 'Press any key to begin', 10000);
+    await waitForTitle(page, 'Press any key to begin', 10000);
     assert.deepEqual(problems, []);
     await context.close();
   });
@@ -991,7 +1032,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       page.waitForEvent('load'),
       page.setInputFiles('#settings-file', { name: 'mine.dta', mimeType: 'application/octet-stream', buffer: changed }),
     ]);
-    await waitForText(page, 'Press any key to begin');
+    await waitForTitle(page);
     assert.deepEqual(Buffer.from(await current()), changed);
     await context.close();
   });
@@ -1049,7 +1090,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     assert.equal(await page.evaluate(() => window.valmPage.persistNow()), true);
 
     await page.reload();
-    await waitForText(page, 'Press any key to begin');
+    await waitForTitle(page);
     assert.deepEqual(await onC(), installed);
     await toMenu(page);
     await page.keyboard.press('F7');
@@ -1125,7 +1166,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await page.waitForSelector('#ended:not([hidden])');
     assert.match(await page.textContent('#ended'), /The program has ended/);
     await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
-    await waitForText(page, 'Press any key to begin');
+    await waitForTitle(page);
     await context.close();
   });
 });

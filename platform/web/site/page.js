@@ -787,7 +787,14 @@
     location.reload();
   }
 
-  document.getElementById('settings-download').addEventListener('click', () => {
+  // The settings buttons wait until the drives are read and the program is
+  // about to start: clicked while the page loads, or in a tab that waits for
+  // another's drives, they must neither fail nor write drives not yet read.
+  let programStarting;
+  const programStarted = new Promise((resolve) => { programStarting = resolve; });
+
+  document.getElementById('settings-download').addEventListener('click', async () => {
+    await programStarted;
     let bytes;
     try {
       bytes = FS.readFile(SETTINGS);
@@ -809,8 +816,9 @@
   settingsFile.addEventListener('change', async () => {
     const file = settingsFile.files[0];
     settingsFile.value = '';
-    if (!file || !Module._valm_settings_file_problem) return;
+    if (!file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    await programStarted;
     const buffer = Module._malloc(Math.max(1, bytes.length));
     Module.HEAPU8.set(bytes, buffer);
     const problem = Module.UTF8ToString(Module._valm_settings_file_problem(buffer, bytes.length));
@@ -829,6 +837,7 @@
     if (!window.confirm(t('replace'))) {
       return;
     }
+    await programStarted;
     FS.writeFile(SETTINGS, FS.readFile(SHIPPED_SETTINGS));
     await persistNow();
     setNotice(t('restored'));
@@ -885,6 +894,7 @@
       }
       ready = true;
       for (const [key, code, mods] of early.splice(0)) sendKey(key, code, mods);
+      programStarting();
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
