@@ -58,6 +58,8 @@ let origin = '';
 function serve(directory) {
   const child = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', directory],
                       { stdio: ['ignore', 'pipe', 'pipe'] });
+  // Its log of requests is read and dropped: a full pipe would stop it.
+  child.stderr.resume();
   return new Promise((resolve, reject) => {
     let seen = '';
     child.stdout.on('data', (chunk) => {
@@ -925,6 +927,68 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await waitForTitle(page);
     await toMenu(page);
     await context.close();
+  });
+
+  test('a new build of the site takes over once no tab runs the old one, never under a running page', async () => {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'valm-update-'));
+    fs.cpSync(site, root, { recursive: true });
+    const { child: copy, origin: host } = await serve(root);
+    const context = await freshContext();
+    try {
+      const page = await context.newPage();
+      await page.goto(host + '/');
+      await waitForTitle(page);
+      await page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        const names = await caches.keys();
+        return registration.active && names.length === 1 &&
+               (await (await caches.open(names[0])).keys()).length >= 8;
+      }, null, { timeout: 10000 });
+      const [old] = await page.evaluate(() => caches.keys());
+      // From its second visit on, the page is the worker's.
+      await page.reload();
+      await waitForTitle(page);
+      assert.ok(await page.evaluate(() => Boolean(navigator.serviceWorker.controller)));
+
+      // The next build: another version, and a mark in its page to tell it by.
+      const edit = (name, from, to) => {
+        const file = path.join(root, name);
+        const text = fs.readFileSync(file, 'utf8');
+        assert.ok(from.test(text), `${name} has no ${from}`);
+        fs.writeFileSync(file, text.replace(from, to));
+      };
+      edit('sw.js', /^const VERSION = '(.*)';$/m, "const VERSION = '$1-next';");
+      edit('index.html', /<title>/, '<meta name="build" content="next"><title>');
+      const build = (p) => p.evaluate(() => document.querySelector('meta[name="build"]')?.content ?? 'old');
+      await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+      // Its worker has the new files and waits: the running page keeps its
+      // build.
+      await page.waitForFunction(async () => Boolean((await navigator.serviceWorker.ready).waiting),
+                                 null, { timeout: 10000 });
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.ok(await page.evaluate(async () => Boolean((await navigator.serviceWorker.ready).waiting)));
+      assert.ok((await page.evaluate(() => caches.keys())).includes(old));
+      assert.equal(await build(page), 'old');
+
+      // With the tab closed the new build takes over, the old build's files
+      // are gone, and the next tab runs the new build.
+      await page.close();
+      const workers = context.serviceWorkers().filter((w) => w.url().startsWith(host));
+      assert.ok(workers.length > 0);
+      const deadline = Date.now() + 10000;
+      while ((await workers.at(-1).evaluate(() => caches.keys())).includes(old)) {
+        assert.ok(Date.now() < deadline, 'the old build\'s files stay after its last tab closed');
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      const next = await context.newPage();
+      await next.goto(host + '/');
+      await waitForTitle(next);
+      assert.equal(await build(next), 'next');
+    } finally {
+      await context.close();
+      copy.kill();
+      fs.rmSync(root, { recursive: true, force: true });
+    }
   });
 
   test('the one-file edition runs opened from the disk', { skip: !process.env.VALM_WEB_SINGLE && 'no single file built' }, async () => {

@@ -1,8 +1,10 @@
 // Keeps this build's files of the site for use offline: the page works
 // from the cache first, so a reload without a connection still starts the
 // program. A new build has another version, so its worker replaces the
-// old cache when it takes over. tools/build-web.sh fills in the version
-// and the file list.
+// old cache when it takes over. It takes over once no tab runs the old
+// build: a page keeps getting its script, module and files from the build
+// that served it, never half from one build and half from the next.
+// tools/build-web.sh fills in the version and the file list.
 'use strict';
 
 const VERSION = 'development';
@@ -12,15 +14,16 @@ const CACHE_PREFIX = 'valm:' + self.registration.scope + ':';
 const CACHE = CACHE_PREFIX + VERSION;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  // Past the browser's HTTP cache, which could hold files of the old build.
+  const fresh = FILES.map((file) => new Request(file, { cache: 'reload' }));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)));
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names
       .filter((name) => name.startsWith(CACHE_PREFIX) && name !== CACHE)
-      .map((name) => caches.delete(name))))
-    .then(() => self.clients.claim()));
+      .map((name) => caches.delete(name)))));
 });
 
 self.addEventListener('fetch', (event) => {
