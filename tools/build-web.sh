@@ -83,7 +83,11 @@ for f in "$root"/platform/web/site/*; do
   case ${f##*/} in index.html | page.js | page.css) ;; *) cp "$f" "$out/" ;; esac
 done
 rm -f "$out/page.js" "$out/page.css"
-python3 "$root/tools/web_page.py" "$root/platform/web/site" "$root/build-web/title.json" "$out/index.html"
+# The program's files are named in the page with their build, made from
+# their contents.
+build=$(cd "$out" && cat valm.js valm.wasm valm.data | sha256sum | cut -c1-16)
+python3 "$root/tools/web_page.py" "$root/platform/web/site" "$root/build-web/title.json" \
+  "$out/index.html" "$build"
 python3 "$root/tools/web_icons.py" "$root/data/fonts/vga-8x16.txt" "$out" 192 512
 # The teacher's guide as a page of its own in each language, printable and
 # without script.
@@ -94,7 +98,7 @@ python3 "$root/tools/teaching/guide_page.py" "$root/docs/teaching/guide.es.md" "
 # from their contents, so that a new build replaces the old cache.
 files=$(cd "$out" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
 version=$(cd "$out" && echo "$files" | xargs sha256sum | sha256sum | cut -c1-16)
-list=$(echo "$files" | sed "s/.*/'&'/" | paste -sd, -)
+list=$(echo "$files" | sed -e "s/^valm\.\(js\|wasm\|data\)$/&?build=$build/" -e "s/.*/'&'/" | paste -sd, -)
 sed -i -e "s|^const VERSION = .*|const VERSION = '$version';|" \
   -e "s|^const FILES = .*|const FILES = ['./', $list];|" "$out/sw.js"
 

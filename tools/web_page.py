@@ -3,9 +3,11 @@
 style and the page's script inline, so that nothing but the page itself
 stands between the address and the first frame, and beside them the
 program's first frame in each language (made by valm_web_title), which
-the script draws before the program has loaded.
+the script draws before the program has loaded. With BUILD, the page asks
+for the program's files as "valm.js?build=BUILD" and so on, so that the
+service worker gives each page the files of the build it came with.
 
-  tools/web_page.py SOURCE_DIR TITLE.json OUT.html
+  tools/web_page.py SOURCE_DIR TITLE.json OUT.html [BUILD]
 """
 import json
 import pathlib
@@ -34,7 +36,27 @@ def main():
     page = page.replace(script,
                         inline_script(frames, title.name, ' type="application/json" id="title-frames"') +
                         "\n" + inline_script((source / "page.js").read_text(encoding="utf-8"), "page.js"))
+    if len(sys.argv) > 4:
+        build = sys.argv[4]
+        if not re.fullmatch(r"[0-9a-f]+", build):
+            sys.exit("a build is named by hexadecimal digits")
+        for name in PROGRAM_FILES:
+            page = named_with_build(page, name, build)
+        if "<html " not in page:
+            sys.exit("index.html has no <html> tag to carry the build")
+        page = page.replace("<html ", '<html data-build="%s" ' % build, 1)
     out.write_text(page, encoding="utf-8")
+
+
+# The program's files, named in the page as href="..." or src="...".
+PROGRAM_FILES = ("valm.js", "valm.wasm", "valm.data")
+
+
+def named_with_build(page, name, build):
+    quoted = re.compile(r'((?:href|src)=")%s"' % re.escape(name))
+    if not quoted.search(page):
+        sys.exit("index.html no longer names %s as this tool expects" % name)
+    return quoted.sub(r'\g<1>%s?build=%s"' % (name, build), page)
 
 
 if __name__ == "__main__":

@@ -28,10 +28,11 @@ def main():
     page = page.replace('href="icon-192.png"', 'href="data:image/png;base64,%s"' % icon)
     # The files before the page's script, which hands them to the runtime.
     page = page.replace("</head>", inline_script(embedded, "the files") + "\n</head>", 1)
-    program = '<script src="valm.js" async></script>'
-    if program not in page:
+    program = re.compile(r'<script src="valm\.js(\?build=[0-9a-f]+)?" async></script>')
+    if not program.search(page):
         sys.exit("the built index.html no longer names valm.js as this tool expects")
-    page = page.replace(program, inline_script((site / "valm.js").read_text(encoding="utf-8"), "valm.js"))
+    script = inline_script((site / "valm.js").read_text(encoding="utf-8"), "valm.js")
+    page = program.sub(lambda _: script, page, count=1)
     if 'src="' in page or 'href="page' in page:
         sys.exit("index.html refers to a file the single file does not carry")
     out.write_text(page, encoding="utf-8")

@@ -127,6 +127,16 @@ async function waitForTitle(page, words = 'Press any key to begin', timeout = 50
   await page.waitForFunction(() => document.documentElement.dataset.running === 'true', null, { timeout });
 }
 
+// Evaluates fn in the page until it gives a true value: waitForFunction
+// would take the promise an async function returns as true at once.
+async function waitInPage(page, fn, arg = null, what = 'the page', timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  while (!(await page.evaluate(fn, arg))) {
+    if (Date.now() > deadline) assert.fail(`${what} did not come within ${timeout} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 async function waitForChange(page, shown) {
   await page.waitForFunction((s) => {
     const rows = [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent);
@@ -213,7 +223,7 @@ async function cellCentre(page, column, row) {
 async function holdProgram(context) {
   let release;
   const held = new Promise((resolve) => { release = resolve; });
-  await context.route('**/valm.js', async (route) => {
+  await context.route(/\/valm\.js(\?|$)/, async (route) => {
     await held;
     await route.continue();
   });
@@ -734,7 +744,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
 
   test('keys pressed while the page loads are taken or left, never an error', async () => {
     const context = await freshContext();
-    await context.route('**/valm.wasm', async (route) => {
+    await context.route(/\/valm\.wasm(\?|$)/, async (route) => {
       await new Promise((r) => setTimeout(r, 700));
       await route.continue();
     });
@@ -783,7 +793,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     const text = await screenOf(page);
     await page.keyboard.press('ArrowRight');
     try {
-      await page.waitForFunction(async ([before]) => {
+      await page.waitForFunction(([before]) => {
         const canvas = document.getElementById('screen');
         const w = canvas.width / 80, h = canvas.height / 25;
         const data = canvas.getContext('2d').getImageData(46 * w, 23 * h, w, h).data;
@@ -912,13 +922,13 @@ describe('the browser edition', { skip: skipReason || false }, () => {
   test('a reload without a connection starts the program from the offline copy', async () => {
     const context = await freshContext();
     const page = await openPage(context);
-    await page.waitForFunction(async () => {
+    await waitInPage(page, async () => {
       const registration = await navigator.serviceWorker.ready;
       const names = await caches.keys();
       if (!registration.active || names.length === 0) return false;
       const cache = await caches.open(names[0]);
       return (await cache.keys()).length >= 8;
-    }, null, { timeout: 10000 });
+    }, null, 'the offline copy');
     const manifest = await (await page.request.get(origin + '/manifest.webmanifest')).json();
     assert.equal(manifest.display, 'standalone');
     assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
@@ -929,7 +939,7 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await context.close();
   });
 
-  test('a new build of the site takes over once no tab runs the old one, never under a running page', async () => {
+  test('a page of one build gets that build\'s files after a newer build has taken over', { timeout: 60000 }, async () => {
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'valm-update-'));
     fs.cpSync(site, root, { recursive: true });
     const { child: copy, origin: host } = await serve(root);
@@ -938,52 +948,57 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       const page = await context.newPage();
       await page.goto(host + '/');
       await waitForTitle(page);
-      await page.waitForFunction(async () => {
+      await waitInPage(page, async () => {
         const registration = await navigator.serviceWorker.ready;
         const names = await caches.keys();
         return registration.active && names.length === 1 &&
                (await (await caches.open(names[0])).keys()).length >= 8;
-      }, null, { timeout: 10000 });
-      const [old] = await page.evaluate(() => caches.keys());
-      // From its second visit on, the page is the worker's.
-      await page.reload();
-      await waitForTitle(page);
-      assert.ok(await page.evaluate(() => Boolean(navigator.serviceWorker.controller)));
+      }, null, 'the first build\'s offline copy');
+      const first = await page.evaluate(() => document.documentElement.dataset.build);
+      assert.match(first, /^[0-9a-f]{16}$/);
 
-      // The next build: another version, and a mark in its page to tell it by.
-      const edit = (name, from, to) => {
+      // The next build: its program marked, named with another build, under
+      // another version.
+      const next = first.replace(/^./, (c) => (c === '0' ? '1' : '0'));
+      const edit = (name, change) => {
         const file = path.join(root, name);
         const text = fs.readFileSync(file, 'utf8');
-        assert.ok(from.test(text), `${name} has no ${from}`);
-        fs.writeFileSync(file, text.replace(from, to));
+        const changed = change(text);
+        assert.notEqual(changed, text, `${name} is unchanged`);
+        fs.writeFileSync(file, changed);
       };
-      edit('sw.js', /^const VERSION = '(.*)';$/m, "const VERSION = '$1-next';");
-      edit('index.html', /<title>/, '<meta name="build" content="next"><title>');
-      const build = (p) => p.evaluate(() => document.querySelector('meta[name="build"]')?.content ?? 'old');
-      await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
-      // Its worker has the new files and waits: the running page keeps its
-      // build.
-      await page.waitForFunction(async () => Boolean((await navigator.serviceWorker.ready).waiting),
-                                 null, { timeout: 10000 });
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.ok(await page.evaluate(async () => Boolean((await navigator.serviceWorker.ready).waiting)));
-      assert.ok((await page.evaluate(() => caches.keys())).includes(old));
-      assert.equal(await build(page), 'old');
+      edit('valm.js', (text) => text + '\nwindow.valmNextBuild = true;\n');
+      edit('index.html', (text) => text.replaceAll(first, next));
+      edit('sw.js', (text) => text.replaceAll(first, next).replace(/^const VERSION = '(.*)';$/m, "const VERSION = '$1-next';"));
 
-      // With the tab closed the new build takes over, the old build's files
-      // are gone, and the next tab runs the new build.
-      await page.close();
-      const workers = context.serviceWorkers().filter((w) => w.url().startsWith(host));
-      assert.ok(workers.length > 0);
-      const deadline = Date.now() + 10000;
-      while ((await workers.at(-1).evaluate(() => caches.keys())).includes(old)) {
-        assert.ok(Date.now() < deadline, 'the old build\'s files stay after its last tab closed');
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-      const next = await context.newPage();
-      await next.goto(host + '/');
-      await waitForTitle(next);
-      assert.equal(await build(next), 'next');
+      // The next visit is the first build's, from its worker; a new one
+      // found then (as the browser looks for one on a visit, or as asked
+      // here) takes over at once, while the page runs.
+      await page.reload();
+      await waitForTitle(page);
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.build), first);
+      await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+      await waitInPage(page, async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return (await caches.keys()).length === 2 && !registration.installing && !registration.waiting &&
+               registration.active.state === 'activated' &&
+               navigator.serviceWorker.controller === registration.active;
+      }, null, 'the new build\'s worker');
+
+      // The page of the first build, now the new worker's, still gets the
+      // first build's program, and the new build's under its own name; past
+      // the browser's HTTP cache, so that only the worker's caches can give
+      // the first.
+      const program = (build) => page.evaluate(
+        async (b) => (await fetch(`valm.js?build=${b}`, { cache: 'no-store' })).text(), build);
+      assert.doesNotMatch(await program(first), /valmNextBuild/);
+      assert.match(await program(next), /valmNextBuild/);
+
+      // A reload runs the new build whole.
+      await page.reload();
+      await waitForTitle(page);
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.build), next);
+      assert.equal(await page.evaluate(() => window.valmNextBuild), true);
     } finally {
       await context.close();
       copy.kill();

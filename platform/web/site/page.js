@@ -875,13 +875,18 @@
   // run (the one-file edition carries it in the page instead).
   const served = !window.valmEmbedded && /^https?:$/.test(location.protocol) &&
                  typeof WebAssembly.compileStreaming === 'function';
+  // The program's files are asked for with the build the page came with
+  // (the build puts it in the page), as the page's own links name them.
+  const BUILD = root.dataset.build;
+  const ofThisBuild = (name) => (BUILD ? `${name}?build=${BUILD}` : name);
   const compiling = served
-    ? WebAssembly.compileStreaming(fetch('valm.wasm', { credentials: 'same-origin' }))
+    ? WebAssembly.compileStreaming(fetch(ofThisBuild('valm.wasm'), { credentials: 'same-origin' }))
     : null;
 
   window.Module = {
     arguments: LANGUAGE === 'en' ? [] : ['--language', LANGUAGE],
     preInit: [mountDrives],
+    locateFile: ofThisBuild,
     onRuntimeInitialized() {
       // The program's own font, should the title's copy have come with
       // another.
@@ -904,7 +909,7 @@
   if (compiling) {
     Module.instantiateWasm = (imports, receive) => {
       compiling
-        .catch(() => fetch('valm.wasm', { credentials: 'same-origin' })
+        .catch(() => fetch(ofThisBuild('valm.wasm'), { credentials: 'same-origin' })
           .then((response) => response.arrayBuffer())
           .then((bytes) => WebAssembly.compile(bytes)))
         .then((module) => WebAssembly.instantiate(module, imports)
