@@ -137,6 +137,42 @@ async function waitInPage(page, fn, arg = null, what = 'the page', timeout = 100
   }
 }
 
+// Every text the page shows whose contrast with its background is under
+// 4.5:1 (the WCAG AA ratio for text of this size), as "TAG#id "text": ratio".
+function lowContrastTexts(page) {
+  return page.evaluate(() => {
+    const parse = (colour) => {
+      const parts = /rgba?\(([^)]+)\)/.exec(colour)[1].split(',').map(Number);
+      return { rgb: parts.slice(0, 3), alpha: parts.length > 3 ? parts[3] : 1 };
+    };
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const background = (element) => {
+      for (let e = element; e; e = e.parentElement) {
+        const colour = parse(getComputedStyle(e).backgroundColor);
+        if (colour.alpha > 0) return colour.rgb;
+      }
+      return [255, 255, 255];
+    };
+    const found = [];
+    const texts = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = texts.nextNode(); node; node = texts.nextNode()) {
+      const element = node.parentElement;
+      if (!node.textContent.trim() || !element.checkVisibility() ||
+          element.closest('.unseen, #screen-text, option')) continue;
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0) continue;
+      const [light, dark] = [luminance(parse(getComputedStyle(element).color).rgb), luminance(background(element))]
+        .sort((a, b) => b - a);
+      const ratio = (light + 0.05) / (dark + 0.05);
+      if (ratio < 4.5) found.push(`${element.tagName}#${element.id} "${node.textContent.trim().slice(0, 40)}": ${ratio.toFixed(2)}`);
+    }
+    return found;
+  });
+}
+
 async function waitForChange(page, shown) {
   await page.waitForFunction((s) => {
     const rows = [...document.querySelectorAll('#screen-text > div')].map((d) => d.textContent);
@@ -1177,6 +1213,22 @@ describe('the browser edition', { skip: skipReason || false }, () => {
     await page.keyboard.press('Enter');
     await waitForText(page, 'COMPLETED');
     assert.equal(await onC(), null);
+    await context.close();
+  });
+
+  test('every word on the page and in the teacher\'s guide stands out from its background', async () => {
+    const context = await freshContext();
+    const page = await openPage(context);
+    // With the notice's link too: the printed text offered where pop-ups are blocked.
+    await page.evaluate(() => {
+      const link = document.createElement('a');
+      link.href = '#';
+      link.textContent = 'a link in the notice';
+      document.getElementById('notice').append(link);
+    });
+    assert.deepEqual(await lowContrastTexts(page), []);
+    await Promise.all([page.waitForEvent('load'), page.click('#teachers')]);
+    assert.deepEqual(await lowContrastTexts(page), []);
     await context.close();
   });
 
