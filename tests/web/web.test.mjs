@@ -88,6 +88,7 @@ async function openPage(context, query = '', begin = 'Press any key to begin') {
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`${r.status()} for ${r.url()}`); });
   page.on('request', (r) => {
     if (!r.url().startsWith(origin) && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) {
       problems.push(`request to another host: ${r.url()}`);
@@ -1265,8 +1266,12 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       assert.equal(await page.textContent('h1'), e.teachers);
       assert.equal(await page.getAttribute('html', 'lang'), e.lang);
       assert.equal(await page.locator('script').count(), 0);
+      // A screen reader goes to the guide's text by its landmark.
+      assert.equal(await page.locator('main h1').count(), 1);
       await Promise.all([page.waitForEvent('load'), page.click('nav a')]);
-      await waitForText(page, e.begin);
+      await waitForTitle(page, e.begin);
+      // Nothing asked for on the way was missing (an icon, say).
+      assert.deepEqual(page.problems, []);
       await context.close();
     });
   }

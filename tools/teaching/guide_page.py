@@ -94,7 +94,7 @@ def page(markdown, language="en", program="index.html"):
     text = re.sub(r"^[ \t]*<!--.*?-->[ \t]*\n", "", markdown, flags=re.S | re.M)
     text = re.sub(r"<!--.*?-->", "", text, flags=re.S)
     lines = [line.rstrip() for line in text.split("\n")]
-    out, title, first = [], "", True
+    out, title, description, first = [], "", "", True
     for kind, body in blocks(lines):
         if kind == "h1":
             title = body
@@ -103,6 +103,11 @@ def page(markdown, language="en", program="index.html"):
             out.append(f'<h2{" class=first" if first else ""}>{inline(body)}</h2>')
             first = False
         elif kind == "p":
+            if not description:
+                # The guide's first sentence says what it is, for search
+                # engines and link previews.
+                plain = re.sub(r"\*+", "", " ".join(body))
+                description = re.split(r"(?<=\.)\s", plain, maxsplit=1)[0]
             out.append(f"<p>{inline(' '.join(body))}</p>")
         else:
             out.append(f"<{kind}>" + "".join(f"<li>{item_html(i)}</li>" for i in body) + f"</{kind}>")
@@ -111,10 +116,14 @@ def page(markdown, language="en", program="index.html"):
     return (
         f"<!DOCTYPE html>\n<html lang={language}>\n<meta charset=utf-8>\n"
         '<meta name=viewport content="width=device-width, initial-scale=1">\n'
-        f"<title>{html.escape(title)}</title>\n<style>{STYLE}</style>\n"
+        f"<title>{html.escape(title)}</title>\n"
+        f'<meta name=description content="{html.escape(description)}">\n'
+        # No icon of its own: without this the browser asks for /favicon.ico,
+        # which no copy of the site has.
+        '<link rel=icon href="data:,">\n'
+        f"<style>{STYLE}</style>\n"
         f'<nav><a href="{html.escape(back)}">{back_words}</a> | {print_words}</nav>\n'
-        + "\n".join(out)
-        + "\n"
+        "<main>\n" + "\n".join(out) + "\n</main>\n"
     )
 
 
