@@ -130,7 +130,9 @@ double Scale::Fraction(double value) const {
   if (std::fabs(value) < kSmallestDrawn) value = 0;
   if (!logarithmic) return (value - low) / (high - low);
   if (value < low * (1 - 1e-12)) return std::numeric_limits<double>::quiet_NaN();
-  return (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low));
+  // A value a rounding under the axis stands on it.
+  return std::max(0.0,
+                  (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low)));
 }
 
 std::string Scale::Label(double value, const Units& units) const {

@@ -64,6 +64,7 @@ TEST(ChartScale, EveryDrawableValueLiesBetweenTheAxisAndTheTopLabel) {
       {5.05e-321},              // subnormal: as zero
       {1e-310, 3, 1e-300},
       {-1e300, 1e300},
+      {1.4955675700775981e14, 9.9999999999999982},  // a rounding under a raised axis
   };
   for (const auto& values : series) {
     for (bool logarithmic : {false, true}) {
@@ -84,16 +85,16 @@ TEST(ChartScale, EveryDrawableValueLiesBetweenTheAxisAndTheTopLabel) {
             continue;
           }
           EXPECT_LE(v, scale.high) << what;
+          const double fraction = scale.Fraction(v);
           // Far under the top of a logarithmic scale a value stands under
-          // its axis, as zero does.
+          // its axis, as zero does; a rounding under it, on it.
           if (logarithmic && v < scale.low) {
             EXPECT_LT(v, scale.high * 1e-11) << what;
+            EXPECT_TRUE(std::isnan(fraction) || fraction == 0) << what << " " << v;
             continue;
           }
-          EXPECT_LE(scale.Fraction(v), 1.0) << what << " " << v;
-          if (!logarithmic) {
-            EXPECT_GE(scale.Fraction(v), 0.0) << what << " " << v;
-          }
+          EXPECT_GE(fraction, 0.0) << what << " " << v;
+          EXPECT_LE(fraction, 1.0) << what << " " << v;
         }
       }
     }
