@@ -77,7 +77,9 @@ cmake --build "$root/build-web" -j "$jobs" --target valm_web_program
 
 mkdir -p "$out"
 web="$root/build-web/platform/web"
-cp "$web/valm.js" "$web/valm.wasm" "$web/valm.data" "$out/"
+# The program: its script, its module and the files it ships.
+program="valm.js valm.wasm valm.data"
+for f in $program; do cp "$web/$f" "$out/"; done
 # The page with its style and script inline, and the first frames.
 for f in "$root"/platform/web/site/*; do
   case ${f##*/} in index.html | page.js | page.css) ;; *) cp "$f" "$out/" ;; esac
@@ -85,7 +87,8 @@ done
 rm -f "$out/page.js" "$out/page.css"
 # The program's files are named in the page with their build, made from
 # their contents.
-build=$(cd "$out" && cat valm.js valm.wasm valm.data | sha256sum | cut -c1-16)
+# shellcheck disable=SC2086
+build=$(cd "$out" && cat $program | sha256sum | cut -c1-16)
 python3 "$root/tools/web_page.py" "$root/platform/web/site" "$root/build-web/title.json" \
   "$out/index.html" "$build"
 python3 "$root/tools/web_icons.py" "$root/data/fonts/vga-8x16.txt" "$out" 192 512
@@ -98,7 +101,11 @@ python3 "$root/tools/teaching/guide_page.py" "$root/docs/teaching/guide.es.md" "
 # from their contents, so that a new build replaces the old cache.
 files=$(cd "$out" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
 version=$(cd "$out" && echo "$files" | xargs sha256sum | sha256sum | cut -c1-16)
-list=$(echo "$files" | sed -e "s/^valm\.\(js\|wasm\|data\)$/&?build=$build/" -e "s/.*/'&'/" | paste -sd, -)
+list=
+for f in $files; do
+  case " $program " in *" $f "*) f="$f?build=$build" ;; esac
+  list="${list:+$list,}'$f'"
+done
 sed -i -e "s|^const VERSION = .*|const VERSION = '$version';|" \
   -e "s|^const FILES = .*|const FILES = ['./', $list];|" "$out/sw.js"
 

@@ -415,7 +415,6 @@ describe('the browser edition', { skip: skipReason || false }, () => {
   test('a settings file the program cannot read puts its own first frame in place of the copy of the title', async () => {
     const context = await freshContext();
     const page = await openPage(context);
-    await page.waitForFunction(() => document.documentElement.dataset.running === 'true');
     await page.evaluate(async () => {
       FS.writeFile('/drives/A/VALMOR.DTA', new Uint8Array(100));
       await window.valmPage.persistNow();
@@ -435,7 +434,6 @@ describe('the browser edition', { skip: skipReason || false }, () => {
       if (!r.serviceWorker()) fetched.push(new URL(r.url()).pathname.replace(/.*\//, ''));
     });
     const page = await openPage(context);
-    await page.waitForFunction(() => document.documentElement.dataset.running === 'true');
     for (const name of ['valm.js', 'valm.wasm', 'valm.data']) {
       assert.equal(fetched.filter((f) => f === name).length, 1, `${name}: ${fetched.join(' ')}`);
     }
