@@ -1001,6 +1001,10 @@ describe('the browser edition', { skip: skipReason || false }, () => {
         const changed = change(text);
         assert.notEqual(changed, text, `${name} is unchanged`);
         fs.writeFileSync(file, changed);
+        // The server tells changes by whole seconds: an edit in the second
+        // of the copy would be "not modified" to the browser's update check.
+        const later = new Date(Date.now() + 5000);
+        fs.utimesSync(file, later, later);
       };
       edit('valm.js', (text) => text + '\nwindow.valmNextBuild = true;\n');
       edit('index.html', (text) => text.replaceAll(first, next));
